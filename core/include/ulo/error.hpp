@@ -1,0 +1,58 @@
+#pragma once
+// The application error: a tagged value with one text detail. Every fallible
+// operation of the back end returns std::expected<T, AppError>; commands turn it
+// into {"code","message"} once, at the boundary.
+
+#include <expected>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json_fwd.hpp>
+
+namespace ulo {
+
+enum class ErrorKind {
+  audio_device,
+  transcription,
+  keyboard,
+  shortcut,
+  window,
+  settings,
+  auth,
+  keyring,
+  io,
+  json,
+  network,
+  not_found,
+  invalid_input,
+  internal,
+};
+
+class AppError {
+ public:
+  AppError(ErrorKind kind, std::string detail) : kind_(kind), detail_(std::move(detail)) {}
+
+  ErrorKind kind() const { return kind_; }
+  const std::string& detail() const { return detail_; }
+  // The wire code of the kind ("audio", "shortcut", ...).
+  std::string_view code() const;
+  // The display text: the kind's prefix followed by the detail.
+  std::string message() const;
+  // {"code": ..., "message": ...}
+  nlohmann::json to_json() const;
+
+  bool operator==(const AppError&) const = default;
+
+ private:
+  ErrorKind kind_;
+  std::string detail_;
+};
+
+template <typename T>
+using Result = std::expected<T, AppError>;
+
+inline std::unexpected<AppError> fail(ErrorKind kind, std::string detail) {
+  return std::unexpected(AppError(kind, std::move(detail)));
+}
+
+}  // namespace ulo

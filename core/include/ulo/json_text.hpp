@@ -1,0 +1,16 @@
+#pragma once
+// Reading JSON text. Objects that name a key twice are refused (the records
+// we read are fixed structs, and a repeated key is always a mistake upstream).
+
+#include <expected>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+namespace ulo {
+
+// Parses `text`; errors are "duplicate field `key`" or the parser's own message.
+std::expected<nlohmann::json, std::string> parse_json(std::string_view text);
+
+}  // namespace ulo

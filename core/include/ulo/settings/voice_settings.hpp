@@ -1,0 +1,83 @@
+#pragma once
+// The one settings record, its nested records and its JSON codec.
+// Key order on the wire is the field order below.
+
+#include <cstdint>
+#include <expected>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace ulo {
+
+enum class RecordMode { hold, toggle };
+enum class OverlayPosition { bottom_center, bottom_right, top_center, notch, custom };
+enum class Theme { light, dark, system };
+enum class CleanupModel { haiku, sonnet };
+
+struct CommandRecipe {
+  std::string id;
+  std::string label;
+  std::string prompt;
+  bool is_builtin = false;
+  bool operator==(const CommandRecipe&) const = default;
+};
+
+struct AppProfile {
+  std::string bundle_id;
+  std::string label;
+  std::string prompt_addon;
+  bool is_builtin = false;
+  bool operator==(const AppProfile&) const = default;
+};
+
+struct Snippet {
+  std::string id;
+  std::string trigger;
+  std::string expansion;
+  bool operator==(const Snippet&) const = default;
+};
+
+struct VoiceSettings {
+  std::string shortcut_record = "AltRight";
+  RecordMode mode = RecordMode::hold;
+  std::string language = "fr-FR";
+  std::vector<std::string> custom_vocabulary;
+  std::vector<std::string> vocabulary_denylist;
+  bool auto_punctuation = true;
+  std::uint32_t typing_delay_ms = 5;
+  OverlayPosition overlay_position = OverlayPosition::notch;
+  Theme theme = Theme::system;
+  bool launch_at_startup = false;
+  bool show_in_menu_bar = true;
+  bool cleanup_enabled = true;
+  std::string shortcut_command = "AltLeft";
+  bool command_mode_enabled = false;
+  std::vector<CommandRecipe> command_recipes;
+  std::vector<AppProfile> app_profiles;
+  std::vector<Snippet> snippets;
+  bool live_transcription = true;
+  CleanupModel cleanup_model = CleanupModel::haiku;
+  bool local_only = false;
+  bool operator==(const VoiceSettings&) const = default;
+};
+
+std::vector<CommandRecipe> builtin_command_recipes();
+std::vector<AppProfile> builtin_app_profiles();
+// The built-in default record (with the built-in recipes and profiles).
+VoiceSettings default_settings();
+
+nlohmann::ordered_json to_json(const VoiceSettings& settings);
+nlohmann::ordered_json to_json(const AppProfile& profile);
+nlohmann::ordered_json to_json(const CommandRecipe& recipe);
+nlohmann::ordered_json to_json(const Snippet& snippet);
+
+// Decoders: exact keys, unknown keys ignored, missing keys either an error
+// ("missing field `key`") or the documented fallback. Duplicate keys are
+// refused earlier, by parse_json.
+std::expected<VoiceSettings, std::string> settings_from_json(const nlohmann::json& value);
+std::expected<Snippet, std::string> snippet_from_json(const nlohmann::json& value);
+std::expected<std::vector<Snippet>, std::string> snippets_from_json(const nlohmann::json& value);
+
+}  // namespace ulo

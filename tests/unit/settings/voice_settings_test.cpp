@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include "ulo/json_text.hpp"
+#include "ulo/settings/voice_settings.hpp"
+
+namespace ulo {
+namespace {
+
+using nlohmann::json;
+
+json stored(const VoiceSettings& settings) { return json::parse(to_json(settings).dump()); }
+
+TEST(VoiceSettingsCodec, DefaultsRoundTripWithKeysInFieldOrder) {
+  const auto defaults = default_settings();
+  const auto encoded = to_json(defaults);
+  std::vector<std::string> keys;
+  for (const auto& item : encoded.items()) keys.push_back(item.key());
+  EXPECT_EQ(keys, (std::vector<std::string>{
+                      "shortcutRecord", "mode", "language", "customVocabulary", "vocabularyDenylist",
+                      "autoPunctuation", "typingDelayMs", "overlayPosition", "theme", "launchAtStartup",
+                      "showInMenuBar", "cleanupEnabled", "shortcutCommand", "commandModeEnabled",
+                      "commandRecipes", "appProfiles", "snippets", "liveTranscription", "cleanupModel",
+                      "localOnly"}));
+  EXPECT_EQ(encoded["appProfiles"].size(), 7u);
+  EXPECT_EQ(encoded["commandRecipes"].size(), 4u);
+  EXPECT_EQ(encoded["appProfiles"][6]["bundleId"], "default");
+  EXPECT_EQ(encoded["appProfiles"][6]["promptAddon"], "");
+  EXPECT_EQ(settings_from_json(stored(defaults)), defaults);
+}
+
+struct MissingKeyCase {
+  std::string key;
+  std::string error;  // empty: the key has a fallback
+};
+
+class MissingKey : public testing::TestWithParam<MissingKeyCase> {};
+
+TEST_P(MissingKey, IsAnErrorOrTheFallback) {
+  auto value = stored(default_settings());
+  value.erase(GetParam().key);
+  const auto decoded = settings_from_json(value);
+  if (GetParam().error.empty()) {
+    ASSERT_TRUE(decoded.has_value()) << decoded.error();
+  } else {
+    ASSERT_FALSE(decoded.has_value());
+    EXPECT_EQ(decoded.error(), GetParam().error);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    VoiceSettingsCodec, MissingKey,
+    testing::Values(MissingKeyCase{"shortcutRecord", "missing field `shortcutRecord`"},
+                    MissingKeyCase{"mode", "missing field `mode`"},
+                    MissingKeyCase{"language", "missing field `language`"},
+                    MissingKeyCase{"customVocabulary", "missing field `customVocabulary`"},
+                    MissingKeyCase{"autoPunctuation", "missing field `autoPunctuation`"},
+                    MissingKeyCase{"typingDelayMs", "missing field `typingDelayMs`"},
+                    MissingKeyCase{"overlayPosition", "missing field `overlayPosition`"},
+                    MissingKeyCase{"theme", "missing field `theme`"},
+                    MissingKeyCase{"launchAtStartup", "missing field `launchAtStartup`"},
+                    MissingKeyCase{"showInMenuBar", "missing field `showInMenuBar`"},
+                    MissingKeyCase{"vocabularyDenylist", ""}, MissingKeyCase{"cleanupEnabled", ""},
+                    MissingKeyCase{"shortcutCommand", ""}, MissingKeyCase{"commandModeEnabled", ""},
+                    MissingKeyCase{"commandRecipes", ""}, MissingKeyCase{"appProfiles", ""},
+                    MissingKeyCase{"snippets", ""}, MissingKeyCase{"liveTranscription", ""},
+                    MissingKeyCase{"cleanupModel", ""}, MissingKeyCase{"localOnly", ""}));
+
+TEST(VoiceSettingsCodec, FallbacksForMissingKeys) {
+  auto value = stored(default_settings());
+  for (const char* key : {"vocabularyDenylist", "cleanupEnabled", "shortcutCommand", "commandModeEnabled",
+                          "commandRecipes", "appProfiles", "snippets", "liveTranscription", "cleanupModel",
+                          "localOnly"}) {
+    value.erase(key);
+  }
+  const auto decoded = settings_from_json(value).value();
+  EXPECT_FALSE(decoded.cleanup_enabled) << "a missing cleanupEnabled reads as off";
+  EXPECT_EQ(decoded.shortcut_command, "AltLeft");
+  EXPECT_TRUE(decoded.live_transcription);
+  EXPECT_EQ(decoded.cleanup_model, CleanupModel::haiku);
+  EXPECT_FALSE(decoded.local_only);
+  EXPECT_EQ(decoded.app_profiles, builtin_app_profiles());
+  EXPECT_EQ(decoded.command_recipes, builtin_command_recipes());
+}
+
+TEST(VoiceSettingsCodec, EmptyProfileListStaysEmpty) {
+  auto value = stored(default_settings());
+  value["appProfiles"] = json::array();
+  EXPECT_TRUE(settings_from_json(value).value().app_profiles.empty());
+}
+
+TEST(VoiceSettingsCodec, UnknownKeysAreIgnored) {
+  auto value = stored(default_settings());
+  value["somethingNew"] = 42;
+  const auto decoded = settings_from_json(value).value();
+  EXPECT_FALSE(to_json(decoded).contains("somethingNew"));
+}
+
+struct BadValueCase {
+  std::string key;
+  json value;
+  std::string error;
+};
+
+class BadValue : public testing::TestWithParam<BadValueCase> {};
+
+TEST_P(BadValue, IsRefusedNamingTheField) {
+  auto value = stored(default_settings());
+  value[GetParam().key] = GetParam().value;
+  const auto decoded = settings_from_json(value);
+  ASSERT_FALSE(decoded.has_value());
+  EXPECT_EQ(decoded.error(), GetParam().error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    VoiceSettingsCodec, BadValue,
+    testing::Values(
+        BadValueCase{"mode", "Hold", "unknown variant `Hold`, expected one of `hold`, `toggle` for `mode`"},
+        BadValueCase{"overlayPosition", "left",
+                     "unknown variant `left`, expected one of `bottom-center`, `bottom-right`, `top-center`, "
+                     "`notch`, `custom` for `overlayPosition`"},
+        BadValueCase{"theme", 1, "invalid type: number 1, expected a string for `theme`"},
+        BadValueCase{"cleanupModel", "opus",
+                     "unknown variant `opus`, expected one of `haiku`, `sonnet` for `cleanupModel`"},
+        BadValueCase{"typingDelayMs", -1, "invalid type: number -1, expected a u32 for `typingDelayMs`"},
+        BadValueCase{"typingDelayMs", 4294967296, "invalid type: number 4294967296, expected a u32 for `typingDelayMs`"},
+        BadValueCase{"typingDelayMs", 2.5, "invalid type: number 2.5, expected a u32 for `typingDelayMs`"},
+        BadValueCase{"autoPunctuation", "true",
+                     "invalid type: string \"true\", expected a boolean for `autoPunctuation`"},
+        BadValueCase{"customVocabulary", json::array({"ok", 3}),
+                     "customVocabulary[1]: invalid type: number 3, expected a string"},
+        BadValueCase{"appProfiles", json::array({json{{"bundleId", "x"}, {"label", "X"}}}),
+                     "appProfiles[0]: missing field `promptAddon`"},
+        BadValueCase{"snippets", json::object(), "invalid type: map, expected a sequence for `snippets`"}));
+
+TEST(VoiceSettingsCodec, NestedBuiltinFlagDefaultsToFalse) {
+  auto value = stored(default_settings());
+  value["appProfiles"] = json::array({json{{"bundleId", "x"}, {"label", "X"}, {"promptAddon", ""}}});
+  value["commandRecipes"] = json::array({json{{"id", "a"}, {"label", "A"}, {"prompt", "p"}}});
+  const auto decoded = settings_from_json(value).value();
+  EXPECT_FALSE(decoded.app_profiles.at(0).is_builtin);
+  EXPECT_FALSE(decoded.command_recipes.at(0).is_builtin);
+}
+
+TEST(VoiceSettingsCodec, NotAnObject) {
+  EXPECT_EQ(settings_from_json(json::array()).error(), "invalid type: sequence, expected the settings record");
+}
+
+TEST(JsonText, DuplicateKeysAreRefusedAtAnyDepth) {
+  EXPECT_EQ(parse_json(R"({"mode":"hold","mode":"toggle"})").error(), "duplicate field `mode`");
+  EXPECT_EQ(parse_json(R"({"a":{"b":1,"b":2}})").error(), "duplicate field `b`");
+  EXPECT_TRUE(parse_json(R"({"a":{"b":1},"c":{"b":2}})").has_value());
+  EXPECT_FALSE(parse_json("{").has_value());
+}
+
+}  // namespace
+}  // namespace ulo
