@@ -38,10 +38,10 @@ struct HistoryEntry {
 
 struct NewHistoryEntry {
   std::string text;
-  std::optional<std::string> raw_text;
-  std::optional<std::int64_t> duration_ms;
-  std::optional<std::string> language;
-  std::optional<std::string> app_context;
+  std::optional<std::string> raw_text = std::nullopt;
+  std::optional<std::int64_t> duration_ms = std::nullopt;
+  std::optional<std::string> language = std::nullopt;
+  std::optional<std::string> app_context = std::nullopt;
 };
 
 // {id, text, durationMs, language, appContext, createdAt ("...Z")}
