@@ -74,7 +74,11 @@ void UsageStatsBuilder::add(const DictationRow& row) {
   const auto created_at = db::parse_rfc3339(row.created_at);
   if (!created_at) return;
   const auto when = local_time(floor<seconds>(*created_at), zone_);
-  const auto words = count_words(row.text);
+  // The frequency table reads the raw text when there is one. When it is
+  // absent or identical (no cleanup), one pass serves both purposes.
+  const bool separate_source = row.raw_text && *row.raw_text != row.text;
+  const auto words = separate_source ? count_words(row.text) : words_.add_text(row.text);
+  if (separate_source) words_.add_text(*row.raw_text);
   // A negative recording length can only come from a bad caller; it counts as none.
   const auto speaking_ms = static_cast<std::uint64_t>(std::max<std::int64_t>(row.duration_ms.value_or(0), 0));
 
@@ -93,7 +97,6 @@ void UsageStatsBuilder::add(const DictationRow& row) {
     app.words += words;
   }
   ++activity_[when.weekday][when.hour / 3];
-  words_.add_text(row.raw_text ? *row.raw_text : row.text);
 }
 
 const UsageStatsBuilder::DayTotals* UsageStatsBuilder::day(int local_day) const {

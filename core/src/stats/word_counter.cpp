@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <unordered_set>
 
 #include <unicode/uchar.h>
 #include <unicode/ucasemap.h>
@@ -23,11 +22,6 @@ constexpr std::array<std::string_view, 100> stop_word_list = {
     "cela",  "ceci",   "celui",   "celle",   "ceux",   "celles", "the",    "and",    "that",  "this",
     "with",  "for",    "you",     "your",    "have",   "has",    "was",    "were",   "they",  "them",
     "from",  "not",    "but",     "are",     "all",    "can",    "will",   "his",    "her",   "its"};
-
-const std::unordered_set<std::string_view>& stop_words() {
-  static const std::unordered_set<std::string_view> set(stop_word_list.begin(), stop_word_list.end());
-  return set;
-}
 
 bool is_white_space(UChar32 c) {
   if (c < 0x80) return c == ' ' || (c >= '\t' && c <= '\r');
@@ -55,6 +49,8 @@ struct CodePoint {
 };
 
 CodePoint decode_at(std::string_view text, std::size_t position) {
+  const auto lead = static_cast<unsigned char>(text[position]);
+  if (lead < 0x80) return {lead, position + 1};
   const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
   int32_t index = static_cast<int32_t>(position);
   UChar32 value = 0;
@@ -79,6 +75,44 @@ void for_each_piece(std::string_view text, Visit visit) {
   if (start != std::string_view::npos) visit(text.substr(start));
 }
 
+// The piece without the non-alphanumeric characters at its ends, when that
+// core has at least three characters and all of them are letters; else empty.
+std::string_view ascii_word(std::string_view piece) {
+  const auto alphanumeric = [](char c) { return is_alphanumeric(static_cast<unsigned char>(c)); };
+  const auto first = std::find_if(piece.begin(), piece.end(), alphanumeric);
+  if (first == piece.end()) return {};
+  const auto last = std::find_if(piece.rbegin(), piece.rend(), alphanumeric).base();
+  const std::string_view core(&*first, static_cast<std::size_t>(last - first));
+  const bool letters = std::all_of(core.begin(), core.end(),
+                                   [](char c) { return is_alphabetic(static_cast<unsigned char>(c)); });
+  return letters && core.size() >= 3 ? core : std::string_view();
+}
+
+std::string_view unicode_word(std::string_view piece) {
+  std::size_t first = std::string_view::npos;
+  std::size_t last_end = 0;
+  std::size_t characters = 0;
+  std::size_t characters_at_last = 0;
+  bool letters_only = true;
+  bool letters_only_at_last = true;
+  for (std::size_t position = 0; position < piece.size();) {
+    const auto [value, end] = decode_at(piece, position);
+    if (first == std::string_view::npos && is_alphanumeric(value)) first = position;
+    if (first != std::string_view::npos) {
+      ++characters;
+      letters_only = letters_only && is_alphabetic(value);
+      if (is_alphanumeric(value)) {
+        last_end = end;
+        characters_at_last = characters;
+        letters_only_at_last = letters_only;
+      }
+    }
+    position = end;
+  }
+  if (first == std::string_view::npos || characters_at_last < 3 || !letters_only_at_last) return {};
+  return piece.substr(first, last_end - first);
+}
+
 }  // namespace
 
 std::uint64_t count_words(std::string_view text) {
@@ -92,46 +126,27 @@ void WordCounter::CloseCaseMap::operator()(UCaseMap* map) const { ucasemap_close
 WordCounter::WordCounter() {
   UErrorCode status = U_ZERO_ERROR;
   case_map_.reset(ucasemap_open("", U_FOLD_CASE_DEFAULT, &status));
+  // Stop words live in the same table, marked, so each word costs one lookup.
+  for (const auto word : stop_word_list) counts_.emplace(word, Tally{.count = 0, .stop_word = true});
 }
 
 WordCounter::~WordCounter() = default;
 WordCounter::WordCounter(WordCounter&&) noexcept = default;
 WordCounter& WordCounter::operator=(WordCounter&&) noexcept = default;
 
-void WordCounter::add_text(std::string_view text) {
-  for_each_piece(text, [this](std::string_view piece) { add_piece(piece); });
+std::uint64_t WordCounter::add_text(std::string_view text) {
+  std::uint64_t pieces = 0;
+  for_each_piece(text, [this, &pieces](std::string_view piece) {
+    ++pieces;
+    add_piece(piece);
+  });
+  return pieces;
 }
 
 void WordCounter::add_piece(std::string_view piece) {
-  // Keep the run from the first to the last alphanumeric character; every
-  // character of it must be a letter, and there must be at least three.
-  std::size_t first = std::string_view::npos;
-  std::size_t last_end = 0;
-  std::size_t characters = 0;
-  std::size_t characters_at_last = 0;
-  bool letters_only = true;
-  bool letters_only_at_last = true;
-  bool ascii = true;
-  for (std::size_t position = 0; position < piece.size();) {
-    const auto [value, end] = decode_at(piece, position);
-    if (first != std::string_view::npos) ++characters;
-    if (is_alphanumeric(value)) {
-      if (first == std::string_view::npos) {
-        first = position;
-        characters = 1;
-      }
-      last_end = end;
-      characters_at_last = characters;
-      letters_only_at_last = letters_only && is_alphabetic(value);
-    }
-    if (first != std::string_view::npos) {
-      letters_only = letters_only && is_alphabetic(value);
-      ascii = ascii && value < 0x80;
-    }
-    position = end;
-  }
-  if (first == std::string_view::npos || characters_at_last < 3 || !letters_only_at_last) return;
-  const auto word = piece.substr(first, last_end - first);
+  const bool ascii = std::all_of(piece.begin(), piece.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  const auto word = ascii ? ascii_word(piece) : unicode_word(piece);
+  if (word.empty()) return;
   if (ascii) {
     lowered_.assign(word);
     for (char& c : lowered_) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
@@ -143,18 +158,17 @@ void WordCounter::add_piece(std::string_view piece) {
     if (U_FAILURE(status)) return;
     lowered_.resize(static_cast<std::size_t>(size));
   }
-  if (stop_words().contains(std::string_view(lowered_))) return;
   if (auto found = counts_.find(std::string_view(lowered_)); found != counts_.end()) {
-    ++found->second;
+    ++found->second.count;
   } else {
-    counts_.emplace(lowered_, 1);
+    counts_.emplace(lowered_, Tally{.count = 1, .stop_word = false});
   }
 }
 
 std::vector<WordCount> WordCounter::top(std::uint64_t minimum, std::size_t limit) const {
   std::vector<WordCount> words;
-  for (const auto& [word, count] : counts_) {
-    if (count >= minimum) words.push_back({word, count});
+  for (const auto& [word, tally] : counts_) {
+    if (!tally.stop_word && tally.count >= minimum) words.push_back({word, tally.count});
   }
   const auto before = [](const WordCount& a, const WordCount& b) {
     return a.count != b.count ? a.count > b.count : a.word < b.word;

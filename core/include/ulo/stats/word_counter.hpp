@@ -31,23 +31,35 @@ class WordCounter {
   WordCounter(WordCounter&&) noexcept;
   WordCounter& operator=(WordCounter&&) noexcept;
 
-  void add_text(std::string_view text);
+  // Counts the words of `text` into the table; returns its number of pieces
+  // (as count_words would).
+  std::uint64_t add_text(std::string_view text);
   // Words seen at least `minimum` times, most frequent first, then in byte
   // order; at most `limit` of them.
   std::vector<WordCount> top(std::uint64_t minimum, std::size_t limit) const;
 
  private:
+  // FNV-1a: the words are short, and this beats the general-purpose hash here.
   struct Hash {
     using is_transparent = void;
-    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    std::size_t operator()(std::string_view text) const {
+      std::uint64_t hash = 0xcbf29ce484222325ULL;
+      for (const char c : text) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3ULL;
+      return static_cast<std::size_t>(hash);
+    }
   };
   struct CloseCaseMap {
     void operator()(UCaseMap* map) const;
   };
 
+  struct Tally {
+    std::uint64_t count = 0;
+    bool stop_word = false;
+  };
+
   void add_piece(std::string_view piece);
 
-  std::unordered_map<std::string, std::uint64_t, Hash, std::equal_to<>> counts_;
+  std::unordered_map<std::string, Tally, Hash, std::equal_to<>> counts_;
   std::unique_ptr<UCaseMap, CloseCaseMap> case_map_;
   std::string lowered_;  // reused buffer
 };
