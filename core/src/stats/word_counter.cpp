@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <array>
 
-#include <unicode/uchar.h>
 #include <unicode/ucasemap.h>
 #include <unicode/utf8.h>
+
+#include "ulo/unicode.hpp"
 
 namespace ulo::stats {
 namespace {
@@ -23,20 +24,20 @@ constexpr std::array<std::string_view, 100> stop_word_list = {
     "with",  "for",    "you",     "your",    "have",   "has",    "was",    "were",   "they",  "them",
     "from",  "not",    "but",     "are",     "all",    "can",    "will",   "his",    "her",   "its"};
 
+// ASCII answers inline; everything else goes to the shared Unicode tables.
 bool is_white_space(UChar32 c) {
   if (c < 0x80) return c == ' ' || (c >= '\t' && c <= '\r');
-  return u_isUWhiteSpace(c) != 0;
+  return unicode::is_white_space(static_cast<char32_t>(c));
 }
 
 bool is_alphabetic(UChar32 c) {
   if (c < 0x80) return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-  return u_isUAlphabetic(c) != 0;
+  return unicode::is_alphabetic(static_cast<char32_t>(c));
 }
 
 bool is_numeric(UChar32 c) {
   if (c < 0x80) return c >= '0' && c <= '9';
-  const auto type = u_charType(c);
-  return type == U_DECIMAL_DIGIT_NUMBER || type == U_LETTER_NUMBER || type == U_OTHER_NUMBER;
+  return unicode::is_numeric(static_cast<char32_t>(c));
 }
 
 bool is_alphanumeric(UChar32 c) { return is_alphabetic(c) || is_numeric(c); }
