@@ -11,7 +11,7 @@
 
 #include "ulo/platform/secret_store.hpp"
 
-namespace ulo::test {
+namespace ulo::testing_support {
 
 class MemorySecretStore final : public platform::SecretStore {
  public:
@@ -51,4 +51,4 @@ class MemorySecretStore final : public platform::SecretStore {
   std::optional<std::string> failure_;
 };
 
-}  // namespace ulo::test
+}  // namespace ulo::testing_support
