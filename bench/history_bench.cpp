@@ -11,7 +11,7 @@
 #include <map>
 #include <random>
 
-#include "scratch_dir.hpp"
+#include "temp_dir.hpp"
 #include "ulo/db/history.hpp"
 #include "ulo/stats/usage_stats.hpp"
 
@@ -64,10 +64,10 @@ std::string cleaned_up(const std::string& raw, std::mt19937& random) {
 
 // One database file per size, filled once and shared by every benchmark.
 std::expected<ulo::db::Connection*, std::string> history_of(std::int64_t rows) {
-  static ulo::test::ScratchDir dir;
+  static ulo::testing_support::TempDir dir;
   static std::map<std::int64_t, ulo::db::Connection> connections;
   if (auto found = connections.find(rows); found != connections.end()) return &found->second;
-  auto connection = ulo::db::open_history_db(dir / ("history-" + std::to_string(rows) + ".db"));
+  auto connection = ulo::db::open_history_db(dir.path() / ("history-" + std::to_string(rows) + ".db"));
   if (!connection) return std::unexpected(connection.error());
   std::mt19937 random(42);
   const auto start = system_clock::now() - days{730};

@@ -1,33 +1,15 @@
 #include "ulo/uuid.hpp"
 
-#include <sys/random.h>
-
 #include <array>
-#include <cerrno>
 #include <cstddef>
-#include <cstring>
+
+#include "ulo/random.hpp"
 
 namespace ulo {
-namespace {
-
-std::expected<void, std::string> fill_random(std::byte* buffer, std::size_t size) {
-  std::size_t filled = 0;
-  while (filled < size) {
-    const ssize_t got = getrandom(buffer + filled, size - filled, 0);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return std::unexpected(std::string("getrandom failed: ") + std::strerror(errno));
-    }
-    filled += static_cast<std::size_t>(got);
-  }
-  return {};
-}
-
-}  // namespace
 
 std::expected<std::string, std::string> random_uuid_v4() {
   std::array<std::byte, 16> bytes{};
-  if (auto filled = fill_random(bytes.data(), bytes.size()); !filled) return std::unexpected(filled.error());
+  if (auto filled = fill_random(bytes); !filled) return std::unexpected(filled.error());
   bytes[6] = (bytes[6] & std::byte{0x0f}) | std::byte{0x40};  // version 4
   bytes[8] = (bytes[8] & std::byte{0x3f}) | std::byte{0x80};  // variant 10
   constexpr char hex[] = "0123456789abcdef";

@@ -1,5 +1,8 @@
 #include "commands/command_table.hpp"
 
+#include "commands/auth.hpp"
+#include "commands/history.hpp"
+#include "commands/privacy.hpp"
 #include "commands/settings.hpp"
 
 namespace ulo::app {
@@ -8,6 +11,9 @@ CommandRouter build_command_table() {
   CommandRouter router;
   router.add("ping", {}, [](const Args&, AppState&) -> Result<Json> { return Json("pong"); });
   register_settings_commands(router);
+  register_history_commands(router);
+  register_privacy_commands(router);
+  register_auth_commands(router);
   return router;
 }
 

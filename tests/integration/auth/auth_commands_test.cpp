@@ -11,7 +11,8 @@ using nlohmann::json;
 using testing_support::AppFixture;
 using testing_support::MemorySecretStore;
 
-json session(std::int64_t expires_at) {
+// Ordered as the stored text must be.
+Json session(std::int64_t expires_at) {
   return {{"accessToken", "jeton-d'accès"}, {"refreshToken", "jeton-de-renouvellement"}, {"expiresAt", expires_at},
           {"userId", "5f0c1e7a"}};
 }
@@ -68,7 +69,7 @@ TEST_F(AuthCommands, FailuresCarryTheirKinds) {
 }
 
 TEST_F(AuthCommands, IncompleteSessionsAreRefusedBeforeStoring) {
-  auto incomplete = session(1);
+  json incomplete = session(1);
   incomplete.erase("userId");
   auto outcome = router.invoke("auth_store_session", {{"session", incomplete}}, fixture.state());
   EXPECT_FALSE(outcome.has_value());

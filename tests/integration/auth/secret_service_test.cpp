@@ -91,15 +91,15 @@ TEST_F(SecretServiceChild, Commands) {
         << loaded->error().message();
     return;
   }
-  const json session = {{"accessToken", "a.b.c"}, {"refreshToken", "r-123"}, {"expiresAt", -8589934592LL},
+  const Json session = {{"accessToken", "a.b.c"}, {"refreshToken", "r-123"}, {"expiresAt", -8589934592LL},
                         {"userId", "u-1"}};
   EXPECT_EQ(call("auth_load_session")->value(), Json(nullptr));
-  ASSERT_TRUE(call("auth_store_session", {{"session", session}})->has_value());
+  ASSERT_TRUE(call("auth_store_session", {{"session", json(session)}})->has_value());
   EXPECT_EQ(call("auth_load_session")->value().dump(), session.dump());
   // Replaces rather than adds.
   auto second = session;
   second["refreshToken"] = "r-456";
-  ASSERT_TRUE(call("auth_store_session", {{"session", second}})->has_value());
+  ASSERT_TRUE(call("auth_store_session", {{"session", json(second)}})->has_value());
   EXPECT_EQ(call("auth_load_session")->value().dump(), second.dump());
   EXPECT_TRUE(call("auth_clear_session")->has_value());
   EXPECT_TRUE(call("auth_clear_session")->has_value());

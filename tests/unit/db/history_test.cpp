@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "scratch_dir.hpp"
+#include "temp_dir.hpp"
 
 namespace ulo::db {
 namespace {
@@ -12,7 +12,7 @@ using namespace std::chrono;
 class HistoryDb : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto opened = open_history_db(dir_ / "history.db");
+    auto opened = open_history_db(dir_.path() / "history.db");
     ASSERT_TRUE(opened.has_value()) << opened.error();
     db_.emplace(std::move(*opened));
   }
@@ -37,7 +37,7 @@ class HistoryDb : public ::testing::Test {
     return statement->optional_text(0);
   }
 
-  test::ScratchDir dir_;
+  testing_support::TempDir dir_;
   std::optional<Connection> db_;
   const Timestamp base_ = sys_days{2024y / May / 1} + 9h;
 };
@@ -55,7 +55,7 @@ TEST_F(HistoryDb, CreatesTheSchemaWithRawTextLastAndWal) {
 }
 
 TEST_F(HistoryDb, UpgradesAnOlderDatabaseWithoutRawText) {
-  const auto path = dir_ / "old.db";
+  const auto path = dir_.path() / "old.db";
   {
     auto old = Connection::open(path);
     ASSERT_TRUE(old.has_value());
@@ -78,7 +78,7 @@ TEST_F(HistoryDb, UpgradesAnOlderDatabaseWithoutRawText) {
 }
 
 TEST_F(HistoryDb, OpenNamesTheFailedStep) {
-  auto failed = open_history_db(dir_ / "missing-folder" / "history.db");
+  auto failed = open_history_db(dir_.path() / "missing-folder" / "history.db");
   ASSERT_FALSE(failed.has_value());
   EXPECT_TRUE(failed.error().starts_with("failed to open sqlite db: ")) << failed.error();
 }

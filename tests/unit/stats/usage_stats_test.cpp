@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "scratch_dir.hpp"
+#include "temp_dir.hpp"
 #include "ulo/db/history.hpp"
 
 namespace ulo::stats {
@@ -185,8 +185,8 @@ TEST_F(Stats, FirstWeekCountsDistinctDaysFromTheFirstDictation) {
 }
 
 TEST(StatsQuery, ReadsTheHistoryTableAndRejectsDamagedRows) {
-  test::ScratchDir dir;
-  auto db = db::open_history_db(dir / "history.db");
+  testing_support::TempDir dir;
+  auto db = db::open_history_db(dir.path() / "history.db");
   ASSERT_TRUE(db.has_value()) << db.error();
   const auto now = sys_days{2024y / May / 6} + 10h;
   ASSERT_TRUE(db::history::insert(*db, {.text = "Bonjour Marie", .duration_ms = 2000, .app_context = "Mail"}, now));
