@@ -1,0 +1,148 @@
+#pragma once
+// A private PulseAudio server for tests: its own runtime directory and socket,
+// a pipe source "vmic" as the default microphone, and a feeder thread that
+// writes 16-bit mono samples into it (then zeros, so the source keeps
+// running). Stopped by its PID when the object goes.
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace ulo::test {
+
+// Runs a program with arguments (no shell, standard output discarded) and
+// returns its exit status, or -1.
+inline int run_program(const std::vector<std::string>& args, pid_t* background = nullptr) {
+  std::vector<char*> argv;
+  for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t quiet;
+  posix_spawn_file_actions_init(&quiet);
+  posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  const int spawned = posix_spawnp(&pid, argv[0], &quiet, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&quiet);
+  if (spawned != 0) return -1;
+  if (background) {
+    *background = pid;
+    return 0;
+  }
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+class PulseServer {
+ public:
+  static constexpr std::uint32_t kMicRate = 16'000;
+
+  // Empty `error()` when the server runs.
+  PulseServer() {
+    dir_ = std::filesystem::temp_directory_path() / ("ulo-pulse-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir_ / "home");
+    const auto socket = (dir_ / "native").string();
+    setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);
+    setenv("PULSE_SERVER", ("unix:" + socket).c_str(), 1);
+    if (run_program({"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--disallow-exit",
+                     "--use-pid-file=no", "--log-target=file:" + (dir_ / "server.log").string(),
+                     "--load=module-native-protocol-unix auth-anonymous=1 socket=" + socket},
+                    &pid_) != 0) {
+      error_ = "cannot run pulseaudio";
+      return;
+    }
+    if (!wait_for_server()) {
+      error_ = "pulseaudio did not come up (see " + (dir_ / "server.log").string() + ")";
+      return;
+    }
+    const auto fifo = (dir_ / "mic.fifo").string();
+    if (run_program({"pactl", "load-module", "module-pipe-source", "source_name=vmic", "file=" + fifo,
+                     "format=s16le", "rate=16000", "channels=1"}) != 0 ||
+        run_program({"pactl", "set-default-source", "vmic"}) != 0) {
+      error_ = "cannot load the pipe source";
+      return;
+    }
+    fifo_ = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    if (fifo_ < 0) error_ = "cannot open the pipe source's FIFO";
+  }
+
+  ~PulseServer() {
+    stop_feeding();
+    if (fifo_ >= 0) close(fifo_);
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+  }
+
+  const std::string& error() const { return error_; }
+
+  // Plays `samples` (16 kHz mono) into the microphone in real time, then
+  // silence: the pipe source passes on whatever it reads at once.
+  void feed(std::vector<std::int16_t> samples) {
+    feeder_ = std::thread([this, samples = std::move(samples)] {
+      constexpr std::size_t kSlice = 320;  // 20 ms
+      const std::vector<std::int16_t> silence(kSlice, 0);
+      auto next = std::chrono::steady_clock::now();
+      for (std::size_t at = 0; !stopping_; at += kSlice) {
+        const bool speaking = at < samples.size();
+        write_all(speaking ? samples.data() + at : silence.data(),
+                  speaking ? std::min(kSlice, samples.size() - at) : kSlice);
+        next += std::chrono::milliseconds(20);
+        std::this_thread::sleep_until(next);
+      }
+    });
+  }
+
+  void stop_feeding() {
+    stopping_ = true;
+    if (feeder_.joinable()) feeder_.join();
+  }
+
+ private:
+  bool wait_for_server() {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      if (run_program({"pactl", "info"}) == 0) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+  }
+
+  void write_all(const std::int16_t* samples, std::size_t count) {
+    const auto* bytes = reinterpret_cast<const char*>(samples);
+    std::size_t left = count * sizeof(std::int16_t);
+    while (left > 0 && !stopping_) {
+      const auto written = write(fifo_, bytes, left);
+      if (written > 0) {
+        bytes += written;
+        left -= static_cast<std::size_t>(written);
+      } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));  // the pipe is full
+      }
+    }
+  }
+
+  std::filesystem::path dir_;
+  pid_t pid_ = -1;
+  int fifo_ = -1;
+  std::string error_;
+  std::atomic<bool> stopping_ = false;
+  std::thread feeder_;
+};
+
+}  // namespace ulo::test
