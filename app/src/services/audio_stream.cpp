@@ -51,10 +51,12 @@ struct CaptureState {
     sink = [this](audio::AudioBlock&& block) { sender.send(std::move(block)); };
     scratch.reserve(pipeline.chunk() * 2);
   }
+  CaptureState(const CaptureState&) = delete;  // `sink` points into this object
+  CaptureState& operator=(const CaptureState&) = delete;
 
   // Device samples to floats in the scratch buffer, then through the pipeline.
   void on_data(const platform::InputData& data) {
-    const std::size_t count = data.samples();
+    const std::size_t count = data.bytes.size() / platform::sample_format_bytes(format);
     scratch.clear();
     scratch.resize(count);
     switch (format) {
@@ -62,7 +64,9 @@ struct CaptureState {
         std::memcpy(scratch.data(), data.bytes.data(), count * sizeof(float));
         break;
       case SampleFormat::I16:
-        for (std::size_t i = 0; i < count; ++i) scratch[i] = static_cast<float>(read<std::int16_t>(data, i)) / 32'768.0f;
+        for (std::size_t i = 0; i < count; ++i) {
+          scratch[i] = static_cast<float>(read<std::int16_t>(data, i)) / 32'768.0f;
+        }
         break;
       default:  // U16, the only other format a capture accepts
         for (std::size_t i = 0; i < count; ++i) {
