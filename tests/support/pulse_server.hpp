@@ -1,8 +1,8 @@
 #pragma once
 // A private PulseAudio server for tests: its own runtime directory and socket,
 // a pipe source "vmic" as the default microphone, and a feeder thread that
-// writes 16-bit mono samples into it (then zeros, so the source keeps
-// running). Stopped by its PID when the object goes.
+// keeps it running with silence and plays the samples it is given. Stopped by
+// its PID when the object goes.
 
 #include <fcntl.h>
 #include <signal.h>
@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -76,7 +77,11 @@ class PulseServer {
       return;
     }
     fifo_ = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
-    if (fifo_ < 0) error_ = "cannot open the pipe source's FIFO";
+    if (fifo_ < 0) {
+      error_ = "cannot open the pipe source's FIFO";
+      return;
+    }
+    feeder_ = std::thread([this] { feed(); });
   }
 
   ~PulseServer() {
@@ -92,21 +97,11 @@ class PulseServer {
 
   const std::string& error() const { return error_; }
 
-  // Plays `samples` (16 kHz mono) into the microphone in real time, then
-  // silence: the pipe source passes on whatever it reads at once.
-  void feed(std::vector<std::int16_t> samples) {
-    feeder_ = std::thread([this, samples = std::move(samples)] {
-      constexpr std::size_t kSlice = 320;  // 20 ms
-      const std::vector<std::int16_t> silence(kSlice, 0);
-      auto next = std::chrono::steady_clock::now();
-      for (std::size_t at = 0; !stopping_; at += kSlice) {
-        const bool speaking = at < samples.size();
-        write_all(speaking ? samples.data() + at : silence.data(),
-                  speaking ? std::min(kSlice, samples.size() - at) : kSlice);
-        next += std::chrono::milliseconds(20);
-        std::this_thread::sleep_until(next);
-      }
-    });
+  // Plays `samples` (16 kHz mono) into the microphone, then silence again.
+  void say(std::vector<std::int16_t> samples) {
+    std::lock_guard lock(mutex_);
+    speech_ = std::move(samples);
+    spoken_ = 0;
   }
 
   void stop_feeding() {
@@ -115,6 +110,26 @@ class PulseServer {
   }
 
  private:
+  // Writes 20 ms slices in real time (the pipe source passes on whatever it
+  // reads at once, and delivers nothing while nobody writes).
+  void feed() {
+    constexpr std::size_t kSlice = 320;
+    std::vector<std::int16_t> slice(kSlice);
+    auto next = std::chrono::steady_clock::now();
+    while (!stopping_) {
+      std::fill(slice.begin(), slice.end(), 0);
+      {
+        std::lock_guard lock(mutex_);
+        const auto count = std::min(kSlice, speech_.size() - spoken_);
+        std::copy_n(speech_.begin() + static_cast<std::ptrdiff_t>(spoken_), count, slice.begin());
+        spoken_ += count;
+      }
+      write_all(slice.data(), slice.size());
+      next += std::chrono::milliseconds(20);
+      std::this_thread::sleep_until(next);
+    }
+  }
+
   bool wait_for_server() {
     for (int attempt = 0; attempt < 100; ++attempt) {
       if (run_program({"pactl", "info"}) == 0) return true;
@@ -142,6 +157,9 @@ class PulseServer {
   int fifo_ = -1;
   std::string error_;
   std::atomic<bool> stopping_ = false;
+  std::mutex mutex_;
+  std::vector<std::int16_t> speech_;
+  std::size_t spoken_ = 0;
   std::thread feeder_;
 };
 

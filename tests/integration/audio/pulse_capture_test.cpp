@@ -57,9 +57,13 @@ TEST(PulseCapture, RecordsSpeechFromTheDefaultMicrophone) {
   auto stream = AudioStream::start(host, std::nullopt);
   ASSERT_TRUE(stream.has_value());
   auto receiver = *stream->take_receiver();
+  // The pipe source drops what it reads while no stream listens: speak only
+  // once the capture delivers (silence so far).
+  ASSERT_TRUE(receiver.wait_for(std::chrono::seconds(10)) && receiver.try_receive().has_value())
+      << "the capture delivered nothing";
   std::vector<std::int16_t> silence(8'000, 0);
   silence.insert(silence.end(), speech.begin(), speech.end());
-  server.feed(std::move(silence));
+  server.say(std::move(silence));
 
   const std::size_t wanted_blocks = (8'000 + speech.size()) / audio::kBlockSamples + 8;
   std::vector<std::int16_t> recorded;
