@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -56,6 +57,10 @@ class PulseServer {
     dir_ = std::filesystem::temp_directory_path() / ("ulo-pulse-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir_ / "home");
     const auto socket = (dir_ / "native").string();
+    for (const char* name : {"XDG_RUNTIME_DIR", "PULSE_SERVER"}) {
+      const char* value = std::getenv(name);
+      saved_environment_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+    }
     setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);
     setenv("PULSE_SERVER", ("unix:" + socket).c_str(), 1);
     if (run_program({"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--disallow-exit",
@@ -93,6 +98,13 @@ class PulseServer {
     }
     std::error_code ignored;
     std::filesystem::remove_all(dir_, ignored);
+    for (const auto& [name, value] : saved_environment_) {
+      if (value) {
+        setenv(name.c_str(), value->c_str(), 1);
+      } else {
+        unsetenv(name.c_str());
+      }
+    }
   }
 
   const std::string& error() const { return error_; }
@@ -153,6 +165,7 @@ class PulseServer {
   }
 
   std::filesystem::path dir_;
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_environment_;
   pid_t pid_ = -1;
   int fifo_ = -1;
   std::string error_;
