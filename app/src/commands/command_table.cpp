@@ -3,6 +3,7 @@
 #include "commands/auth.hpp"
 #include "commands/history.hpp"
 #include "commands/privacy.hpp"
+#include "commands/audio.hpp"
 #include "commands/settings.hpp"
 
 namespace ulo::app {
@@ -14,6 +15,7 @@ CommandRouter build_command_table() {
   register_history_commands(router);
   register_privacy_commands(router);
   register_auth_commands(router);
+  register_audio_commands(router);
   return router;
 }
 
