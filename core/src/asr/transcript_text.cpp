@@ -63,6 +63,17 @@ std::string_view trim_whitespace(std::string_view text) {
   return text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
 }
 
+bool is_valid_utf8(std::string_view text) {
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+  const auto length = static_cast<int32_t>(text.size());
+  for (int32_t i = 0; i < length;) {
+    UChar32 c = 0;
+    U8_NEXT(bytes, i, length, c);
+    if (c < 0) return false;
+  }
+  return true;
+}
+
 bool is_known_hallucination(std::string_view text) {
   const auto candidate = lower_case(strip_trailing_marks(trim_whitespace(text)));
   for (const auto entry : kKnownHallucinations) {

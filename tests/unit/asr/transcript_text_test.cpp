@@ -43,5 +43,13 @@ TEST(TrimWhitespace, RemovesUnicodeWhitespaceOnBothSides) {
   EXPECT_EQ(trim_whitespace(" \xff "), "\xff");  // invalid bytes are kept, not read past
 }
 
+TEST(ValidUtf8, RejectsBrokenSequences) {
+  EXPECT_TRUE(is_valid_utf8(""));
+  EXPECT_TRUE(is_valid_utf8("dictée … 🎙"));
+  EXPECT_FALSE(is_valid_utf8("caf\xc3"));          // cut in the middle of a character
+  EXPECT_FALSE(is_valid_utf8("\xed\xa0\x80"));     // a surrogate
+  EXPECT_FALSE(is_valid_utf8("\xc0\xaf"));         // overlong
+}
+
 }  // namespace
 }  // namespace ulo::asr
