@@ -26,12 +26,23 @@ using LagCurve = std::array<float, kMaxLag + 1>;
 LagCurve difference(const std::vector<float>& x) {
   LagCurve d{};
   const std::size_t terms = x.size() - kMaxLag;
+  // Eight running sums let the compiler use vector registers.
+  constexpr std::size_t kLanes = 8;
   for (std::size_t lag = 1; lag <= kMaxLag; ++lag) {
+    std::array<float, kLanes> lanes{};
+    std::size_t i = 0;
+    for (; i + kLanes <= terms; i += kLanes) {
+      for (std::size_t k = 0; k < kLanes; ++k) {
+        const float delta = x[i + k] - x[i + k + lag];
+        lanes[k] += delta * delta;
+      }
+    }
     float sum = 0.0f;
-    for (std::size_t i = 0; i < terms; ++i) {
+    for (; i < terms; ++i) {
       const float delta = x[i] - x[i + lag];
       sum += delta * delta;
     }
+    for (const float lane : lanes) sum += lane;
     d[lag] = sum;
   }
   return d;
