@@ -4,6 +4,7 @@
 #include "commands/history.hpp"
 #include "commands/privacy.hpp"
 #include "commands/audio.hpp"
+#include "commands/model.hpp"
 #include "commands/settings.hpp"
 
 namespace ulo::app {
@@ -16,6 +17,7 @@ CommandRouter build_command_table() {
   register_privacy_commands(router);
   register_auth_commands(router);
   register_audio_commands(router);
+  register_model_commands(router);
   return router;
 }
 

@@ -1,5 +1,6 @@
 #include "startup/setup_hook.hpp"
 
+#include "services/whisper_hydration.hpp"
 #include "settings/settings_store.hpp"
 #include "shortcuts/registration.hpp"
 #include "state/app_state.hpp"
@@ -21,10 +22,9 @@ void start_hotkey_dispatcher(AppState& state) {
   }
 }
 
-// The recogniser slot decides between the settings window and onboarding;
-// with no recogniser loaded yet, onboarding comes first.
+// The settings window when a recogniser is loaded, else onboarding.
 void show_first_window(AppState& state) {
-  const std::string_view label = "onboarding";
+  const std::string_view label = first_window(state.recogniser);
   auto& shell = *state.platform.shell;
   if (!shell.has_window(label)) return;
   (void)shell.show_window(label);
@@ -35,6 +35,7 @@ void show_first_window(AppState& state) {
 
 void run_setup_hook(AppState& state) {
   hydrate_settings(state);
+  hydrate_recogniser(state.paths.models_dir(), state.recogniser);
   start_hotkey_dispatcher(state);
   show_first_window(state);
   log::info(target, "ulo-voice ready");

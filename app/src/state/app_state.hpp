@@ -8,6 +8,7 @@
 #include "config/paths.hpp"
 #include "events/event_bus.hpp"
 #include "runtime/runtime.hpp"
+#include "state/recogniser_slot.hpp"
 #include "shortcuts/hotkey_dispatcher.hpp"
 #include "state/settings_slot.hpp"
 #include "store/kv_store.hpp"
@@ -45,6 +46,7 @@ struct AppState {
   const AppPaths paths;
   HistoryDb history;
   SettingsSlot settings;
+  RecogniserSlot recogniser;
   EventBus events;
   KvStoreService stores;
   PlatformServices platform;

@@ -1,0 +1,84 @@
+#include "cli/transcribe_command.hpp"
+
+#include <iostream>
+
+#include <nlohmann/json.hpp>
+
+#include "cli/wav_input.hpp"
+#include "config/paths.hpp"
+#include "services/whisper_local.hpp"
+#include "ulo/asr/model_catalogue.hpp"
+#include "ulo/settings/voice_settings.hpp"
+
+namespace ulo::app {
+namespace {
+
+constexpr int exit_failed = 1;
+constexpr int exit_bad_input = 2;
+
+std::expected<std::filesystem::path, std::string> model_to_use(const TranscribeOptions& options) {
+  if (options.model) return *options.model;
+  const auto paths = resolve_app_paths();
+  if (!paths) return std::unexpected(paths.error());
+  if (auto installed = asr::installed_model(paths->models_dir())) return *installed;
+  return std::unexpected("no model installed in " + paths->models_dir().string() +
+                         " (download it from the settings, or pass --model)");
+}
+
+nlohmann::ordered_json explanation(const TranscribeTrace& trace, const std::filesystem::path& model) {
+  return {{"model", model.string()},
+          {"keptSamples", {{"start", trace.kept_start}, {"end", trace.kept_end}}},
+          {"audioCtx", trace.audio_ctx},
+          {"language", trace.language ? nlohmann::ordered_json(*trace.language) : nullptr},
+          {"prompt", trace.prompt},
+          {"threads", trace.threads},
+          {"decoded", trace.decoded},
+          {"elapsedMs", trace.elapsed.count()}};
+}
+
+}  // namespace
+
+int run_transcribe(const TranscribeOptions& options, std::ostream& out, std::ostream& err) {
+  const auto recording = read_wav_recording(options.wav);
+  if (!recording) {
+    err << "ulo-voice transcribe: " << recording.error() << '\n';
+    return exit_bad_input;
+  }
+  const auto model = model_to_use(options);
+  if (!model) {
+    err << "ulo-voice transcribe: " << model.error() << '\n';
+    return exit_bad_input;
+  }
+  const auto engine = WhisperEngine::load(*model);
+  if (!engine) {
+    err << "ulo-voice transcribe: " << engine.error().message() << '\n';
+    return exit_bad_input;
+  }
+  TranscribeTrace trace;
+  const auto transcript =
+      engine->transcribe({std::move(*recording), options.terms, options.language, options.punctuate}, &trace);
+  if (options.explain) err << explanation(trace, *model).dump() << '\n';
+  if (!transcript) {
+    err << "ulo-voice transcribe: " << transcript.error().message() << '\n';
+    return exit_failed;
+  }
+  out << transcript->text << '\n';
+  return EXIT_SUCCESS;
+}
+
+void add_transcribe_command(CLI::App& app, int& exit_code) {
+  auto options = std::make_shared<TranscribeOptions>();
+  options->language = default_settings().language;
+  auto* command = app.add_subcommand("transcribe", "Recognise a WAV file with the local model and print the text");
+  command->add_option("file", options->wav, "WAV file, any rate and channel count")->required();
+  command->add_option("--model", options->model, "model file (default: the installed model)");
+  command->add_option("--language", options->language, "language tag such as fr-FR, en or auto")
+      ->capture_default_str();
+  command->add_option("--term", options->terms, "a vocabulary term for the prompt (repeatable)");
+  command->add_flag("--no-punctuation", [options](std::int64_t) { options->punctuate = false; },
+                    "prompt for unpunctuated text");
+  command->add_flag("--explain", options->explain, "print what the recognition chose as JSON on stderr");
+  command->callback([options, &exit_code] { exit_code = run_transcribe(*options, std::cout, std::cerr); });
+}
+
+}  // namespace ulo::app

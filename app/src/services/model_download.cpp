@@ -1,0 +1,113 @@
+#include "services/model_download.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <mutex>
+#include <system_error>
+
+#include <fmt/format.h>
+
+#include "services/http_file_fetch.hpp"
+#include "ulo/asr/model_catalogue.hpp"
+#include "ulo/log.hpp"
+
+namespace ulo::app {
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::ordered_json;
+using Clock = std::chrono::steady_clock;
+
+constexpr std::string_view target_name = "ulo_voice::model_download";
+constexpr auto kProgressInterval = std::chrono::milliseconds(100);
+
+// Downloads are strictly one at a time in the process.
+std::mutex download_lock;
+
+Json status_record(const asr::ModelVariant& variant, const fs::path& file, bool ready) {
+  return Json{{"status", ready ? "ready" : "not-downloaded"}, {"variant", variant.id}, {"path", file.string()}};
+}
+
+Json progress_payload(std::uint64_t bytes, std::uint64_t total) {
+  const float percent =
+      total == 0 ? 0.0F : std::min(static_cast<float>(bytes) / static_cast<float>(total) * 100.0F, 100.0F);
+  return Json{{"bytesDownloaded", bytes}, {"totalBytes", total}, {"percent", percent}};
+}
+
+AppError fetch_failure(const FetchError& error) {
+  switch (error.stage) {
+    case FetchError::Stage::request: return {ErrorKind::network, "model download failed: " + error.detail};
+    case FetchError::Stage::status: return {ErrorKind::network, "model download HTTP " + error.detail};
+    case FetchError::Stage::chunk: return {ErrorKind::network, "model chunk error: " + error.detail};
+    case FetchError::Stage::file: break;
+  }
+  return {ErrorKind::io, error.detail};
+}
+
+// Loads the model file, starts its warm-up and puts it in the slot.
+Result<void> install_engine(const fs::path& file, RecogniserSlot& slot) {
+  auto engine = WhisperEngine::load(file);
+  if (!engine) return std::unexpected(engine.error());
+  engine->warm_up();
+  slot.replace(std::move(*engine));
+  return {};
+}
+
+Result<void> fetch(const ModelDownload& download, const fs::path& target) {
+  std::error_code error;
+  fs::create_directories(target.parent_path(), error);
+  if (error) return fail(ErrorKind::io, error.message());
+
+  const auto partial = asr::partial_path(target);
+  // One second in the past, so the first chunk is always reported.
+  auto last_event = Clock::now() - std::chrono::seconds(1);
+  const auto observe = [&](std::uint64_t bytes, std::uint64_t total) {
+    if (Clock::now() - last_event <= kProgressInterval) return;
+    download.emit("model:download:progress", progress_payload(bytes, total));
+    last_event = Clock::now();
+  };
+  const auto url = fmt::format("{}/{}", download.base_url, asr::kQuantisedModel.file_name);
+  const auto fetched = fetch_to_file(url, partial, asr::kQuantisedModel.assumed_size, observe);
+  if (!fetched) return std::unexpected(fetch_failure(fetched.error()));
+
+  fs::rename(partial, target, error);
+  if (error) return fail(ErrorKind::io, error.message());
+  download.emit("model:download:progress", progress_payload(fetched->bytes, fetched->total));
+  download.emit("model:download:complete", Json{{"path", target.string()}, {"bytes", fetched->bytes}});
+  log::info(target_name, "model download complete", {{"bytes", fetched->bytes}, {"target", target}});
+  return {};
+}
+
+}  // namespace
+
+std::string model_base_url() {
+  const char* configured = std::getenv("ULO_MODEL_BASE_URL");
+  std::string base = configured != nullptr && *configured != '\0' ? configured : std::string(kDefaultModelBaseUrl);
+  while (base.ends_with('/')) base.pop_back();
+  return base;
+}
+
+Json model_status(const fs::path& models_dir) {
+  const auto& variant = asr::selected_variant(models_dir);
+  const auto file = models_dir / variant.file_name;
+  return status_record(variant, file, asr::is_model_present(file));
+}
+
+Result<Json> download_model(const ModelDownload& download) {
+  std::scoped_lock lock(download_lock);
+  const auto& variant = asr::selected_variant(download.models_dir);
+  const auto target = download.models_dir / variant.file_name;
+  if (asr::is_model_present(target)) {
+    if (!download.slot.has_engine()) {
+      if (auto installed = install_engine(target, download.slot); !installed) return std::unexpected(installed.error());
+    }
+    return status_record(variant, target, true);
+  }
+  // Only the quantised model is ever fetched: the full one is used when found.
+  if (auto fetched = fetch(download, target); !fetched) return std::unexpected(fetched.error());
+  if (auto installed = install_engine(target, download.slot); !installed) return std::unexpected(installed.error());
+  return status_record(variant, target, true);
+}
+
+}  // namespace ulo::app

@@ -1,0 +1,40 @@
+#pragma once
+// The recogniser's model on disk: which one is used and whether it is there
+// (`model_status`), and its one-time download with progress events
+// (`download_model`), after which the new model is loaded into the slot.
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "state/recogniser_slot.hpp"
+#include "ulo/error.hpp"
+
+namespace ulo::app {
+
+inline constexpr std::string_view kDefaultModelBaseUrl = "https://huggingface.co/ggerganov/whisper.cpp/resolve/main";
+
+// ULO_MODEL_BASE_URL when set, else the public model host's whisper.cpp folder.
+std::string model_base_url();
+
+using EventSink = std::function<void(const std::string& name, const nlohmann::ordered_json& payload)>;
+
+struct ModelDownload {
+  std::filesystem::path models_dir;
+  std::string base_url;  // the file name is appended after a "/"
+  RecogniserSlot& slot;
+  EventSink emit;
+};
+
+// {"status": "ready" | "not-downloaded", "variant": id, "path": file}
+nlohmann::ordered_json model_status(const std::filesystem::path& models_dir);
+
+// Downloads the quantised model unless a model is present, then makes sure
+// the slot holds an engine. One download at a time in the process: a second
+// call waits for the first and then finds the file present.
+Result<nlohmann::ordered_json> download_model(const ModelDownload& download);
+
+}  // namespace ulo::app

@@ -1,0 +1,205 @@
+#include "services/whisper_local.hpp"
+
+#include <fmt/format.h>
+
+#include <exception>
+#include <span>
+#include <system_error>
+#include <thread>
+
+#include "runtime/runtime.hpp"
+#include "services/whisper_engine_inner.hpp"
+#include "services/whisper_log.hpp"
+#include "ulo/asr/decoding.hpp"
+#include "ulo/asr/prompt.hpp"
+#include "ulo/asr/transcript_text.hpp"
+#include "ulo/audio/format.hpp"
+#include "ulo/audio/vad.hpp"
+#include "ulo/log.hpp"
+
+namespace ulo::app {
+namespace {
+
+constexpr std::size_t kMinVoicedMs = 250;
+
+whisper_context_params context_params() {
+  auto params = whisper_context_default_params();
+  // Only the CPU back end is built here; the flag asks for the GPU where one exists.
+  params.use_gpu = true;
+  params.flash_attn = false;
+  params.gpu_device = 0;
+  params.dtw_token_timestamps = false;
+  return params;
+}
+
+std::string describe_full_failure(int code) {
+  switch (code) {
+    case -2: return "failed to compute the log-mel spectrogram";
+    case -3: return "failed to detect the language";
+    case -4: return "too many decoders";
+    case -5: return "audio context larger than the model's";
+    case -6: return "encoder failed";
+    case -7: return "could not allocate the decoder's cache";
+    case -8: return "decoder failed";
+    default: return fmt::format("whisper_full_with_state returned {}", code);
+  }
+}
+
+struct StateDeleter {
+  void operator()(whisper_state* state) const { whisper_free_state(state); }
+};
+using StateHandle = std::unique_ptr<whisper_state, StateDeleter>;
+
+// Everything a recognition decides before it decodes.
+struct DecodePlan {
+  std::vector<float> samples;
+  std::optional<std::string> language;         // reported
+  std::optional<std::string> whisper_language;  // passed on
+  std::string prompt;
+  int audio_ctx = 0;
+  int threads = 0;
+};
+
+Result<DecodePlan> plan_decode(const TranscribeRequest& request, TranscribeTrace* trace) {
+  const auto bounds = audio::vad::speech_bounds(request.samples);
+  const std::span kept(request.samples.data() + bounds.start, bounds.end - bounds.start);
+  DecodePlan plan;
+  plan.samples.reserve(kept.size());
+  for (const auto sample : kept) plan.samples.push_back(static_cast<float>(sample) / audio::kFullScale);
+  plan.threads = asr::decoding_threads(std::thread::hardware_concurrency());
+  plan.audio_ctx = asr::audio_ctx(kept.size());
+  if (request.language) plan.language = asr::normalise_language(*request.language);
+  plan.whisper_language = asr::whisper_language(plan.language);
+  plan.prompt = asr::initial_prompt(request.terms, request.punctuate);
+  if (trace) {
+    *trace = {bounds.start, bounds.end, plan.audio_ctx, plan.language, plan.prompt, plan.threads, false, {}};
+  }
+  // whisper.cpp takes C strings: a NUL would silently cut them short.
+  if (plan.whisper_language && plan.whisper_language->find('\0') != std::string::npos) {
+    return fail(ErrorKind::transcription, "language contains a NUL character");
+  }
+  if (plan.prompt.find('\0') != std::string::npos) {
+    return fail(ErrorKind::transcription, "prompt contains a NUL character");
+  }
+  return plan;
+}
+
+whisper_full_params full_params(const DecodePlan& plan) {
+  auto params = whisper_full_default_params(WHISPER_SAMPLING_GREEDY);
+  params.greedy.best_of = 1;
+  params.n_threads = plan.threads;
+  params.translate = false;
+  params.no_context = true;
+  params.print_special = false;
+  params.print_progress = false;
+  params.print_realtime = false;
+  params.print_timestamps = false;
+  params.suppress_blank = true;
+  params.audio_ctx = plan.audio_ctx;
+  if (plan.whisper_language) params.language = plan.whisper_language->c_str();
+  if (!plan.prompt.empty()) params.initial_prompt = plan.prompt.c_str();
+  return params;
+}
+
+std::string joined_segments(whisper_state* state) {
+  std::string text;
+  const int segments = whisper_full_n_segments_from_state(state);
+  for (int i = 0; i < segments; ++i) {
+    const char* segment = whisper_full_get_segment_text_from_state(state, i);
+    if (segment == nullptr || !asr::is_valid_utf8(segment)) {
+      log::warn(whisper_log_target, "skipping non-utf8 segment",
+                {{"error", segment == nullptr ? "segment text missing" : "invalid UTF-8 in segment text"}});
+      continue;
+    }
+    text += segment;  // segments carry their own leading spaces
+  }
+  return text;
+}
+
+}  // namespace
+
+Result<WhisperEngine> WhisperEngine::load(const std::filesystem::path& model) {
+  const auto& native = model.native();
+  if (native.find('\0') != std::string::npos) {
+    return fail(ErrorKind::transcription, "failed to load Whisper model: path contains a NUL character");
+  }
+  std::error_code error;
+  if (const auto status = std::filesystem::status(model, error); error || !std::filesystem::exists(status)) {
+    return fail(ErrorKind::transcription,
+                fmt::format("Whisper model not found at {} — download it from the settings", native));
+  }
+  if (!asr::is_valid_utf8(native)) return fail(ErrorKind::internal, "non-utf8 model path");
+
+  route_whisper_logs();
+  begin_model_load_watch();
+  auto inner = std::make_shared<Inner>();
+  inner->model_path = model;
+  inner->context.reset(whisper_init_from_file_with_params_no_state(native.c_str(), context_params()));
+  if (!inner->context) {
+    return fail(ErrorKind::transcription,
+                "failed to load Whisper model: whisper.cpp could not read the file (see its log lines)");
+  }
+  // A file cut short after its vocabulary loads without error and then
+  // recognises nothing: refuse it rather than report a working recogniser.
+  if (model_load_found_no_weights()) {
+    log::error(whisper_log_target, "Whisper model file holds no weights (truncated download?)",
+               {{"model", model}});
+    return fail(ErrorKind::transcription, "failed to load Whisper model: the file holds no weights (truncated?)");
+  }
+  log::info(whisper_log_target, "Whisper model loaded", {{"model", model}});
+  return WhisperEngine(std::move(inner));
+}
+
+const std::filesystem::path& WhisperEngine::model_path() const { return inner_->model_path; }
+
+Result<Transcript> WhisperEngine::transcribe(const TranscribeRequest& request, TranscribeTrace* trace) const {
+  const auto started = std::chrono::steady_clock::now();
+  auto result = recognise(request, trace);
+  if (trace) {
+    trace->elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+  }
+  return result;
+}
+
+Result<Transcript> WhisperEngine::recognise(const TranscribeRequest& request, TranscribeTrace* trace) const {
+  if (request.samples.empty()) return Transcript{};
+
+  auto plan = plan_decode(request, trace);
+  if (!plan) return std::unexpected(plan.error());
+  if (audio::vad::voiced_stretches(request.samples) * audio::vad::kVoicedStretchMs < kMinVoicedMs) {
+    log::info(whisper_log_target, "audio quasi muet — transcription sautée (anti-hallucination)");
+    return Transcript{"", plan->language};
+  }
+
+  std::scoped_lock decode(inner_->decode_lock);
+  StateHandle state(whisper_init_state(inner_->context.get()));
+  if (!state) return fail(ErrorKind::transcription, "create_state failed: whisper_init_state returned null");
+  if (plan->samples.empty()) return fail(ErrorKind::transcription, "inference failed: no samples");
+
+  const int code = whisper_full_with_state(inner_->context.get(), state.get(), full_params(*plan),
+                                           plan->samples.data(), static_cast<int>(plan->samples.size()));
+  if (code == -7) (void)state.release();  // whisper.cpp has already freed the state on this path
+  if (code != 0) return fail(ErrorKind::transcription, "inference failed: " + describe_full_failure(code));
+
+  std::string text(asr::trim_whitespace(joined_segments(state.get())));
+  if (asr::is_known_hallucination(text)) {
+    log::info(whisper_log_target, "hallucination Whisper connue — sortie vidée", {{"text", text}});
+    text.clear();
+  }
+  if (trace) trace->decoded = true;
+  return Transcript{std::move(text), plan->language};
+}
+
+std::future<Result<Transcript>> transcribe_async(Runtime& runtime, WhisperEngine engine, TranscribeRequest request) {
+  return runtime.spawn_blocking([engine = std::move(engine), request = std::move(request)]() -> Result<Transcript> {
+    try {
+      return engine.transcribe(request);
+    } catch (const std::exception& crash) {
+      return fail(ErrorKind::transcription, fmt::format("whisper task crashed: {}", crash.what()));
+    } catch (...) {
+      return fail(ErrorKind::transcription, "whisper task crashed: unknown exception");
+    }
+  });
+}
+
+}  // namespace ulo::app

@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sstream>
+
+#include "cli/transcribe_command.hpp"
+#include "ulo/json_text.hpp"
+#include "wav_file.hpp"
+#include "whisper_test_models.hpp"
+
+namespace ulo::app {
+namespace {
+
+struct Run {
+  int exit_code;
+  std::string out;
+  std::string err;
+};
+
+Run transcribe(const TranscribeOptions& options) {
+  std::ostringstream out;
+  std::ostringstream err;
+  const int code = run_transcribe(options, out, err);
+  return {code, out.str(), err.str()};
+}
+
+class TranscribeCli : public testing::Test {
+ protected:
+  test::TempDir dir_{"cli"};
+};
+
+TEST_F(TranscribeCli, RecognisesAStereoFileAtAnyRateAndExplains) {
+  test::write_wav(dir_ / "speech.wav", 44'100, 2, test::tone_in_silence(44'100, 2, 1.0));
+  TranscribeOptions options{dir_ / "speech.wav", test::tiny_model(), "fr-FR", {"Figma"}, false, true};
+  const auto run = transcribe(options);
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_TRUE(run.out.ends_with('\n'));
+
+  const auto explained = parse_json(run.err);
+  ASSERT_TRUE(explained) << run.err;
+  EXPECT_EQ((*explained)["audioCtx"], 512);
+  EXPECT_EQ((*explained)["language"], "fr");
+  EXPECT_EQ((*explained)["prompt"], "notes de dictée mentionnant Figma");
+  EXPECT_EQ((*explained)["decoded"], true);
+  EXPECT_GT((*explained)["threads"].get<int>(), 0);
+  // The tone starts after 1 s (16,000 samples once resampled); 250 ms of margin is kept.
+  EXPECT_NEAR((*explained)["keptSamples"]["start"].get<double>(), 12'000, 400);
+  EXPECT_NEAR((*explained)["keptSamples"]["end"].get<double>(), 36'000, 400);
+}
+
+TEST_F(TranscribeCli, BadInputIsExitTwoWithAMessage) {
+  std::ofstream(dir_ / "notes.wav") << "this is text, not audio";
+  test::write_wav(dir_ / "ok.wav", 16'000, 1, test::tone_in_silence(16'000, 1, 0.5));
+  struct Case {
+    std::filesystem::path wav;
+    std::optional<std::filesystem::path> model;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {dir_ / "absent.wav", test::tiny_model(), "absent.wav: no such file"},
+      {dir_ / "notes.wav", test::tiny_model(), "notes.wav: not a WAV file"},
+      {dir_ / "ok.wav", dir_ / "absent.bin", "Whisper model not found at"},
+  };
+  for (const auto& c : cases) {
+    const auto run = transcribe({c.wav, c.model, "fr", {}, true, false});
+    EXPECT_EQ(run.exit_code, 2) << c.message;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    EXPECT_TRUE(run.out.empty());
+  }
+}
+
+TEST_F(TranscribeCli, WithoutAnInstalledModelSaysSo) {
+  test::write_wav(dir_ / "ok.wav", 16'000, 1, test::tone_in_silence(16'000, 1, 0.5));
+  const std::string home = (dir_ / "home").string();
+  const char* saved_home = std::getenv("HOME");
+  const std::string restore = saved_home ? saved_home : "";
+  ::setenv("HOME", home.c_str(), 1);
+  ::setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
+  const auto run = transcribe({dir_ / "ok.wav", std::nullopt, "fr", {}, true, false});
+  ::setenv("HOME", restore.c_str(), 1);
+  ::unsetenv("XDG_DATA_HOME");
+  EXPECT_EQ(run.exit_code, 2);
+  EXPECT_NE(run.err.find("no model installed in " + home + "/data/com.quenlar.voice/models"), std::string::npos)
+      << run.err;
+}
+
+}  // namespace
+}  // namespace ulo::app

@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <thread>
+#include <vector>
+
+#include "runtime/runtime.hpp"
+#include "services/whisper_local.hpp"
+#include "ulo/asr/transcript_text.hpp"
+#include "whisper_test_models.hpp"
+
+namespace ulo::app {
+namespace {
+
+using Samples = std::vector<std::int16_t>;
+
+Samples silence(std::size_t n) { return Samples(n, 0); }
+
+Samples tone(std::size_t n) {
+  Samples samples(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    samples[i] = static_cast<std::int16_t>(std::sin(static_cast<double>(i) * 0.0589) * 8'000.0);
+  }
+  return samples;
+}
+
+Samples concat(std::initializer_list<Samples> parts) {
+  Samples all;
+  for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+class WhisperEngineTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    auto loaded = WhisperEngine::load(test::tiny_model());
+    ASSERT_TRUE(loaded) << loaded.error().message();
+    engine_ = new WhisperEngine(std::move(*loaded));
+  }
+  static void TearDownTestSuite() {
+    engine_->wait_for_warm_up();
+    delete engine_;
+  }
+  static WhisperEngine* engine_;
+};
+
+WhisperEngine* WhisperEngineTest::engine_ = nullptr;
+
+TEST_F(WhisperEngineTest, DecodesTheSpeechRangeOnly) {
+  // 1 s of silence, 1 s of tone, 1 s of silence: 250 ms of margin is kept around the tone.
+  TranscribeTrace trace;
+  const auto transcript =
+      engine_->transcribe({concat({silence(16'000), tone(16'000), silence(16'000)}), {"Figma"}, "fr-FR", true}, &trace);
+  ASSERT_TRUE(transcript) << transcript.error().message();
+  EXPECT_TRUE(trace.decoded);
+  EXPECT_EQ(trace.kept_start, 12'000u);
+  EXPECT_EQ(trace.kept_end, 36'000u);
+  EXPECT_EQ(trace.audio_ctx, 512);
+  EXPECT_EQ(trace.prompt, "Notes de dictée mentionnant Figma.");
+  EXPECT_EQ(transcript->language, "fr");
+  EXPECT_EQ(transcript->text, asr::trim_whitespace(transcript->text));
+  EXPECT_TRUE(asr::is_valid_utf8(transcript->text));
+}
+
+TEST_F(WhisperEngineTest, EmptyRecordingGivesEmptyTextWithoutLanguage) {
+  TranscribeTrace trace;
+  const auto transcript = engine_->transcribe({{}, {}, "fr", true}, &trace);
+  ASSERT_TRUE(transcript);
+  EXPECT_EQ(*transcript, (Transcript{"", std::nullopt}));
+  EXPECT_FALSE(trace.decoded);
+}
+
+TEST_F(WhisperEngineTest, NearSilentRecordingIsRefusedWithoutDecoding) {
+  // 200 ms of speech in 5 s of silence: two voiced stretches, under 250 ms.
+  TranscribeTrace trace;
+  const auto transcript =
+      engine_->transcribe({concat({silence(40'000), tone(3'200), silence(36'800)}), {}, "EN", false}, &trace);
+  ASSERT_TRUE(transcript);
+  EXPECT_EQ(*transcript, (Transcript{"", "en"}));
+  EXPECT_FALSE(trace.decoded);
+}
+
+TEST_F(WhisperEngineTest, NulCharacterFailsWithTheTranscriptionKind) {
+  const auto in_language = engine_->transcribe({tone(16'000), {}, std::string("fr\0x", 4), true});
+  ASSERT_FALSE(in_language);
+  EXPECT_EQ(in_language.error().kind(), ErrorKind::transcription);
+
+  const auto in_term = engine_->transcribe({tone(16'000), {std::string("a\0b", 3)}, "fr", true});
+  ASSERT_FALSE(in_term);
+  EXPECT_EQ(in_term.error().kind(), ErrorKind::transcription);
+}
+
+TEST_F(WhisperEngineTest, WarmsUpOnceAcrossConcurrentCallsAndClones) {
+  std::atomic<int> started = 0;
+  std::vector<std::thread> callers;
+  for (int i = 0; i < 8; ++i) {
+    callers.emplace_back([&, clone = *engine_] { started += clone.warm_up() ? 1 : 0; });
+  }
+  for (auto& caller : callers) caller.join();
+  EXPECT_EQ(started.load(), 1);
+  engine_->wait_for_warm_up();
+  EXPECT_FALSE(engine_->warm_up());
+}
+
+TEST_F(WhisperEngineTest, AsynchronousFormRunsOnTheBlockingPool) {
+  Runtime runtime(1, 1);
+  auto pending = transcribe_async(runtime, *engine_, {silence(8'000), {}, std::nullopt, true});
+  const auto transcript = pending.get();
+  ASSERT_TRUE(transcript);
+  EXPECT_EQ(*transcript, (Transcript{"", std::nullopt}));
+}
+
+struct LoadFailureCase {
+  std::string name;
+  std::function<std::filesystem::path(const test::TempDir&)> make;
+  ErrorKind kind;
+  std::string detail_prefix;
+};
+
+class LoadFailure : public testing::TestWithParam<LoadFailureCase> {};
+
+TEST_P(LoadFailure, IsReported) {
+  test::TempDir dir("load");
+  const auto path = GetParam().make(dir);
+  const auto engine = WhisperEngine::load(path);
+  ASSERT_FALSE(engine);
+  EXPECT_EQ(engine.error().kind(), GetParam().kind);
+  EXPECT_TRUE(engine.error().detail().starts_with(GetParam().detail_prefix)) << engine.error().detail();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, LoadFailure,
+    testing::Values(
+        LoadFailureCase{"Missing", [](const test::TempDir& d) { return d / "absent.bin"; }, ErrorKind::transcription,
+                        "Whisper model not found at "},
+        LoadFailureCase{"NotAModel",
+                        [](const test::TempDir& d) {
+                          test::write_junk(d / "junk.bin", 2'000'000);
+                          return d / "junk.bin";
+                        },
+                        ErrorKind::transcription, "failed to load Whisper model: "},
+        LoadFailureCase{"CutAfterVocabulary",
+                        [](const test::TempDir& d) {
+                          test_model::Options options;
+                          options.with_tensors = false;
+                          (void)test_model::write_model(d / "cut.bin", options);
+                          return d / "cut.bin";
+                        },
+                        ErrorKind::transcription, "failed to load Whisper model: the file holds no weights"},
+        LoadFailureCase{"NonUtf8Path",
+                        [](const test::TempDir& d) {
+                          const auto path = d / "mod\xe8le.bin";
+                          std::filesystem::copy_file(test::tiny_model(), path);
+                          return path;
+                        },
+                        ErrorKind::internal, "non-utf8 model path"}),
+    [](const auto& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace ulo::app

@@ -1,0 +1,35 @@
+// ulo-make-test-model: writes a random-weight whisper.cpp model file.
+//
+//   ulo-make-test-model [--large-v3-turbo] [--q5_0] [--seed N] [--no-tensors] OUT.bin
+
+#include <iostream>
+
+#include <CLI/CLI.hpp>
+
+#include "test_model/whisper_test_model.hpp"
+
+int main(int argc, char** argv) {
+  CLI::App app{"Write a whisper.cpp model file with random weights (meaningless text, real format)"};
+  std::string output;
+  bool large = false;
+  bool quantised = false;
+  bool no_tensors = false;
+  ulo::test_model::Options options;
+  app.add_option("output", output, "model file to write")->required();
+  app.add_flag("--large-v3-turbo", large, "use the dimensions of large-v3-turbo (hundreds of MB)");
+  app.add_flag("--q5_0", quantised, "store the weight matrices in the 5-bit q5_0 format");
+  app.add_option("--seed", options.seed, "random seed");
+  app.add_flag("--no-tensors", no_tensors, "stop after the vocabulary, like a truncated file");
+  CLI11_PARSE(app, argc, argv);
+
+  if (large) options.shape = ulo::test_model::Shape::large_v3_turbo();
+  if (quantised) options.weights = ulo::test_model::WeightFormat::q5_0;
+  options.with_tensors = !no_tensors;
+  const auto written = ulo::test_model::write_model(output, options);
+  if (!written) {
+    std::cerr << "ulo-make-test-model: " << written.error() << '\n';
+    return 1;
+  }
+  std::cout << output << ": " << *written << " bytes\n";
+  return 0;
+}

@@ -1,0 +1,252 @@
+#include "test_model/whisper_test_model.hpp"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
+#include <cstdio>
+#include <fstream>
+#include <span>
+#include <system_error>
+#include <vector>
+
+namespace ulo::test_model {
+namespace {
+
+constexpr std::uint32_t file_magic = 0x67676d6c;  // "ggml"
+constexpr std::int32_t quantisation_version = 2;
+constexpr std::int32_t mel_fft_bins = 201;  // 1 + 400 / 2
+// The multilingual vocabulary stores the text tokens up to end-of-text;
+// whisper.cpp adds the special and timestamp tokens itself.
+constexpr std::int32_t stored_vocabulary = 50257;
+
+// ggml's type ids and whisper.cpp's file type ids.
+enum class TensorType : std::int32_t { f32 = 0, f16 = 1, q5_0 = 6 };
+constexpr std::int32_t ftype_f16 = 1;
+constexpr std::int32_t ftype_q5_0 = 8;
+
+enum class Fill { random, ones, zeros };
+
+class Random {
+ public:
+  explicit Random(std::uint64_t seed) : state_(seed) {}
+  std::uint64_t next() {  // splitmix64: fast enough for half a gigabyte
+    std::uint64_t z = (state_ += 0x9e3779b97f4a7c15ULL);
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+    return z ^ (z >> 31);
+  }
+  // Uniform in [-scale, scale).
+  float weight(float scale) {
+    return (static_cast<float>(next() >> 40) / static_cast<float>(1ULL << 24) * 2.0F - 1.0F) * scale;
+  }
+
+ private:
+  std::uint64_t state_;
+};
+
+// Half precision by truncation; the values written are small and normal.
+std::uint16_t to_half(float value) {
+  const auto bits = std::bit_cast<std::uint32_t>(value);
+  const auto sign = static_cast<std::uint16_t>((bits >> 16) & 0x8000U);
+  const int exponent = static_cast<int>((bits >> 23) & 0xffU) - 127 + 15;
+  if (exponent <= 0) return sign;
+  if (exponent >= 31) return static_cast<std::uint16_t>(sign | 0x7c00U);
+  return static_cast<std::uint16_t>(sign | (static_cast<std::uint32_t>(exponent) << 10) |
+                                    ((bits & 0x7fffffU) >> 13));
+}
+
+class ModelWriter {
+ public:
+  ModelWriter(std::ofstream& out, std::uint64_t seed) : out_(out), random_(seed) {}
+
+  void i32(std::int32_t value) { raw(&value, sizeof value); }
+  void u32(std::uint32_t value) { raw(&value, sizeof value); }
+  void raw(const void* data, std::size_t size) {
+    out_.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
+  }
+
+  void tensor(const std::string& name, TensorType type, std::vector<std::int32_t> dims, Fill fill) {
+    i32(static_cast<std::int32_t>(dims.size()));
+    i32(static_cast<std::int32_t>(name.size()));
+    i32(static_cast<std::int32_t>(type));
+    std::size_t elements = 1;
+    for (const auto dim : dims) {
+      i32(dim);
+      elements *= static_cast<std::size_t>(dim);
+    }
+    raw(name.data(), name.size());
+    switch (type) {
+      case TensorType::f32: write_f32(elements, fill); break;
+      case TensorType::f16: write_f16(elements); break;
+      case TensorType::q5_0: write_q5_0(elements); break;
+    }
+  }
+
+ private:
+  static constexpr float weight_scale = 0.05F;
+  static constexpr std::size_t chunk = 1 << 16;
+
+  void write_f32(std::size_t elements, Fill fill) {
+    std::vector<float> values(elements);
+    for (auto& value : values) {
+      value = fill == Fill::ones ? 1.0F : fill == Fill::zeros ? 0.0F : random_.weight(weight_scale);
+    }
+    raw(values.data(), values.size() * sizeof(float));
+  }
+
+  void write_f16(std::size_t elements) {
+    std::vector<std::uint16_t> values;
+    values.reserve(chunk);
+    for (std::size_t done = 0; done < elements;) {
+      values.clear();
+      for (; values.size() < chunk && done < elements; ++done) {
+        values.push_back(to_half(random_.weight(weight_scale)));
+      }
+      raw(values.data(), values.size() * sizeof(std::uint16_t));
+    }
+  }
+
+  // Blocks of 32 weights: a half-precision scale, 4 bytes of fifth bits and
+  // 16 bytes of nibbles, filled with random quanta around a plausible scale.
+  void write_q5_0(std::size_t elements) {
+    constexpr std::size_t block_weights = 32;
+    constexpr std::size_t block_bytes = 22;
+    const std::uint16_t scale = to_half(weight_scale / 16.0F);
+    std::vector<std::uint8_t> blocks;
+    blocks.reserve(chunk / block_bytes * block_bytes);
+    const std::size_t block_count = elements / block_weights;
+    for (std::size_t done = 0; done < block_count;) {
+      blocks.clear();
+      for (; blocks.size() + block_bytes <= chunk && done < block_count; ++done) {
+        std::array<std::uint8_t, block_bytes> block{};
+        std::memcpy(block.data(), &scale, sizeof scale);
+        for (std::size_t i = 2; i < block_bytes; i += 8) {
+          const std::uint64_t bits = random_.next();
+          std::memcpy(block.data() + i, &bits, std::min<std::size_t>(8, block_bytes - i));
+        }
+        blocks.insert(blocks.end(), block.begin(), block.end());
+      }
+      raw(blocks.data(), blocks.size());
+    }
+  }
+
+  std::ofstream& out_;
+  Random random_;
+};
+
+void write_header(ModelWriter& writer, const Options& options) {
+  const Shape& s = options.shape;
+  writer.u32(file_magic);
+  for (const auto value : {s.n_vocab, s.n_audio_ctx, s.n_state, s.n_audio_head, s.n_audio_layer,
+                           s.n_text_ctx, s.n_state, s.n_text_head, s.n_text_layer, s.n_mels}) {
+    writer.i32(value);
+  }
+  writer.i32(options.weights == WeightFormat::q5_0 ? quantisation_version * 1000 + ftype_q5_0
+                                                   : ftype_f16);
+}
+
+// Triangular-ish filters: any positive weights give a usable spectrogram.
+void write_mel_filters(ModelWriter& writer, std::int32_t n_mels) {
+  writer.i32(n_mels);
+  writer.i32(mel_fft_bins);
+  std::vector<float> filters(static_cast<std::size_t>(n_mels) * mel_fft_bins, 0.0F);
+  for (std::int32_t mel = 0; mel < n_mels; ++mel) {
+    const std::int32_t centre = 1 + mel * (mel_fft_bins - 2) / n_mels;
+    filters[static_cast<std::size_t>(mel * mel_fft_bins + centre)] = 0.02F;
+  }
+  writer.raw(filters.data(), filters.size() * sizeof(float));
+}
+
+// Token 0..255 are the single bytes (so any prompt can be tokenised), the
+// rest plain ASCII words (so decoded text is valid UTF-8).
+void write_vocabulary(ModelWriter& writer) {
+  writer.i32(stored_vocabulary);
+  for (std::int32_t id = 0; id < stored_vocabulary; ++id) {
+    std::string word;
+    if (id < 256) {
+      word.push_back(static_cast<char>(id));
+    } else {
+      word = " ";
+      for (std::int32_t rest = id; rest > 0; rest /= 26) word.push_back(static_cast<char>('a' + rest % 26));
+    }
+    writer.u32(static_cast<std::uint32_t>(word.size()));
+    writer.raw(word.data(), word.size());
+  }
+}
+
+void write_block(ModelWriter& w, const std::string& prefix, std::int32_t state, TensorType weights,
+                 bool cross_attention) {
+  const auto f32 = TensorType::f32;
+  w.tensor(prefix + "mlp_ln.weight", f32, {state}, Fill::ones);
+  w.tensor(prefix + "mlp_ln.bias", f32, {state}, Fill::zeros);
+  w.tensor(prefix + "mlp.0.weight", weights, {state, 4 * state}, Fill::random);
+  w.tensor(prefix + "mlp.0.bias", f32, {4 * state}, Fill::zeros);
+  w.tensor(prefix + "mlp.2.weight", weights, {4 * state, state}, Fill::random);
+  w.tensor(prefix + "mlp.2.bias", f32, {state}, Fill::zeros);
+  for (const std::string attention : {"attn", "cross_attn"}) {
+    if (attention == "cross_attn" && !cross_attention) break;
+    w.tensor(prefix + attention + "_ln.weight", f32, {state}, Fill::ones);
+    w.tensor(prefix + attention + "_ln.bias", f32, {state}, Fill::zeros);
+    w.tensor(prefix + attention + ".query.weight", weights, {state, state}, Fill::random);
+    w.tensor(prefix + attention + ".query.bias", f32, {state}, Fill::random);
+    w.tensor(prefix + attention + ".key.weight", weights, {state, state}, Fill::random);
+    w.tensor(prefix + attention + ".value.weight", weights, {state, state}, Fill::random);
+    w.tensor(prefix + attention + ".value.bias", f32, {state}, Fill::random);
+    w.tensor(prefix + attention + ".out.weight", weights, {state, state}, Fill::random);
+    w.tensor(prefix + attention + ".out.bias", f32, {state}, Fill::random);
+  }
+}
+
+void write_tensors(ModelWriter& w, const Options& options) {
+  const Shape& s = options.shape;
+  const auto f32 = TensorType::f32;
+  const auto conv = TensorType::f16;
+  const auto weights = options.weights == WeightFormat::q5_0 ? TensorType::q5_0 : TensorType::f16;
+
+  w.tensor("encoder.positional_embedding", f32, {s.n_state, s.n_audio_ctx}, Fill::random);
+  w.tensor("encoder.conv1.weight", conv, {3, s.n_mels, s.n_state}, Fill::random);
+  w.tensor("encoder.conv1.bias", f32, {1, s.n_state}, Fill::random);
+  w.tensor("encoder.conv2.weight", conv, {3, s.n_state, s.n_state}, Fill::random);
+  w.tensor("encoder.conv2.bias", f32, {1, s.n_state}, Fill::random);
+  w.tensor("encoder.ln_post.weight", f32, {s.n_state}, Fill::ones);
+  w.tensor("encoder.ln_post.bias", f32, {s.n_state}, Fill::zeros);
+  for (std::int32_t layer = 0; layer < s.n_audio_layer; ++layer) {
+    write_block(w, "encoder.blocks." + std::to_string(layer) + ".", s.n_state, weights, false);
+  }
+
+  w.tensor("decoder.positional_embedding", f32, {s.n_state, s.n_text_ctx}, Fill::random);
+  w.tensor("decoder.token_embedding.weight", weights, {s.n_state, s.n_vocab}, Fill::random);
+  w.tensor("decoder.ln.weight", f32, {s.n_state}, Fill::ones);
+  w.tensor("decoder.ln.bias", f32, {s.n_state}, Fill::zeros);
+  for (std::int32_t layer = 0; layer < s.n_text_layer; ++layer) {
+    write_block(w, "decoder.blocks." + std::to_string(layer) + ".", s.n_state, weights, true);
+  }
+}
+
+}  // namespace
+
+std::expected<std::uintmax_t, std::string> write_model(const std::filesystem::path& path,
+                                                       const Options& options) {
+  auto temporary = path;
+  temporary += ".tmp";
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    if (!out) return std::unexpected("cannot create " + temporary.string());
+    std::vector<char> buffer(1 << 20);
+    out.rdbuf()->pubsetbuf(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+    ModelWriter writer(out, options.seed);
+    write_header(writer, options);
+    write_mel_filters(writer, options.shape.n_mels);
+    write_vocabulary(writer);
+    if (options.with_tensors) write_tensors(writer, options);
+    out.flush();
+    if (!out) return std::unexpected("cannot write " + temporary.string());
+  }
+  std::error_code error;
+  std::filesystem::rename(temporary, path, error);
+  if (error) return std::unexpected("cannot rename to " + path.string() + ": " + error.message());
+  return std::filesystem::file_size(path, error);
+}
+
+}  // namespace ulo::test_model
