@@ -5,6 +5,7 @@
 
 #include "settings/settings_store.hpp"
 #include "state/app_state.hpp"
+#include "ulo/asr/transcript_text.hpp"
 #include "ulo/db/history.hpp"
 #include "ulo/log.hpp"
 #include "ulo/unicode.hpp"
@@ -58,7 +59,7 @@ void detect_new_terms(AppState& state) {
   const auto [vocabulary, denylist] = state.settings.read([](const VoiceSettings& settings) {
     return std::pair(settings.custom_vocabulary, settings.vocabulary_denylist);
   });
-  const auto terms = vocab::detect_new_terms(*texts, vocabulary, denylist);
+  const auto terms = vocab::detect_new_terms(*texts, vocabulary, denylist, asr::is_known_hallucination);
   if (terms.empty()) return;
   const auto appended = append_vocabulary_terms(state.settings, terms, KnownTerms::vocabulary_and_denylist);
   if (appended.terms.empty()) return;

@@ -180,5 +180,13 @@ TEST_F(HistoryCommands, AutomaticLearningAppendsFrequentNamesButNotDenied) {
   EXPECT_EQ(broadcasts.size(), 1u);
 }
 
+TEST_F(HistoryCommands, AutomaticLearningSkipsKnownRecogniserHallucinations) {
+  store({"Sous-titres réalisés par la communauté d'Amara.org", "Sous-titres réalisés par la communauté d'Amara.org",
+         "Sous-titres réalisés par la communauté d'Amara.org"});
+  detect_new_terms(fixture.state());
+  EXPECT_TRUE(fixture.state().settings.get().custom_vocabulary.empty());
+  EXPECT_TRUE(broadcasts.empty());
+}
+
 }  // namespace
 }  // namespace ulo::app
