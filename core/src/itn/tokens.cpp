@@ -15,6 +15,17 @@ bool is_domain_letter(char32_t c) {
 
 bool is_address_word(std::string_view lower) { return lower == "arobase" || lower == "point"; }
 
+std::size_t count_words(std::u32string_view text) {
+  std::size_t words = 0;
+  bool in_word = false;
+  for (char32_t c : text) {
+    const bool alphanumeric = unicode::is_alphanumeric(c);
+    if (alphanumeric && !in_word) ++words;
+    in_word = alphanumeric;
+  }
+  return words;
+}
+
 }  // namespace
 
 bool joins_run(std::string_view separator) {
@@ -23,6 +34,11 @@ bool joins_run(std::string_view separator) {
 
 TokenizedText tokenize(std::u32string_view text) {
   TokenizedText tokens;
+  const std::size_t words = count_words(text);
+  tokens.separators.reserve(words);
+  tokens.written.reserve(words);
+  tokens.lower.reserve(words);
+  tokens.domain_shaped.reserve(words);
   std::size_t position = 0;
   while (position < text.size()) {
     std::size_t word_start = position;
