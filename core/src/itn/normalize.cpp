@@ -30,8 +30,8 @@ std::optional<Rewrite> first_rewrite(const Position& at) {
 }  // namespace
 
 std::string normalize(std::string_view text) {
-  const std::u32string decoded = unicode::decode(text);
-  const TokenizedText tokens = tokenize(decoded);
+  const std::string valid = unicode::to_valid_utf8(text);
+  const TokenizedText tokens = tokenize(valid);
   const DomainChains domains(tokens);
 
   std::string out;

@@ -10,25 +10,34 @@ std::size_t utf8_length(char32_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 
 }  // namespace
 
 CasedText::CasedText(std::string text) : text_(std::move(text)) {
-  const std::u32string characters = unicode::decode(text_);
+  lower_.reserve(text_.size());
   std::u32string lowered;
-  std::vector<std::uint32_t> origin;
-  std::vector<std::uint32_t> lower_start;
-  std::size_t text_at = 0;
-  for (char32_t c : characters) {
-    const std::size_t encoded_length = utf8_length(c);
+  for (std::size_t at = 0; at < text_.size(); at = unicode::next_code_point(text_, at)) {
+    const char32_t c = unicode::code_point_at(text_, at);
     const std::size_t lower_at = lower_.size();
     lowered.clear();
     unicode::append_lower(lowered, c);
     for (char32_t lower_c : lowered) unicode::append_utf8(lower_, lower_c);
-    if (lowered.size() != 1 || lower_.size() - lower_at != encoded_length) same_positions_ = false;
-    origin.resize(lower_.size(), static_cast<std::uint32_t>(text_at));
-    lower_start.resize(text_at + encoded_length, static_cast<std::uint32_t>(lower_at));
-    text_at += encoded_length;
+    if (lowered.size() != 1 || lower_.size() - lower_at != utf8_length(c)) same_positions_ = false;
   }
-  if (!same_positions_) {
-    origin_ = std::move(origin);
-    lower_start_ = std::move(lower_start);
+  if (!same_positions_) build_position_maps();
+}
+
+// Second pass, only for texts with a character whose lower case is longer
+// or shorter than itself.
+void CasedText::build_position_maps() {
+  origin_.clear();
+  lower_start_.clear();
+  std::u32string lowered;
+  std::size_t lower_length = 0;
+  for (std::size_t at = 0; at < text_.size(); at = unicode::next_code_point(text_, at)) {
+    const char32_t c = unicode::code_point_at(text_, at);
+    lowered.clear();
+    unicode::append_lower(lowered, c);
+    const std::size_t lower_at = lower_length;
+    for (char32_t lower_c : lowered) lower_length += utf8_length(lower_c);
+    origin_.resize(lower_length, static_cast<std::uint32_t>(at));
+    lower_start_.resize(at + utf8_length(c), static_cast<std::uint32_t>(lower_at));
   }
 }
 

@@ -32,6 +32,7 @@ class CasedText {
 
  private:
   std::size_t lower_position(std::size_t text_at) const;
+  void build_position_maps();
   void keep_position_maps();
 
   std::string text_;

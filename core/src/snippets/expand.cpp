@@ -7,7 +7,12 @@
 namespace ulo::snippets {
 namespace {
 
-bool is_blank(std::u32string_view text) { return std::ranges::all_of(text, unicode::is_white_space); }
+bool is_blank(std::string_view text) {
+  for (std::size_t at = 0; at < text.size(); at = unicode::next_code_point(text, at)) {
+    if (!unicode::is_white_space(unicode::code_point_at(text, at))) return false;
+  }
+  return true;
+}
 
 bool is_word_character(char32_t c) {
   if (c < 0x80) {
@@ -87,26 +92,28 @@ bool replace_trigger(const CasedText& current, const std::string& lower_trigger,
 
 std::string expand(std::string_view text, const std::vector<Snippet>& snippets,
                    std::optional<std::string_view> focused_app, const Clock& clock) {
-  std::u32string current = unicode::decode(text);
-  if (current.empty() || is_blank(current) || snippets.empty()) return unicode::encode(current);
+  std::string current = unicode::to_valid_utf8(text);
+  if (is_blank(current) || snippets.empty()) return current;
 
   struct Trigger {
     const Snippet* snippet;
-    std::u32string decoded;
+    std::string text;
+    std::size_t characters;
   };
   std::vector<Trigger> triggers;
   for (const auto& snippet : snippets) {
     std::u32string trigger = unicode::decode(snippet.trigger);
-    if (!is_blank(trigger)) triggers.push_back({&snippet, std::move(trigger)});
+    if (std::ranges::all_of(trigger, unicode::is_white_space)) continue;
+    triggers.push_back({&snippet, unicode::to_lower_utf8(trigger), trigger.size()});
   }
-  std::ranges::stable_sort(triggers, [](const Trigger& a, const Trigger& b) { return a.decoded.size() > b.decoded.size(); });
+  // Longest trigger first; equal lengths keep the list order.
+  std::ranges::stable_sort(triggers, [](const Trigger& a, const Trigger& b) { return a.characters > b.characters; });
 
-  CasedText cased(unicode::encode(current));
+  CasedText cased(std::move(current));
   CasedText next;
-  for (const auto& [snippet, trigger] : triggers) {
-    const std::string lower_trigger = unicode::to_lower_utf8(trigger);
+  for (const auto& [snippet, lower_trigger, characters] : triggers) {
     // The clock is read only for a snippet that is used.
-    if (cased.lower().find(lower_trigger) == std::u32string::npos) continue;
+    if (cased.lower().find(lower_trigger) == std::string::npos) continue;
     if (replace_trigger(cased, lower_trigger, replacement_for(*snippet, focused_app, clock), next)) {
       std::swap(cased, next);
     }
