@@ -20,26 +20,25 @@ constexpr std::size_t vocabulary_terms = 300;
 constexpr std::size_t snippet_count = 50;
 
 const std::vector<std::string> common_words{
-    "bonjour", "je",        "voudrais", "que",      "nous",     "regardions", "le",      "projet",
-    "demain",  "matin",     "avec",     "l'équipe", "pour",     "préparer",   "la",      "présentation",
-    "du",      "client",    "il",       "faut",     "aussi",    "envoyer",    "devis",   "et",
-    "vérifier", "les",      "chiffres", "de",       "trimestre", "merci",     "beaucoup", "réunion",
-    "après",   "déjeuner",  "document", "partagé",  "hier",     "soir",       "rapport", "très",
-    "important", "semaine", "prochaine", "n'oublie", "pas",     "d'appeler",  "fournisseur", "état"};
+    "bonjour",   "je",       "voudrais",  "que",      "nous",      "regardions", "le",          "projet",
+    "demain",    "matin",    "avec",      "l'équipe", "pour",      "préparer",   "la",          "présentation",
+    "du",        "client",   "il",        "faut",     "aussi",     "envoyer",    "devis",       "et",
+    "vérifier",  "les",      "chiffres",  "de",       "trimestre", "merci",      "beaucoup",    "réunion",
+    "après",     "déjeuner", "document",  "partagé",  "hier",      "soir",       "rapport",     "très",
+    "important", "semaine",  "prochaine", "n'oublie", "pas",       "d'appeler",  "fournisseur", "état"};
 
 // Spoken forms the normaliser rewrites, dropped into the text now and then.
-const std::vector<std::string> spoken_phrases{
-    "cinq euros cinquante",
-    "mille deux cents euros",
-    "vingt-cinq pour cent",
-    "jean arobase exemple point fr",
-    "zero six douze trente-quatre cinquante-six soixante-dix-huit",
-    "deux mille vingt-six",
-    "quatre-vingt-dix-neuf dollars",
-    "site point com"};
+const std::vector<std::string> spoken_phrases{"cinq euros cinquante",
+                                              "mille deux cents euros",
+                                              "vingt-cinq pour cent",
+                                              "jean arobase exemple point fr",
+                                              "zero six douze trente-quatre cinquante-six soixante-dix-huit",
+                                              "deux mille vingt-six",
+                                              "quatre-vingt-dix-neuf dollars",
+                                              "site point com"};
 
-const std::vector<std::string> syllables{"ka", "lo", "ver", "ti", "nex", "zu", "mar", "del", "fo", "qui",
-                                         "ra", "sen", "bo", "li", "tra", "vo", "gen", "pi", "dor", "ux"};
+const std::vector<std::string> syllables{"ka", "lo",  "ver", "ti", "nex", "zu", "mar", "del", "fo",  "qui",
+                                         "ra", "sen", "bo",  "li", "tra", "vo", "gen", "pi",  "dor", "ux"};
 
 std::string pseudo_word(std::mt19937& random, int syllable_count) {
   std::string word;

@@ -1,9 +1,9 @@
+#include <fuzzer/FuzzedDataProvider.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
-
-#include <fuzzer/FuzzedDataProvider.h>
 
 #include "fuzz_check.hpp"
 #include "ulo/snippets.hpp"
@@ -20,8 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool has_app = input.ConsumeBool();
   const std::string text = input.ConsumeRemainingBytesAsString();
   const auto fixed_clock = [] { return ulo::snippets::LocalTime{2026, 3, 5, 9, 7}; };
-  const auto expanded = ulo::snippets::expand(
-      text, snippets, has_app ? std::optional<std::string_view>(app) : std::nullopt, fixed_clock);
+  const auto expanded =
+      ulo::snippets::expand(text, snippets, has_app ? std::optional<std::string_view>(app) : std::nullopt, fixed_clock);
   require_valid_utf8(expanded, "expand");
   return 0;
 }

@@ -1,7 +1,6 @@
-#include "ulo/itn.hpp"
-
 #include "rules.hpp"
 #include "tokens.hpp"
+#include "ulo/itn.hpp"
 #include "ulo/unicode.hpp"
 #include "word_lists.hpp"
 

@@ -47,11 +47,14 @@ TokenizedText tokenize(std::string_view text) {
   tokens.written.reserve(words);
   tokens.lower.reserve(words);
   tokens.domain_shaped.reserve(words);
-  const auto alphanumeric_at = [&](std::size_t at) { return unicode::is_alphanumeric(unicode::code_point_at(text, at)); };
+  const auto alphanumeric_at = [&](std::size_t at) {
+    return unicode::is_alphanumeric(unicode::code_point_at(text, at));
+  };
   std::size_t position = 0;
   while (position < text.size()) {
     std::size_t word_start = position;
-    while (word_start < text.size() && !alphanumeric_at(word_start)) word_start = unicode::next_code_point(text, word_start);
+    while (word_start < text.size() && !alphanumeric_at(word_start))
+      word_start = unicode::next_code_point(text, word_start);
     if (word_start == text.size()) break;
     std::size_t word_end = word_start;
     std::size_t characters = 0;
@@ -78,13 +81,12 @@ TokenizedText tokenize(std::string_view text) {
   return tokens;
 }
 
-DomainChains::DomainChains(const TokenizedText& tokens)
-    : tokens_(tokens), last_top_level_(tokens.size()) {
+DomainChains::DomainChains(const TokenizedText& tokens) : tokens_(tokens), last_top_level_(tokens.size()) {
   // Built backwards: a chain starting at i continues the chain starting at i + 2.
   for (std::size_t i = tokens.size(); i-- > 0;) {
     const std::size_t label = i + 2;
-    const bool linked = label < tokens.run_end[i] && tokens.lower[i + 1] == "point" &&
-                        !is_address_word(tokens.lower[label]);
+    const bool linked =
+        label < tokens.run_end[i] && tokens.lower[i + 1] == "point" && !is_address_word(tokens.lower[label]);
     if (!linked) continue;
     if (last_top_level_[label]) {
       last_top_level_[i] = last_top_level_[label];

@@ -29,8 +29,7 @@ void replace_all(std::string& text, std::string_view placeholder, std::string_vi
   }
 }
 
-CasedText replacement_for(const Snippet& snippet, std::optional<std::string_view> focused_app,
-                               const Clock& clock) {
+CasedText replacement_for(const Snippet& snippet, std::optional<std::string_view> focused_app, const Clock& clock) {
   std::string expansion = unicode::to_valid_utf8(snippet.expansion);
   if (expansion.find("{{") != std::string::npos) {
     const LocalTime now = clock();

@@ -1,5 +1,3 @@
-#include "ulo/vocab_correct.hpp"
-
 #include <algorithm>
 #include <optional>
 #include <unordered_map>
@@ -7,6 +5,7 @@
 
 #include "tables.hpp"
 #include "ulo/unicode.hpp"
+#include "ulo/vocab_correct.hpp"
 #include "word_forms.hpp"
 
 namespace ulo::vocab_correct {
@@ -34,8 +33,8 @@ std::vector<std::u32string> split_at_white_space(std::u32string_view text) {
 }
 
 bool is_distinctive(std::u32string_view word, std::size_t normalized_length) {
-  const bool marked = std::ranges::any_of(
-      word, [](char32_t c) { return unicode::is_uppercase(c) || !unicode::is_alphabetic(c); });
+  const bool marked =
+      std::ranges::any_of(word, [](char32_t c) { return unicode::is_uppercase(c) || !unicode::is_alphabetic(c); });
   const bool has_lower_letter =
       std::ranges::any_of(word, [](char32_t c) { return unicode::is_alphabetic(c) && !unicode::is_uppercase(c); });
   return marked && has_lower_letter && normalized_length >= 5;
@@ -47,7 +46,8 @@ class Matcher {
     for (std::size_t i = 0; i < candidates_.size(); ++i) {
       const auto& candidate = candidates_[i];
       exact_.emplace(candidate.normalized, i);
-      if (candidate.distinctive) by_first_letter_[vocab::first_letter_group_key(candidate.normalized.front())].push_back(i);
+      if (candidate.distinctive)
+        by_first_letter_[vocab::first_letter_group_key(candidate.normalized.front())].push_back(i);
     }
   }
 

@@ -12,12 +12,21 @@ namespace {
 
 char32_t fold_french_accent(char32_t c) {
   switch (c) {
-    case U'à': case U'â': case U'ä': return U'a';
+    case U'à':
+    case U'â':
+    case U'ä': return U'a';
     case U'ç': return U'c';
-    case U'è': case U'é': case U'ê': case U'ë': return U'e';
-    case U'î': case U'ï': return U'i';
-    case U'ô': case U'ö': return U'o';
-    case U'ù': case U'û': case U'ü': return U'u';
+    case U'è':
+    case U'é':
+    case U'ê':
+    case U'ë': return U'e';
+    case U'î':
+    case U'ï': return U'i';
+    case U'ô':
+    case U'ö': return U'o';
+    case U'ù':
+    case U'û':
+    case U'ü': return U'u';
     default: return c;
   }
 }
@@ -26,10 +35,15 @@ bool is_ascii_alphanumeric(char32_t c) { return (c >= U'a' && c <= U'z') || (c >
 
 char32_t skeleton_letter(char32_t c) {
   switch (c) {
-    case U'c': case U'k': case U'q': return U'k';
-    case U'g': case U'j': return U'j';
-    case U's': case U'z': return U's';
-    case U'v': case U'w': return U'v';
+    case U'c':
+    case U'k':
+    case U'q': return U'k';
+    case U'g':
+    case U'j': return U'j';
+    case U's':
+    case U'z': return U's';
+    case U'v':
+    case U'w': return U'v';
     default: return c;
   }
 }

@@ -1,10 +1,10 @@
 // The comparison forms behind vocabulary correction (internal to the core).
+#include "../../../core/src/vocab/word_forms.hpp"
+
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
-
-#include "../../../core/src/vocab/word_forms.hpp"
 
 namespace ulo::vocab {
 namespace {
@@ -46,10 +46,9 @@ struct FormCase {
 
 TEST(WordForms, FoldFrenchAccentsOnlyAndBuildSkeletons) {
   const std::vector<FormCase> cases{
-      {U"Vercelle", U"vercelle", U"vrkl"},     {U"Next.js", U"nextjs", U"nxtjs"},
-      {U"Élève-Ça", U"eleveca", U"lvk"},        {U"Ñandú", U"ñandú", U"ñndú"},
-      {U"Œuvre«»", U"œuvre", U"œvr"},           {U"\u0130zmir", U"izmir", U"smr"},
-      {U"Quiche", U"quiche", U"k"},             {U"ZZzs", U"zzzs", U"s"},
+      {U"Vercelle", U"vercelle", U"vrkl"}, {U"Next.js", U"nextjs", U"nxtjs"}, {U"Élève-Ça", U"eleveca", U"lvk"},
+      {U"Ñandú", U"ñandú", U"ñndú"},       {U"Œuvre«»", U"œuvre", U"œvr"},    {U"\u0130zmir", U"izmir", U"smr"},
+      {U"Quiche", U"quiche", U"k"},        {U"ZZzs", U"zzzs", U"s"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(normalize_word(c.word), c.normalized);
