@@ -152,9 +152,8 @@ void add_learn_edit(CLI::App& text, int& exit_code) {
 }  // namespace
 
 CLI::App* text_group(CLI::App& app) {
-  for (auto* existing : app.get_subcommands({})) {
-    if (existing->get_name() == "text") return existing;
-  }
+  const auto existing = app.get_subcommands([](CLI::App* command) { return command->get_name() == "text"; });
+  if (!existing.empty()) return existing.front();
   auto* group = app.add_subcommand("text", "Run one text step on standard input");
   group->require_subcommand(1);
   return group;

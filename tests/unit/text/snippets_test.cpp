@@ -39,6 +39,8 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{{snippet("sig", "Jean")}, "élsig sigé sig", "élsig sigé Jean"},
                     Case{{snippet("café", "Coffee")}, "cafe CAFÉ", "cafe Coffee"},
                     Case{{snippet("aa", "X")}, "aaa aa", "aaa X"},
+                    // The rejected occurrence overlaps the accepted one.
+                    Case{{snippet("na na", "X")}, "nana na na", "nana X"},
                     Case{{snippet(" ", "X"), snippet("", "Y")}, "a b", "a b"}));
 
 INSTANTIATE_TEST_SUITE_P(
