@@ -44,7 +44,7 @@ Input<std::string> read_text_file(const std::string& path) {
 Input<std::vector<std::string>> read_vocabulary(const std::vector<std::string>& terms, const std::string& path) {
   std::vector<std::string> vocabulary;
   for (const auto& term : terms) {
-    if (auto valid = require_utf8(term, "--term " + term); !valid) return std::unexpected(valid.error());
+    if (auto valid = require_utf8(term, "a --term value"); !valid) return std::unexpected(valid.error());
     vocabulary.push_back(term);
   }
   if (path.empty()) return vocabulary;
