@@ -21,6 +21,10 @@ void append_utf8(std::string& out, char32_t code_point);
 // `text` itself when it is well-formed, else the replaced copy.
 std::string to_valid_utf8(std::string_view text);
 
+// Stepping through well-formed UTF-8 by byte offset.
+char32_t code_point_at(std::string_view text, std::size_t offset);
+std::size_t next_code_point(std::string_view text, std::size_t offset);
+
 bool is_alphabetic(char32_t c);
 // General category N (Nd, Nl, No).
 bool is_numeric(char32_t c);
@@ -31,6 +35,8 @@ bool is_uppercase(char32_t c);
 // Full (language-independent) lower-case mapping of one code point; a few
 // characters map to more than one (U+0130 gives "i" and U+0307).
 void append_lower(std::u32string& out, char32_t c);
+// The first code point of that mapping.
+char32_t first_of_lower(char32_t c);
 std::u32string to_lower(std::u32string_view text);
 std::string to_lower_utf8(std::u32string_view text);
 

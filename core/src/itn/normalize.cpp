@@ -1,8 +1,8 @@
-#include "ulo/itn.hpp"
-
 #include "rules.hpp"
 #include "tokens.hpp"
+#include "ulo/itn.hpp"
 #include "ulo/unicode.hpp"
+#include "word_lists.hpp"
 
 namespace ulo::itn {
 
@@ -14,19 +14,23 @@ namespace {
 
 // The rules in order of precedence; the first that produces text wins.
 std::optional<Rewrite> first_rewrite(const Position& at) {
-  if (auto amount = rewrite_amount(at)) return amount;
-  if (auto year = rewrite_year(at)) return year;
+  const bool number = may_start_number(at.tokens.lower[at.index]);
+  if (number) {
+    if (auto amount = rewrite_amount(at)) return amount;
+    if (auto year = rewrite_year(at)) return year;
+  }
   if (auto email = rewrite_email(at)) return email;
   if (at.tokens.lower[at.index] == "arobase") return Rewrite{"@", 1};
   if (auto domain = rewrite_domain(at)) return domain;
-  return rewrite_telephone(at);
+  if (number) return rewrite_telephone(at);
+  return std::nullopt;
 }
 
 }  // namespace
 
 std::string normalize(std::string_view text) {
-  const std::u32string decoded = unicode::decode(text);
-  const TokenizedText tokens = tokenize(decoded);
+  const std::string valid = unicode::to_valid_utf8(text);
+  const TokenizedText tokens = tokenize(valid);
   const DomainChains domains(tokens);
 
   std::string out;

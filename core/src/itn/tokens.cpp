@@ -15,29 +15,63 @@ bool is_domain_letter(char32_t c) {
 
 bool is_address_word(std::string_view lower) { return lower == "arobase" || lower == "point"; }
 
+std::size_t count_words(std::string_view text) {
+  std::size_t words = 0;
+  bool in_word = false;
+  for (std::size_t at = 0; at < text.size(); at = unicode::next_code_point(text, at)) {
+    const bool alphanumeric = unicode::is_alphanumeric(unicode::code_point_at(text, at));
+    if (alphanumeric && !in_word) ++words;
+    in_word = alphanumeric;
+  }
+  return words;
+}
+
+std::string lower_word(std::string_view word) {
+  const bool ascii = std::ranges::all_of(word, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  if (!ascii) return unicode::to_lower_utf8(unicode::decode(word));
+  std::string lower(word);
+  for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+  return lower;
+}
+
 }  // namespace
 
 bool joins_run(std::string_view separator) {
   return !separator.empty() && std::ranges::all_of(separator, [](char c) { return c == ' ' || c == '-'; });
 }
 
-TokenizedText tokenize(std::u32string_view text) {
+TokenizedText tokenize(std::string_view text) {
   TokenizedText tokens;
+  const std::size_t words = count_words(text);
+  tokens.separators.reserve(words);
+  tokens.written.reserve(words);
+  tokens.lower.reserve(words);
+  tokens.domain_shaped.reserve(words);
+  const auto alphanumeric_at = [&](std::size_t at) {
+    return unicode::is_alphanumeric(unicode::code_point_at(text, at));
+  };
   std::size_t position = 0;
   while (position < text.size()) {
     std::size_t word_start = position;
-    while (word_start < text.size() && !unicode::is_alphanumeric(text[word_start])) ++word_start;
+    while (word_start < text.size() && !alphanumeric_at(word_start))
+      word_start = unicode::next_code_point(text, word_start);
     if (word_start == text.size()) break;
     std::size_t word_end = word_start;
-    while (word_end < text.size() && unicode::is_alphanumeric(text[word_end])) ++word_end;
+    std::size_t characters = 0;
+    bool domain_letter = false;
+    while (word_end < text.size() && alphanumeric_at(word_end)) {
+      domain_letter = domain_letter || is_domain_letter(unicode::code_point_at(text, word_end));
+      ++characters;
+      word_end = unicode::next_code_point(text, word_end);
+    }
     const auto word = text.substr(word_start, word_end - word_start);
-    tokens.separators.push_back(unicode::encode(text.substr(position, word_start - position)));
-    tokens.written.push_back(unicode::encode(word));
-    tokens.lower.push_back(unicode::to_lower_utf8(word));
-    tokens.domain_shaped.push_back(word.size() > 1 && std::ranges::any_of(word, is_domain_letter));
+    tokens.separators.emplace_back(text.substr(position, word_start - position));
+    tokens.written.emplace_back(word);
+    tokens.lower.push_back(lower_word(word));
+    tokens.domain_shaped.push_back(characters > 1 && domain_letter);
     position = word_end;
   }
-  tokens.tail = unicode::encode(text.substr(position));
+  tokens.tail = std::string(text.substr(position));
 
   const std::size_t count = tokens.size();
   tokens.run_end.assign(count, count);
@@ -47,13 +81,12 @@ TokenizedText tokenize(std::u32string_view text) {
   return tokens;
 }
 
-DomainChains::DomainChains(const TokenizedText& tokens)
-    : tokens_(tokens), last_top_level_(tokens.size()) {
+DomainChains::DomainChains(const TokenizedText& tokens) : tokens_(tokens), last_top_level_(tokens.size()) {
   // Built backwards: a chain starting at i continues the chain starting at i + 2.
   for (std::size_t i = tokens.size(); i-- > 0;) {
     const std::size_t label = i + 2;
-    const bool linked = label < tokens.run_end[i] && tokens.lower[i + 1] == "point" &&
-                        !is_address_word(tokens.lower[label]);
+    const bool linked =
+        label < tokens.run_end[i] && tokens.lower[i + 1] == "point" && !is_address_word(tokens.lower[label]);
     if (!linked) continue;
     if (last_top_level_[label]) {
       last_top_level_[i] = last_top_level_[label];

@@ -23,7 +23,8 @@ struct TokenizedText {
   std::size_t size() const { return written.size(); }
 };
 
-TokenizedText tokenize(std::u32string_view text);
+// `text` must be well-formed UTF-8.
+TokenizedText tokenize(std::string_view text);
 
 // The separator holds only U+0020 and U+002D (and is not empty).
 bool joins_run(std::string_view separator);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
@@ -37,13 +38,14 @@ constexpr std::array<std::string_view, 116> domain_stop_words{
     "sont",    "ont",      "etait",    "sera",    "suis",    "point",    "arobase",  "virgule",
 };
 
+// Every word is checked against these at each position, so they are hashed.
 template <std::size_t N>
 std::optional<unsigned> look_up(const std::array<std::pair<std::string_view, unsigned>, N>& table,
                                 std::string_view word) {
-  for (const auto& [name, value] : table) {
-    if (name == word) return value;
-  }
-  return std::nullopt;
+  static const std::unordered_map<std::string_view, unsigned> map(table.begin(), table.end());
+  if (word.size() > 9) return std::nullopt;
+  const auto found = map.find(word);
+  return found == map.end() ? std::nullopt : std::optional<unsigned>(found->second);
 }
 
 }  // namespace
@@ -51,6 +53,12 @@ std::optional<unsigned> look_up(const std::array<std::pair<std::string_view, uns
 std::optional<unsigned> unit_value(std::string_view word) { return look_up(units, word); }
 
 std::optional<unsigned> tens_value(std::string_view word) { return look_up(tens, word); }
+
+bool may_start_number(std::string_view word) {
+  if (word.empty()) return false;
+  if (std::ranges::all_of(word, [](char c) { return c >= '0' && c <= '9'; })) return true;
+  return word == "cent" || word == "cents" || word == "mille" || unit_value(word) || tens_value(word);
+}
 
 bool is_top_level_domain(std::string_view word) {
   return std::ranges::find(top_level_domains, word) != top_level_domains.end();

@@ -11,6 +11,9 @@ namespace ulo::itn {
 std::optional<unsigned> unit_value(std::string_view word);
 // "vingt" to "soixante".
 std::optional<unsigned> tens_value(std::string_view word);
+// Only such a word (or a digit group) can start a number, an amount, a year
+// or a telephone number.
+bool may_start_number(std::string_view word);
 bool is_top_level_domain(std::string_view word);
 // Words that never start a dictated domain (articles, pronouns, ...).
 bool is_domain_stop_word(std::string_view word);

@@ -1,12 +1,18 @@
 #include <algorithm>
 
+#include "cased_text.hpp"
 #include "ulo/snippets.hpp"
 #include "ulo/unicode.hpp"
 
 namespace ulo::snippets {
 namespace {
 
-bool is_blank(std::u32string_view text) { return std::ranges::all_of(text, unicode::is_white_space); }
+bool is_blank(std::string_view text) {
+  for (std::size_t at = 0; at < text.size(); at = unicode::next_code_point(text, at)) {
+    if (!unicode::is_white_space(unicode::code_point_at(text, at))) return false;
+  }
+  return true;
+}
 
 bool is_word_character(char32_t c) {
   if (c < 0x80) {
@@ -23,8 +29,7 @@ void replace_all(std::string& text, std::string_view placeholder, std::string_vi
   }
 }
 
-std::u32string replacement_for(const Snippet& snippet, std::optional<std::string_view> focused_app,
-                               const Clock& clock) {
+CasedText replacement_for(const Snippet& snippet, std::optional<std::string_view> focused_app, const Clock& clock) {
   std::string expansion = unicode::to_valid_utf8(snippet.expansion);
   if (expansion.find("{{") != std::string::npos) {
     const LocalTime now = clock();
@@ -32,85 +37,87 @@ std::u32string replacement_for(const Snippet& snippet, std::optional<std::string
     replace_all(expansion, "{{time}}", format_time(now));
     replace_all(expansion, "{{focusedApp}}", unicode::to_valid_utf8(focused_app.value_or("")));
   }
-  return unicode::decode(expansion);
+  return CasedText(std::move(expansion));
 }
 
-// The lower-cased text with, for each of its positions, the position of the
-// character of `text` it came from (a character may lower-case to several).
-struct LoweredText {
-  std::u32string lower;
-  std::vector<std::size_t> origin;  // one entry per lower-case character, plus the end
-};
+bool is_continuation_byte(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
 
-LoweredText lower_with_origins(std::u32string_view text) {
-  LoweredText lowered;
-  lowered.lower.reserve(text.size());
-  lowered.origin.reserve(text.size() + 1);
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    unicode::append_lower(lowered.lower, text[i]);
-    lowered.origin.resize(lowered.lower.size(), i);
-  }
-  lowered.origin.push_back(text.size());
-  return lowered;
+// The characters on either side of a byte offset of well-formed UTF-8.
+char32_t character_before(const std::string& text, std::size_t at) {
+  std::size_t lead = at - 1;
+  while (lead > 0 && is_continuation_byte(text[lead])) --lead;
+  return unicode::decode(std::string_view(text).substr(lead, at - lead)).front();
 }
 
-// A match in the lower-cased text stands for whole characters of the text
-// only when it starts and ends on the boundary of one character's lower case.
-bool on_boundary(const LoweredText& lowered, std::size_t at) {
-  return at == 0 || at == lowered.lower.size() || lowered.origin[at] != lowered.origin[at - 1];
+char32_t character_at(const std::string& text, std::size_t at) {
+  std::size_t end = at + 1;
+  while (end < text.size() && is_continuation_byte(text[end])) ++end;
+  return unicode::decode(std::string_view(text).substr(at, end - at)).front();
 }
 
-std::u32string replace_trigger(std::u32string_view text, std::u32string_view lower_trigger,
-                               std::u32string_view replacement) {
-  const LoweredText lowered = lower_with_origins(text);
-  std::u32string out;
-  out.reserve(text.size());
+// Rewrites `current` into `next` (both reused between snippets); false when
+// the trigger was never accepted and `current` stays as it is.
+bool replace_trigger(const CasedText& current, const std::string& lower_trigger, const CasedText& replacement,
+                     CasedText& next) {
+  const std::string& text = current.text();
+  const std::string& lower = current.lower();
+  bool replaced = false;
   std::size_t copied = 0;  // in `text`
-  std::size_t scan = 0;    // in `lowered.lower`
-  for (std::size_t found = lowered.lower.find(lower_trigger, scan); found != std::u32string::npos;
-       found = lowered.lower.find(lower_trigger, scan)) {
+  std::size_t scan = 0;    // in `lower`
+  for (std::size_t found = lower.find(lower_trigger, scan); found != std::string::npos;
+       found = lower.find(lower_trigger, scan)) {
     const std::size_t found_end = found + lower_trigger.size();
-    const std::size_t start = lowered.origin[found];
-    const std::size_t end = lowered.origin[found_end];
-    const bool whole_characters = on_boundary(lowered, found) && on_boundary(lowered, found_end);
-    const bool free_before = start == 0 || !is_word_character(text[start - 1]);
-    const bool free_after = end == text.size() || !is_word_character(text[end]);
+    const bool whole_characters = current.on_boundary(found) && current.on_boundary(found_end);
+    const std::size_t start = current.origin(found);
+    const std::size_t end = current.origin(found_end);
+    const bool free_before = start == 0 || !is_word_character(character_before(text, start));
+    const bool free_after = end == text.size() || !is_word_character(character_at(text, end));
     if (whole_characters && free_before && free_after) {
-      out.append(text.substr(copied, start - copied));
-      out.append(replacement);
+      if (!replaced) next.clear();
+      replaced = true;
+      next.append(current, copied, start);
+      next.append(replacement);
       copied = end;
       scan = found_end;
     } else {
-      scan = found + 1;
+      scan = found + 1;  // the next occurrence may overlap this one
     }
   }
-  out.append(text.substr(copied));
-  return out;
+  if (replaced) next.append(current, copied, text.size());
+  return replaced;
 }
 
 }  // namespace
 
 std::string expand(std::string_view text, const std::vector<Snippet>& snippets,
                    std::optional<std::string_view> focused_app, const Clock& clock) {
-  std::u32string current = unicode::decode(text);
-  if (current.empty() || is_blank(current) || snippets.empty()) return unicode::encode(current);
+  std::string current = unicode::to_valid_utf8(text);
+  if (is_blank(current) || snippets.empty()) return current;
 
   struct Trigger {
     const Snippet* snippet;
-    std::u32string decoded;
+    std::string text;
+    std::size_t characters;
   };
   std::vector<Trigger> triggers;
   for (const auto& snippet : snippets) {
     std::u32string trigger = unicode::decode(snippet.trigger);
-    if (!is_blank(trigger)) triggers.push_back({&snippet, std::move(trigger)});
+    if (std::ranges::all_of(trigger, unicode::is_white_space)) continue;
+    triggers.push_back({&snippet, unicode::to_lower_utf8(trigger), trigger.size()});
   }
-  std::ranges::stable_sort(triggers, [](const Trigger& a, const Trigger& b) { return a.decoded.size() > b.decoded.size(); });
+  // Longest trigger first; equal lengths keep the list order.
+  std::ranges::stable_sort(triggers, [](const Trigger& a, const Trigger& b) { return a.characters > b.characters; });
 
-  for (const auto& [snippet, trigger] : triggers) {
-    const std::u32string replacement = replacement_for(*snippet, focused_app, clock);
-    current = replace_trigger(current, unicode::to_lower(trigger), replacement);
+  CasedText cased(std::move(current));
+  CasedText next;
+  for (const auto& [snippet, lower_trigger, characters] : triggers) {
+    // The clock is read only for a snippet that is used.
+    if (cased.lower().find(lower_trigger) == std::string::npos) continue;
+    if (replace_trigger(cased, lower_trigger, replacement_for(*snippet, focused_app, clock), next)) {
+      std::swap(cased, next);
+    }
   }
-  return unicode::encode(current);
+  return cased.text();
 }
 
 }  // namespace ulo::snippets

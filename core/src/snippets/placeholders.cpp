@@ -1,7 +1,7 @@
+#include <fmt/format.h>
+
 #include <array>
 #include <ctime>
-
-#include <fmt/format.h>
 
 #include "ulo/snippets.hpp"
 
@@ -16,9 +16,9 @@ LocalTime system_local_time() {
 }
 
 std::string format_date(const LocalTime& time) {
-  static constexpr std::array<std::string_view, 12> months{"January", "February", "March",     "April",
-                                                           "May",     "June",     "July",      "August",
-                                                           "September", "October", "November", "December"};
+  static constexpr std::array<std::string_view, 12> months{"January",   "February", "March",    "April",
+                                                           "May",       "June",     "July",     "August",
+                                                           "September", "October",  "November", "December"};
   const std::string_view month = time.month >= 1 && time.month <= 12 ? months[time.month - 1] : "";
   return fmt::format("{} {} {:04}", time.day, month, time.year);
 }

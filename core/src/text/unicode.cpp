@@ -59,6 +59,21 @@ std::string to_valid_utf8(std::string_view text) {
   return encode(decode(text));
 }
 
+char32_t code_point_at(std::string_view text, std::size_t offset) {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+  auto position = static_cast<int32_t>(offset);
+  UChar32 c = 0;
+  U8_NEXT(bytes, position, static_cast<int32_t>(text.size()), c);
+  return c < 0 ? replacement_character : static_cast<char32_t>(c);
+}
+
+std::size_t next_code_point(std::string_view text, std::size_t offset) {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+  auto position = static_cast<int32_t>(offset);
+  U8_FWD_1(bytes, position, static_cast<int32_t>(text.size()));
+  return static_cast<std::size_t>(position);
+}
+
 bool is_alphabetic(char32_t c) {
   if (c < 0x80) return (c | 0x20) >= 'a' && (c | 0x20) <= 'z';
   return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_ALPHABETIC);
@@ -83,7 +98,9 @@ void append_lower(std::u32string& out, char32_t c) {
     out.push_back(c >= 'A' && c <= 'Z' ? c + 0x20 : c);
     return;
   }
-  if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+  // Most characters (lower-case letters, marks, symbols) map to themselves;
+  // asking the property first avoids a string conversion per character.
+  if (c > 0x10FFFF || !u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_CHANGES_WHEN_LOWERCASED)) {
     out.push_back(c);
     return;
   }
@@ -103,6 +120,14 @@ void append_lower(std::u32string& out, char32_t c) {
     U16_NEXT(lowered, i, lowered_length, unit);
     out.push_back(static_cast<char32_t>(unit));
   }
+}
+
+char32_t first_of_lower(char32_t c) {
+  if (c < 0x80) return c >= 'A' && c <= 'Z' ? c + 0x20 : c;
+  if (c > 0x10FFFF || !u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_CHANGES_WHEN_LOWERCASED)) return c;
+  std::u32string lowered;
+  append_lower(lowered, c);
+  return lowered.empty() ? c : lowered.front();
 }
 
 std::u32string to_lower(std::u32string_view text) {

@@ -1,5 +1,3 @@
-#include "ulo/vocab_correct.hpp"
-
 #include <algorithm>
 #include <optional>
 #include <unordered_map>
@@ -7,6 +5,7 @@
 
 #include "tables.hpp"
 #include "ulo/unicode.hpp"
+#include "ulo/vocab_correct.hpp"
 #include "word_forms.hpp"
 
 namespace ulo::vocab_correct {
@@ -34,8 +33,8 @@ std::vector<std::u32string> split_at_white_space(std::u32string_view text) {
 }
 
 bool is_distinctive(std::u32string_view word, std::size_t normalized_length) {
-  const bool marked = std::ranges::any_of(
-      word, [](char32_t c) { return unicode::is_uppercase(c) || !unicode::is_alphabetic(c); });
+  const bool marked =
+      std::ranges::any_of(word, [](char32_t c) { return unicode::is_uppercase(c) || !unicode::is_alphabetic(c); });
   const bool has_lower_letter =
       std::ranges::any_of(word, [](char32_t c) { return unicode::is_alphabetic(c) && !unicode::is_uppercase(c); });
   return marked && has_lower_letter && normalized_length >= 5;
@@ -44,14 +43,19 @@ bool is_distinctive(std::u32string_view word, std::size_t normalized_length) {
 class Matcher {
  public:
   explicit Matcher(const std::vector<std::string>& vocabulary) : candidates_(build_candidates(vocabulary)) {
-    for (std::size_t i = 0; i < candidates_.size(); ++i) exact_.emplace(candidates_[i].normalized, i);
+    for (std::size_t i = 0; i < candidates_.size(); ++i) {
+      const auto& candidate = candidates_[i];
+      exact_.emplace(candidate.normalized, i);
+      if (candidate.distinctive)
+        by_first_letter_[vocab::first_letter_group_key(candidate.normalized.front())].push_back(i);
+    }
   }
 
   bool empty() const { return candidates_.empty(); }
 
   // The candidate that replaces `word`, if exactly one fits best.
-  const VocabCandidate* best_match(std::u32string_view word, std::u32string_view normalized) const {
-    if (auto exact = exact_.find(std::u32string(normalized)); exact != exact_.end()) {
+  const VocabCandidate* best_match(std::u32string_view word, const std::u32string& normalized) const {
+    if (auto exact = exact_.find(normalized); exact != exact_.end()) {
       return &candidates_[exact->second];
     }
     // Near misses only for words without an apostrophe left after the elision.
@@ -61,8 +65,11 @@ class Matcher {
     const VocabCandidate* best = nullptr;
     std::size_t best_score = allowed + 1;
     bool ambiguous = false;
-    for (const auto& candidate : candidates_) {
-      if (!candidate.distinctive || !first_letters_compatible(normalized, candidate.normalized)) continue;
+    // Near misses must start with the same letter or one of its look-alikes.
+    const auto bucket = by_first_letter_.find(vocab::first_letter_group_key(normalized.front()));
+    if (bucket == by_first_letter_.end()) return nullptr;
+    for (std::size_t index : bucket->second) {
+      const VocabCandidate& candidate = candidates_[index];
       const std::size_t distance = bounded_levenshtein(normalized, candidate.normalized, allowed);
       if (distance > allowed) continue;
       if (distance == 2) {
@@ -87,12 +94,10 @@ class Matcher {
     return 1;
   }
 
-  static bool first_letters_compatible(std::u32string_view a, std::u32string_view b) {
-    return a.front() == b.front() || vocab::same_first_letter_group(a.front(), b.front());
-  }
-
   std::vector<VocabCandidate> candidates_;
   std::unordered_map<std::u32string, std::size_t> exact_;
+  // Distinctive candidates by first-letter group, in vocabulary order.
+  std::unordered_map<char32_t, std::vector<std::size_t>> by_first_letter_;
 };
 
 // Leading punctuation (and any elision), the word, trailing punctuation.
@@ -121,18 +126,22 @@ std::optional<TokenParts> split_token(std::u32string_view token) {
                     token.substr(end)};
 }
 
-std::u32string correct_token(std::u32string_view token, const Matcher& matcher) {
-  const auto parts = split_token(token);
-  if (!parts || parts->word.size() < minimum_length) return std::u32string(token);
-  if (vocab::is_stop_word(unicode::to_lower_utf8(parts->word))) return std::u32string(token);
-  const std::u32string normalized = normalize_word(parts->word);
-  if (normalized.size() < minimum_length) return std::u32string(token);
-  const VocabCandidate* match = matcher.best_match(parts->word, normalized);
-  if (match == nullptr) return std::u32string(token);
-  std::u32string out(parts->leading);
-  out += unicode::decode(match->written);
-  out += parts->trailing;
-  return out;
+// Appends the token, corrected when a candidate fits.
+void correct_token(std::string_view token, const Matcher& matcher, std::string& out) {
+  const VocabCandidate* match = nullptr;
+  const std::u32string decoded = unicode::decode(token);
+  const auto parts = split_token(decoded);
+  if (parts && parts->word.size() >= minimum_length && !vocab::is_stop_word(unicode::to_lower_utf8(parts->word))) {
+    const std::u32string normalized = normalize_word(parts->word);
+    if (normalized.size() >= minimum_length) match = matcher.best_match(parts->word, normalized);
+  }
+  if (match == nullptr) {
+    out += token;
+    return;
+  }
+  out += unicode::encode(parts->leading);
+  out += match->written;
+  out += unicode::encode(parts->trailing);
 }
 
 }  // namespace
@@ -155,20 +164,27 @@ std::vector<VocabCandidate> build_candidates(const std::vector<std::string>& voc
 
 std::string correct(std::string_view text, const std::vector<std::string>& vocabulary) {
   const Matcher matcher(vocabulary);
-  if (text.empty() || matcher.empty()) return unicode::to_valid_utf8(text);
-  const std::u32string decoded = unicode::decode(text);
-  std::u32string out;
-  out.reserve(decoded.size());
+  const std::string valid = unicode::to_valid_utf8(text);
+  if (valid.empty() || matcher.empty()) return valid;
+  // Walk the UTF-8 text: white space and untouched tokens are copied as bytes.
+  std::string out;
+  out.reserve(valid.size());
   std::size_t position = 0;
-  while (position < decoded.size()) {
+  while (position < valid.size()) {
+    const bool spaces = unicode::is_white_space(unicode::code_point_at(valid, position));
     std::size_t end = position;
-    const bool spaces = unicode::is_white_space(decoded[position]);
-    while (end < decoded.size() && unicode::is_white_space(decoded[end]) == spaces) ++end;
-    const auto piece = std::u32string_view(decoded).substr(position, end - position);
-    out += spaces ? std::u32string(piece) : correct_token(piece, matcher);
+    while (end < valid.size() && unicode::is_white_space(unicode::code_point_at(valid, end)) == spaces) {
+      end = unicode::next_code_point(valid, end);
+    }
+    const std::string_view piece = std::string_view(valid).substr(position, end - position);
+    if (spaces) {
+      out += piece;
+    } else {
+      correct_token(piece, matcher, out);
+    }
     position = end;
   }
-  return unicode::encode(out);
+  return out;
 }
 
 }  // namespace ulo::vocab_correct

@@ -116,9 +116,8 @@ std::vector<std::string> terms_from_edit(std::string_view old_text, std::string_
     std::string lower = unicode::to_lower_utf8(word);
     if (!seen.insert(lower).second || old_words.contains(lower) || known.contains(lower)) continue;
     if (word.size() < minimum_term_length || is_stop_word(lower) || !has_letter(word)) continue;
-    const bool distinctive = std::ranges::any_of(word, [](char32_t c) {
-      return unicode::is_uppercase(c) || c == U'.' || c == U'_' || is_ascii_digit(c);
-    });
+    const bool distinctive = std::ranges::any_of(
+        word, [](char32_t c) { return unicode::is_uppercase(c) || c == U'.' || c == U'_' || is_ascii_digit(c); });
     if (distinctive) learned.push_back(unicode::encode(word));
   }
   return learned;

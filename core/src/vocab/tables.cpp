@@ -21,17 +21,6 @@ constexpr std::array<std::string_view, 123> stop_words{
     "would",  "you",     "your",
 };
 
-int first_letter_group(char32_t c) {
-  switch (c) {
-    case U'j': case U'g': return 1;
-    case U'c': case U'k': case U'q': return 2;
-    case U's': case U'z': return 3;
-    case U'v': case U'w': return 4;
-    case U'i': case U'y': return 5;
-    default: return 0;
-  }
-}
-
 }  // namespace
 
 bool is_stop_word(std::string_view lower_word) {
@@ -39,9 +28,15 @@ bool is_stop_word(std::string_view lower_word) {
   return set.contains(lower_word);
 }
 
-bool same_first_letter_group(char32_t a, char32_t b) {
-  const int group = first_letter_group(a);
-  return group != 0 && group == first_letter_group(b);
+char32_t first_letter_group_key(char32_t first) {
+  switch (first) {
+    case U'j': case U'g': return U'j';
+    case U'c': case U'k': case U'q': return U'k';
+    case U's': case U'z': return U's';
+    case U'v': case U'w': return U'v';
+    case U'i': case U'y': return U'i';
+    default: return first;
+  }
 }
 
 }  // namespace ulo::vocab

@@ -1,9 +1,9 @@
+#include "ulo/snippets.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "ulo/snippets.hpp"
 
 namespace ulo::snippets {
 namespace {
@@ -39,12 +39,15 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{{snippet("sig", "Jean")}, "élsig sigé sig", "élsig sigé Jean"},
                     Case{{snippet("café", "Coffee")}, "cafe CAFÉ", "cafe Coffee"},
                     Case{{snippet("aa", "X")}, "aaa aa", "aaa X"},
+                    // The rejected occurrence overlaps the accepted one.
+                    Case{{snippet("na na", "X")}, "nana na na", "nana X"},
                     Case{{snippet(" ", "X"), snippet("", "Y")}, "a b", "a b"}));
 
 INSTANTIATE_TEST_SUITE_P(
     Order, Expand,
     testing::Values(Case{{snippet("adr", "1 rue X"), snippet("adr pro", "2 rue Y")}, "adr pro", "2 rue Y"},
-                    Case{{snippet("adr", "1 rue X"), snippet("adr pro", "2 rue Y")}, "adr, adr pro", "1 rue X, 2 rue Y"},
+                    Case{
+                        {snippet("adr", "1 rue X"), snippet("adr pro", "2 rue Y")}, "adr, adr pro", "1 rue X, 2 rue Y"},
                     // A later, shorter trigger scans what earlier ones wrote.
                     Case{{snippet("bonjour", "salut sig"), snippet("sig", "Jean")}, "bonjour", "salut Jean"},
                     // A snippet never rescans its own replacement.
@@ -53,19 +56,18 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{{snippet("abc", "def"), snippet("def", "ghi")}, "abc", "ghi"},
                     Case{{snippet("def", "ghi"), snippet("abc", "def")}, "abc", "def"}));
 
-INSTANTIATE_TEST_SUITE_P(
-    Placeholders, Expand,
-    testing::Values(Case{{snippet("date", "{{date}}")}, "date", "5 March 2026"},
-                    Case{{snippet("heure", "il est {{time}}")}, "heure", "il est 09:07"},
-                    Case{{snippet("ici", "depuis {{focusedApp}}")}, "ici", "depuis Slack", "Slack"},
-                    Case{{snippet("ici", "depuis {{focusedApp}}")}, "ici", "depuis "},
-                    Case{{snippet("x", "{{unknown}} {{date")}, "x", "{{unknown}} {{date"},
-                    Case{{snippet("d", "{{date}}/{{date}}")}, "d", "5 March 2026/5 March 2026"}));
+INSTANTIATE_TEST_SUITE_P(Placeholders, Expand,
+                         testing::Values(Case{{snippet("date", "{{date}}")}, "date", "5 March 2026"},
+                                         Case{{snippet("heure", "il est {{time}}")}, "heure", "il est 09:07"},
+                                         Case{
+                                             {snippet("ici", "depuis {{focusedApp}}")}, "ici", "depuis Slack", "Slack"},
+                                         Case{{snippet("ici", "depuis {{focusedApp}}")}, "ici", "depuis "},
+                                         Case{{snippet("x", "{{unknown}} {{date")}, "x", "{{unknown}} {{date"},
+                                         Case{{snippet("d", "{{date}}/{{date}}")}, "d", "5 March 2026/5 March 2026"}));
 
-INSTANTIATE_TEST_SUITE_P(
-    Unchanged, Expand,
-    testing::Values(Case{{}, "sig", "sig"}, Case{{snippet("sig", "Jean")}, "", ""},
-                    Case{{snippet("sig", "Jean")}, " \n\t", " \n\t"}));
+INSTANTIATE_TEST_SUITE_P(Unchanged, Expand,
+                         testing::Values(Case{{}, "sig", "sig"}, Case{{snippet("sig", "Jean")}, "", ""},
+                                         Case{{snippet("sig", "Jean")}, " \n\t", " \n\t"}));
 
 // Characters whose lower case is longer: positions still map to whole characters.
 INSTANTIATE_TEST_SUITE_P(

@@ -1,9 +1,9 @@
+#include "ulo/vocab_correct.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "ulo/vocab_correct.hpp"
 
 namespace ulo::vocab_correct {
 namespace {
@@ -22,45 +22,42 @@ TEST_P(Correct, ReplacesOnlyCloseUnambiguousWords) {
   EXPECT_EQ(correct(GetParam().text, GetParam().vocabulary), GetParam().corrected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Matches, Correct,
-    testing::Values(Case{{"Vercel"}, "vercelle", "Vercel"},                      // distance 2, same skeleton
-                    Case{{"Vercel"}, "verselle", "verselle"},                    // distance 3
-                    Case{{"Vercel"}, "Versel.", "Vercel."},                      // trailing period stays
-                    Case{{"GitHub"}, "guithub", "GitHub"},
-                    Case{{"GitHub"}, "l'guithub", "l'GitHub"},                   // elision stays in front
-                    Case{{"GitHub"}, "l\u2019guithub", "l\u2019GitHub"},
-                    Case{{"GitHub"}, "(jusqu'guithub),", "(jusqu'GitHub),"},
-                    Case{{"Next.js"}, "nexjs", "Next.js"},                       // 5 letters: distance 1 allowed
-                    Case{{"Next.js"}, "nexj", "nexj"},
-                    Case{{"tailwind"}, "Tailwine", "Tailwine"},                  // not distinctive
-                    Case{{"tailwind"}, "Tailwind", "tailwind"},                  // exact normalised match
-                    Case{{"Marta", "Marty"}, "Marto", "Marto"},                  // ambiguous
-                    Case{{"Jimmy", "Jenny"}, "Jinny", "Jenny"},                  // distance 1 wins over 2
-                    Case{{"Kubernetes"}, "Cubernetes", "Kubernetes"},            // first-letter group c/k
-                    Case{{"Kubernetes"}, "Tubernetes", "Tubernetes"},            // t is not in k's group
-                    Case{{"Vercel"}, "varcet", "varcet"}));                      // distance 2, skeleton differs
+INSTANTIATE_TEST_SUITE_P(Matches, Correct,
+                         testing::Values(Case{{"Vercel"}, "vercelle", "Vercel"},    // distance 2, same skeleton
+                                         Case{{"Vercel"}, "verselle", "verselle"},  // distance 3
+                                         Case{{"Vercel"}, "Versel.", "Vercel."},    // trailing period stays
+                                         Case{{"GitHub"}, "guithub", "GitHub"},
+                                         Case{{"GitHub"}, "l'guithub", "l'GitHub"},  // elision stays in front
+                                         Case{{"GitHub"}, "l\u2019guithub", "l\u2019GitHub"},
+                                         Case{{"GitHub"}, "(jusqu'guithub),", "(jusqu'GitHub),"},
+                                         Case{{"Next.js"}, "nexjs", "Next.js"},  // 5 letters: distance 1 allowed
+                                         Case{{"Next.js"}, "nexj", "nexj"},
+                                         Case{{"tailwind"}, "Tailwine", "Tailwine"},        // not distinctive
+                                         Case{{"tailwind"}, "Tailwind", "tailwind"},        // exact normalised match
+                                         Case{{"Marta", "Marty"}, "Marto", "Marto"},        // ambiguous
+                                         Case{{"Jimmy", "Jenny"}, "Jinny", "Jenny"},        // distance 1 wins over 2
+                                         Case{{"Kubernetes"}, "Cubernetes", "Kubernetes"},  // first-letter group c/k
+                                         Case{{"Kubernetes"}, "Tubernetes", "Tubernetes"},  // t is not in k's group
+                                         Case{{"Vercel"}, "varcet", "varcet"}));  // distance 2, skeleton differs
 
 INSTANTIATE_TEST_SUITE_P(
     AccentsAndElisions, Correct,
-    testing::Values(Case{{"Mélanie"}, "melanie", "Mélanie"},                     // accents fold for comparison
-                    Case{{"Zoé Lefèvre"}, "lefevre et zoe", "Lefèvre et zoe"},   // one candidate per word, "zoe" < 4
-                    Case{{"Ñandú"}, "nandu", "nandu"},                           // ñ is not folded
+    testing::Values(Case{{"Mélanie"}, "melanie", "Mélanie"},                    // accents fold for comparison
+                    Case{{"Zoé Lefèvre"}, "lefevre et zoe", "Lefèvre et zoe"},  // one candidate per word, "zoe" < 4
+                    Case{{"Ñandú"}, "nandu", "nandu"},                          // ñ is not folded
                     Case{{"GitHub"}, "aujourd'hui", "aujourd'hui"},
-                    Case{{"Quentin"}, "qu'entin", "qu'entin"},                   // elision, then "entin"
+                    Case{{"Quentin"}, "qu'entin", "qu'entin"},  // elision, then "entin"
                     Case{{"Dupont"}, "d'upont", "d'upont"},
-                    Case{{"O'Neill"}, "oneil", "O'Neill"},                     // the apostrophe is in the term only
-                    Case{{"Aurelo"}, "aurélo's", "aurélo's"},                    // apostrophe left: exact only
+                    Case{{"O'Neill"}, "oneil", "O'Neill"},     // the apostrophe is in the term only
+                    Case{{"Aurelo"}, "aurélo's", "aurélo's"},  // apostrophe left: exact only
                     Case{{"Aurelo"}, "Aurélo", "Aurelo"}));
 
-INSTANTIATE_TEST_SUITE_P(
-    NeverReplaced, Correct,
-    testing::Values(Case{{"Vercel"}, "", ""}, Case{{}, "vercelle", "vercelle"},
-                    Case{{"Pour"}, "pour", "pour"},                              // stop word
-                    Case{{"Très"}, "très", "très"},
-                    Case{{"Abc"}, "abc", "abc"},                                 // too short
-                    Case{{"Vercel"}, "  vercelle\t\n vercelle  ", "  Vercel\t\n Vercel  "},
-                    Case{{"Vercel"}, "--- ...", "--- ..."}));
+INSTANTIATE_TEST_SUITE_P(NeverReplaced, Correct,
+                         testing::Values(Case{{"Vercel"}, "", ""}, Case{{}, "vercelle", "vercelle"},
+                                         Case{{"Pour"}, "pour", "pour"},                               // stop word
+                                         Case{{"Très"}, "très", "très"}, Case{{"Abc"}, "abc", "abc"},  // too short
+                                         Case{{"Vercel"}, "  vercelle\t\n vercelle  ", "  Vercel\t\n Vercel  "},
+                                         Case{{"Vercel"}, "--- ...", "--- ..."}));
 
 INSTANTIATE_TEST_SUITE_P(InvalidUtf8, Correct,
                          testing::Values(Case{{"Vercel"}, "vercelle \xff", "Vercel \xef\xbf\xbd"},

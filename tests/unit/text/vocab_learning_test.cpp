@@ -34,19 +34,20 @@ INSTANTIATE_TEST_SUITE_P(
         DetectCase{"NameSeenThreeTimes", {"on parle de Vercel", "avec Vercel", "vercel encore"}, {}, {}, {"Vercel"}},
         DetectCase{"CapitalisedOnlyAtSentenceStart", {"Vercel est là", "Vercel aussi", "Vercel encore"}, {}, {}, {}},
         DetectCase{"SentenceStartAfterColon", {"voici: Vercel", "fin. Vercel", "alors Vercel"}, {}, {}, {"Vercel"}},
-        DetectCase{"BelowSixtyPercentCapitalised",
-                   {"avec Vercel", "vercel", "vercel", "vercel", "vercel"}, {}, {}, {}},
+        DetectCase{"BelowSixtyPercentCapitalised", {"avec Vercel", "vercel", "vercel", "vercel", "vercel"}, {}, {}, {}},
         DetectCase{"TechnicalInLowerCase", {"next.js", "next.js.", "(next.js)"}, {}, {}, {"next.js"}},
         DetectCase{"TechnicalByDigitOrUnderscore", {"v8 v8 v8 my_var my_var my_var"}, {}, {}, {"my_var"}},
         DetectCase{"DigitsAndStopWordsIgnored", {"2024 2024 2024 Pour Pour Pour"}, {}, {}, {}},
         DetectCase{"KnownTermsIgnoringCase", {"avec Vercel", "avec Vercel", "avec Vercel"}, {"VERCEL"}, {}, {}},
         DetectCase{"DenylistedNeverLearned", {"avec Vercel", "avec Vercel", "avec Vercel"}, {}, {"vercel"}, {}},
-        DetectCase{"MostFrequentFormCapitalisedOnTie", {"a Github b github c GitHub d github e Github"}, {}, {},
-                   {"Github"}},
+        DetectCase{
+            "MostFrequentFormCapitalisedOnTie", {"a Github b github c GitHub d github e Github"}, {}, {}, {"Github"}},
         DetectCase{"AtMostFiveMostFrequentFirst",
                    {"x Alpha Beta Gamma Delta Epsilon Zeta Alpha Beta Gamma Delta Epsilon Zeta",
                     "x Alpha Beta Gamma Delta Epsilon Zeta Zeta Alpha"},
-                   {}, {}, {"Alpha", "Zeta", "Beta", "Delta", "Epsilon"}}),
+                   {},
+                   {},
+                   {"Alpha", "Zeta", "Beta", "Delta", "Epsilon"}}),
     [](const auto& info) { return info.param.name; });
 
 TEST(DetectNewTermsFilter, SkipsHallucinatedTexts) {
@@ -73,17 +74,18 @@ TEST_P(TermsFromEdit, LearnsDistinctiveNewWords) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rules, TermsFromEdit,
-    testing::Values(EditCase{"CapitalisedProductName", "on déploie sur versel", "on déploie sur Vercel", {}, {"Vercel"}},
-                    EditCase{"KeepsFinalPeriod", "déployé sur versel.", "déployé sur Vercel.", {}, {"Vercel."}},
-                    EditCase{"AlreadyInOldText", "Vercel ou vercel", "vercel ou VERCEL", {}, {}},
-                    EditCase{"AlreadyInVocabulary", "x", "Vercel", {"vercel"}, {}},
-                    EditCase{"FirstOccurrenceOnly", "x", "Vercel et vercel et VERCEL", {}, {"Vercel"}},
-                    EditCase{"PlainLowerCaseWordsIgnored", "un chat", "un chien", {}, {}},
-                    EditCase{"TechnicalWords", "x", "next.js my_var v2 (Api)", {}, {"next.js", "my_var", "Api"}},
-                    EditCase{"StopWordsAndShortWords", "x", "Pour Ok 123", {}, {}},
-                    EditCase{"PeriodsOnlyTrimmedWithoutLetters", "x", "...1.2... C3.", {}, {"C3."}},
-                    EditCase{"NewTextOrder", "", "Zoé Bastien", {}, {"Zoé", "Bastien"}},
-                    EditCase{"InvalidUtf8", "x", "Ver\xff", {}, {"Ver"}}),
+    testing::Values(
+        EditCase{"CapitalisedProductName", "on déploie sur versel", "on déploie sur Vercel", {}, {"Vercel"}},
+        EditCase{"KeepsFinalPeriod", "déployé sur versel.", "déployé sur Vercel.", {}, {"Vercel."}},
+        EditCase{"AlreadyInOldText", "Vercel ou vercel", "vercel ou VERCEL", {}, {}},
+        EditCase{"AlreadyInVocabulary", "x", "Vercel", {"vercel"}, {}},
+        EditCase{"FirstOccurrenceOnly", "x", "Vercel et vercel et VERCEL", {}, {"Vercel"}},
+        EditCase{"PlainLowerCaseWordsIgnored", "un chat", "un chien", {}, {}},
+        EditCase{"TechnicalWords", "x", "next.js my_var v2 (Api)", {}, {"next.js", "my_var", "Api"}},
+        EditCase{"StopWordsAndShortWords", "x", "Pour Ok 123", {}, {}},
+        EditCase{"PeriodsOnlyTrimmedWithoutLetters", "x", "...1.2... C3.", {}, {"C3."}},
+        EditCase{"NewTextOrder", "", "Zoé Bastien", {}, {"Zoé", "Bastien"}},
+        EditCase{"InvalidUtf8", "x", "Ver\xff", {}, {"Ver"}}),
     [](const auto& info) { return info.param.name; });
 
 }  // namespace
