@@ -13,6 +13,7 @@ if(NOT ULO_CORE_ONLY)
   find_package(CURL REQUIRED)
   find_package(OpenSSL REQUIRED)
   find_package(benchmark REQUIRED)
-  find_path(HTTPLIB_INCLUDE_DIR httplib.h REQUIRED)
+  # Debian ships cpp-httplib compiled; its flags must match the library's.
+  pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
   find_path(ASIO_INCLUDE_DIR asio.hpp REQUIRED)
 endif()

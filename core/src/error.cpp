@@ -36,8 +36,8 @@ std::string_view AppError::code() const { return text_of(kind_).code; }
 
 std::string AppError::message() const { return std::string(text_of(kind_).prefix) + detail_; }
 
-nlohmann::json AppError::to_json() const {
-  return nlohmann::json{{"code", std::string(code())}, {"message", message()}};
+nlohmann::ordered_json AppError::to_json() const {
+  return nlohmann::ordered_json{{"code", std::string(code())}, {"message", message()}};
 }
 
 }  // namespace ulo

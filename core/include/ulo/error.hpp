@@ -39,7 +39,7 @@ class AppError {
   // The display text: the kind's prefix followed by the detail.
   std::string message() const;
   // {"code": ..., "message": ...}
-  nlohmann::json to_json() const;
+  nlohmann::ordered_json to_json() const;
 
   bool operator==(const AppError&) const = default;
 

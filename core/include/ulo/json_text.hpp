@@ -12,5 +12,7 @@ namespace ulo {
 
 // Parses `text`; errors are "duplicate field `key`" or the parser's own message.
 std::expected<nlohmann::json, std::string> parse_json(std::string_view text);
+// The same, keeping the members of every object in document order.
+std::expected<nlohmann::ordered_json, std::string> parse_ordered_json(std::string_view text);
 
 }  // namespace ulo

@@ -90,8 +90,9 @@ class FieldReader {
   }
 
   void read(std::string_view key, const json& value, std::uint32_t& out) {
-    // Non-negative JSON integers are parsed as unsigned; anything else is refused.
-    if (!value.is_number_unsigned() || value.get<std::uint64_t>() > std::numeric_limits<std::uint32_t>::max()) {
+    const bool non_negative =
+        value.is_number_unsigned() || (value.is_number_integer() && value.get<std::int64_t>() >= 0);
+    if (!non_negative || value.get<std::uint64_t>() > std::numeric_limits<std::uint32_t>::max()) {
       return invalid(key, value, "a u32");
     }
     out = static_cast<std::uint32_t>(value.get<std::uint64_t>());

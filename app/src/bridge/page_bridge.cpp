@@ -1,0 +1,198 @@
+#include "bridge/page_bridge.hpp"
+
+#include <charconv>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include <httplib.h>
+
+#include "bridge/pages.hpp"
+#include "bridge/request_checks.hpp"
+#include "commands/router.hpp"
+#include "state/app_state.hpp"
+#include "ulo/atomic_file.hpp"
+#include "ulo/channel.hpp"
+#include "ulo/json_text.hpp"
+#include "ulo/log.hpp"
+#include "ulo/random.hpp"
+
+namespace ulo::app {
+namespace {
+
+constexpr std::string_view target = "ulo_voice::bridge";
+constexpr auto keep_alive_interval = std::chrono::seconds(15);
+using EventQueue = Channel<std::string>;
+
+void send_json(httplib::Response& response, int status, const Json& body) {
+  response.status = status;
+  response.set_content(body.dump(), "application/json");
+}
+
+void send_shell_error(httplib::Response& response, int status, const std::string& message) {
+  send_json(response, status, Json{{"code", "shell"}, {"message", message}});
+}
+
+std::string sse_block(const std::string& name, const Json& payload) {
+  return "event: " + name + "\ndata: " + payload.dump() + "\n\n";
+}
+
+}  // namespace
+
+struct PageBridge::Impl {
+  Impl(AppState& app_state, const CommandRouter& command_router) : state(app_state), router(command_router) {}
+
+  AppState& state;
+  const CommandRouter& router;
+  httplib::Server server;
+  std::thread listener;
+  std::uint16_t port = 0;
+  std::string token;
+  std::filesystem::path bridge_file;
+  std::mutex streams_mutex;
+  std::set<std::shared_ptr<EventQueue>> streams;
+  bool stopped = false;
+
+  bool authorised(const httplib::Request& request) const {
+    const auto header = request.get_header_value("Authorization");
+    const auto given = bearer_token(header);
+    return given && token_matches(*given, token);
+  }
+
+  httplib::Server::HandlerResponse check_origin(const httplib::Request& request, httplib::Response& response) {
+    const auto origin = request.has_header("Origin")
+                            ? std::optional<std::string>(request.get_header_value("Origin"))
+                            : std::nullopt;
+    if (!host_allowed(request.get_header_value("Host"), port) || !origin_allowed(origin, port)) {
+      send_shell_error(response, 403, "forbidden host or origin");
+      return httplib::Server::HandlerResponse::Handled;
+    }
+    return httplib::Server::HandlerResponse::Unhandled;
+  }
+
+  void handle_command(const httplib::Request& request, httplib::Response& response) {
+    if (!authorised(request)) return send_shell_error(response, 401, "missing or wrong bridge token");
+    const std::string name = request.matches[1];
+    auto args = parse_json(request.body.empty() ? std::string_view("{}") : std::string_view(request.body));
+    if (!args) return send_shell_error(response, 400, "command `" + name + "`: invalid JSON arguments: " + args.error());
+    // Handlers run as tasks on the runtime, like those of every other transport.
+    auto outcome = state.runtime.spawn([&] { return router.invoke(name, *args, state); }).get();
+    if (!outcome) return send_shell_error(response, 400, outcome.error().message);
+    if (!*outcome) return send_json(response, 422, outcome->error().to_json());
+    send_json(response, 200, **outcome);
+  }
+
+  void handle_events(const httplib::Request& request, httplib::Response& response) {
+    if (!token_matches(request.get_param_value("token"), token)) {
+      return send_shell_error(response, 401, "missing or wrong bridge token");
+    }
+    auto queue = std::make_shared<EventQueue>();
+    {
+      std::lock_guard lock(streams_mutex);
+      if (stopped) return send_shell_error(response, 503, "bridge stopping");
+      streams.insert(queue);
+    }
+    const auto subscription = state.events.subscribe(
+        "", [queue](const std::string& name, const Json& payload) { queue->send(sse_block(name, payload)); });
+    response.set_header("Cache-Control", "no-store");
+    response.set_chunked_content_provider(
+        "text/event-stream",
+        [queue](std::size_t, httplib::DataSink& sink) {
+          auto block = queue->receive_for(keep_alive_interval);
+          if (!block) {
+            if (queue->closed()) return false;
+            block = ": keep-alive\n\n";
+          }
+          return sink.write(block->data(), block->size());
+        },
+        [this, queue, subscription](bool) {
+          state.events.unsubscribe(subscription);
+          std::lock_guard lock(streams_mutex);
+          streams.erase(queue);
+        });
+  }
+
+  void handle_page(const httplib::Request& request, httplib::Response& response) {
+    const auto asset = find_page_asset(request.path);
+    if (!asset) return send_shell_error(response, 404, "no page at " + request.path);
+    response.set_header("Cache-Control", "no-store");
+    response.set_content(std::string(asset->body), std::string(asset->content_type));
+  }
+
+  void install_routes() {
+    server.set_pre_routing_handler(
+        [this](const httplib::Request& request, httplib::Response& response) { return check_origin(request, response); });
+    server.Post(R"(/ipc/(.+))", [this](const httplib::Request& request, httplib::Response& response) {
+      handle_command(request, response);
+    });
+    server.Get("/ipc/events", [this](const httplib::Request& request, httplib::Response& response) {
+      handle_events(request, response);
+    });
+    server.Get(R"(/.*)", [this](const httplib::Request& request, httplib::Response& response) {
+      handle_page(request, response);
+    });
+  }
+
+  std::expected<void, std::string> write_bridge_file() {
+    const auto contents = Json{{"port", port}, {"token", token}}.dump();
+    return write_file_atomically(bridge_file, contents, 0600);
+  }
+};
+
+PageBridge::PageBridge(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+PageBridge::~PageBridge() { stop(); }
+
+std::expected<std::unique_ptr<PageBridge>, std::string> PageBridge::start(AppState& state,
+                                                                          const CommandRouter& router,
+                                                                          std::uint16_t port) {
+  auto impl = std::make_unique<Impl>(state, router);
+  auto token = random_hex(32);
+  if (!token) return std::unexpected(token.error());
+  impl->token = std::move(*token);
+  impl->bridge_file = state.paths.bridge_file();
+  impl->install_routes();
+  const int bound = port == 0 ? impl->server.bind_to_any_port("127.0.0.1")
+                              : (impl->server.bind_to_port("127.0.0.1", port) ? port : -1);
+  if (bound <= 0) return std::unexpected("cannot listen on 127.0.0.1:" + std::to_string(port));
+  impl->port = static_cast<std::uint16_t>(bound);
+  if (auto written = impl->write_bridge_file(); !written) return std::unexpected(written.error());
+  impl->listener = std::thread([server = &impl->server] { server->listen_after_bind(); });
+  // stop() only reaches a server whose loop has begun.
+  while (!impl->server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  log::info(target, "page bridge listening", {{"url", "http://127.0.0.1:" + std::to_string(impl->port) + "/"}});
+  return std::unique_ptr<PageBridge>(new PageBridge(std::move(impl)));
+}
+
+std::uint16_t PageBridge::port() const { return impl_->port; }
+
+const std::string& PageBridge::token() const { return impl_->token; }
+
+void PageBridge::stop() {
+  if (!impl_ || !impl_->listener.joinable()) return;
+  {
+    std::lock_guard lock(impl_->streams_mutex);
+    impl_->stopped = true;
+    for (const auto& stream : impl_->streams) stream->close();
+  }
+  impl_->server.stop();
+  impl_->listener.join();
+  std::error_code ignored;
+  std::filesystem::remove(impl_->bridge_file, ignored);
+}
+
+std::expected<std::uint16_t, std::string> bridge_port_from_environment() {
+  const char* text = std::getenv("ULO_BRIDGE_PORT");
+  if (text == nullptr || *text == '\0') return 0;
+  unsigned value = 0;
+  const std::string_view view(text);
+  const auto [end, error] = std::from_chars(view.data(), view.data() + view.size(), value);
+  if (error != std::errc() || end != view.data() + view.size() || value > 65535) {
+    return std::unexpected("ULO_BRIDGE_PORT must be a port number, got `" + std::string(view) + "`");
+  }
+  return static_cast<std::uint16_t>(value);
+}
+
+}  // namespace ulo::app

@@ -1,0 +1,45 @@
+#pragma once
+// The page bridge: the command and event interface over HTTP/1.1 on
+// 127.0.0.1, for the headless shell, browsers in tests and `ulo-voice invoke`.
+//
+//   POST /ipc/<command>         body: JSON arguments; Authorization: Bearer <token>
+//   GET  /ipc/events?token=...  server-sent events
+//   GET  /<page>.html           the pages
+//
+// On start it writes <cache_dir>/bridge.json = {"port":N,"token":"<64 hex>"}
+// (mode 0600) and removes it when stopped.
+
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <string>
+
+namespace ulo::app {
+
+struct AppState;
+class CommandRouter;
+
+class PageBridge {
+ public:
+  // Binds 127.0.0.1:`port` (0: any free port) and starts serving.
+  static std::expected<std::unique_ptr<PageBridge>, std::string> start(AppState& state, const CommandRouter& router,
+                                                                       std::uint16_t port);
+  ~PageBridge();
+  PageBridge(const PageBridge&) = delete;
+  PageBridge& operator=(const PageBridge&) = delete;
+
+  std::uint16_t port() const;
+  const std::string& token() const;
+  void stop();
+
+  struct Impl;
+
+ private:
+  explicit PageBridge(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+// The port from ULO_BRIDGE_PORT (default 0), or an error for a bad value.
+std::expected<std::uint16_t, std::string> bridge_port_from_environment();
+
+}  // namespace ulo::app

@@ -1,0 +1,14 @@
+#include "commands/command_table.hpp"
+
+#include "commands/settings.hpp"
+
+namespace ulo::app {
+
+CommandRouter build_command_table() {
+  CommandRouter router;
+  router.add("ping", {}, [](const Args&, AppState&) -> Result<Json> { return Json("pong"); });
+  register_settings_commands(router);
+  return router;
+}
+
+}  // namespace ulo::app

@@ -1,0 +1,90 @@
+#include "commands/settings.hpp"
+
+#include <fmt/format.h>
+
+#include "settings/settings_store.hpp"
+#include "shortcuts/registration.hpp"
+#include "state/app_state.hpp"
+#include "ulo/shortcut.hpp"
+
+namespace ulo::app {
+namespace {
+
+struct ShortcutFields {
+  std::string record;
+  std::string command;
+  bool command_enabled;
+  bool operator==(const ShortcutFields&) const = default;
+};
+
+ShortcutFields shortcut_fields(const VoiceSettings& settings) {
+  return {settings.shortcut_record, settings.shortcut_command, settings.command_mode_enabled};
+}
+
+Result<void> validate_shortcuts(const VoiceSettings& settings) {
+  if (auto parsed = parse_shortcut(settings.shortcut_record); !parsed) {
+    return fail(ErrorKind::settings,
+                fmt::format("invalid shortcut `{}`: {}", settings.shortcut_record, parsed.error()));
+  }
+  if (settings.command_mode_enabled) {
+    if (auto parsed = parse_shortcut(settings.shortcut_command); !parsed) {
+      return fail(ErrorKind::settings,
+                  fmt::format("invalid command shortcut `{}`: {}", settings.shortcut_command, parsed.error()));
+    }
+  }
+  return {};
+}
+
+// Re-registers after a shortcut change; on refusal puts the three old values
+// back (keeping every other new field in memory) and restores the old keys.
+Result<void> apply_shortcut_change(AppState& state, const ShortcutFields& old_fields) {
+  auto registered = register_shortcuts_from_settings(state);
+  if (registered) return {};
+  state.settings.update([&](VoiceSettings& settings) {
+    settings.shortcut_record = old_fields.record;
+    settings.shortcut_command = old_fields.command;
+    settings.command_mode_enabled = old_fields.command_enabled;
+  });
+  (void)register_shortcuts_from_settings(state);
+  return fail(ErrorKind::settings,
+              "L'enregistrement des raccourcis a échoué — souvent un conflit avec macOS (Spotlight, Input "
+              "Source, etc.). Détail: " +
+                  registered.error().message());
+}
+
+Result<Json> update_settings(const Args& args, AppState& state) {
+  const auto& settings = args.get<VoiceSettings>("settings");
+  if (auto valid = validate_shortcuts(settings); !valid) return std::unexpected(valid.error());
+  const auto old_fields = state.settings.read(shortcut_fields);
+  state.settings.replace(settings);
+  if (shortcut_fields(settings) != old_fields) {
+    if (auto applied = apply_shortcut_change(state, old_fields); !applied) return std::unexpected(applied.error());
+  }
+  if (auto saved = save_settings(state, settings); !saved) return std::unexpected(saved.error());
+  emit_settings_updated(state, settings);
+  return to_json(settings);
+}
+
+Result<Json> reset_settings(const Args&, AppState& state) {
+  const auto defaults = default_settings();
+  if (auto saved = save_settings(state, defaults); !saved) return std::unexpected(saved.error());
+  state.settings.replace(defaults);
+  emit_settings_updated(state, defaults);
+  return to_json(defaults);
+}
+
+}  // namespace
+
+void register_settings_commands(CommandRouter& router) {
+  router.add("get_settings", {}, [](const Args&, AppState& state) -> Result<Json> {
+    return to_json(state.settings.get());
+  });
+  router.add("update_settings",
+             {arg::record<VoiceSettings>("settings", [](const nlohmann::json& value) {
+               return settings_from_json(value);
+             })},
+             update_settings);
+  router.add("reset_settings", {}, reset_settings);
+}
+
+}  // namespace ulo::app

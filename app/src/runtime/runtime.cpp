@@ -1,0 +1,30 @@
+#include "runtime/runtime.hpp"
+
+#include <asio/post.hpp>
+#include <asio/thread_pool.hpp>
+
+namespace ulo::app {
+
+struct Runtime::Pools {
+  Pools(std::size_t task_threads, std::size_t blocking_threads) : tasks(task_threads), blocking(blocking_threads) {}
+  asio::thread_pool tasks;
+  asio::thread_pool blocking;
+};
+
+Runtime::Runtime(std::size_t task_threads, std::size_t blocking_threads)
+    : pools_(std::make_unique<Pools>(task_threads, blocking_threads)) {}
+
+Runtime::~Runtime() { stop(); }
+
+void Runtime::post(std::function<void()> task) { asio::post(pools_->tasks, std::move(task)); }
+
+void Runtime::post_blocking(std::function<void()> task) { asio::post(pools_->blocking, std::move(task)); }
+
+void Runtime::stop() {
+  pools_->tasks.stop();
+  pools_->blocking.stop();
+  pools_->tasks.join();
+  pools_->blocking.join();
+}
+
+}  // namespace ulo::app

@@ -1,0 +1,151 @@
+#include "startup/startup.hpp"
+
+#include <atomic>
+#include <cstdlib>
+#include <iostream>
+#include <optional>
+#include <thread>
+
+#include <pthread.h>
+#include <signal.h>
+
+#include "bridge/page_bridge.hpp"
+#include "commands/command_table.hpp"
+#include "startup/setup_hook.hpp"
+#include "state/app_state.hpp"
+#include "ulo/db/history.hpp"
+#include "ulo/log.hpp"
+#include "ulo/platform/headless/headless_hotkeys.hpp"
+#include "ulo/platform/headless/headless_shell.hpp"
+
+namespace ulo::app {
+namespace {
+
+constexpr std::string_view target = "ulo_voice::startup";
+
+// Fatal errors of phase A: one line on the log (or stderr before the log
+// exists) and exit code 1.
+int stop_process(std::string_view what, std::string_view error) {
+  log::error(target, what, {{"error", error}});
+  return EXIT_FAILURE;
+}
+
+// The embedded window declarations are materialised on a thread with an
+// 8 MiB stack, as the web-view configuration needs deep recursion.
+std::optional<std::vector<platform::WindowDeclaration>> materialise_windows() {
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  pthread_attr_setstacksize(&attributes, 8 * 1024 * 1024);
+  std::vector<platform::WindowDeclaration> windows;
+  pthread_t thread;
+  const int started = pthread_create(
+      &thread, &attributes,
+      [](void* out) -> void* {
+        *static_cast<std::vector<platform::WindowDeclaration>*>(out) = platform::application_windows();
+        return nullptr;
+      },
+      &windows);
+  pthread_attr_destroy(&attributes);
+  if (started != 0) return std::nullopt;
+  pthread_join(thread, nullptr);
+  return windows;
+}
+
+PlatformServices headless_platform(const std::vector<platform::WindowDeclaration>& windows) {
+  return {std::make_unique<platform::HeadlessShell>(windows), std::make_unique<platform::HeadlessHotkeys>()};
+}
+
+PlatformServices choose_platform(const RunOptions& options, const std::vector<platform::WindowDeclaration>& windows) {
+  if (!options.headless && std::getenv("DISPLAY") != nullptr) {
+    log::warn(target, "desktop shell not built yet; using the headless shell");
+  }
+  return headless_platform(windows);
+}
+
+// SIGINT and SIGTERM end the event loop; they are blocked in every thread
+// and taken by this watcher alone.
+class SignalWatcher {
+ public:
+  SignalWatcher() {
+    sigemptyset(&signals_);
+    sigaddset(&signals_, SIGINT);
+    sigaddset(&signals_, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &signals_, nullptr);
+  }
+  ~SignalWatcher() {
+    stopping_ = true;
+    if (thread_.joinable()) thread_.join();
+  }
+
+  void watch(platform::WindowShell& shell) {
+    thread_ = std::thread([this, &shell] {
+      const timespec tick{0, 200'000'000};
+      while (!stopping_) {
+        const int signal = sigtimedwait(&signals_, nullptr, &tick);
+        if (signal > 0) {
+          log::info(target, "shutdown requested", {{"signal", signal}});
+          shell.quit();
+          return;
+        }
+      }
+    });
+  }
+
+ private:
+  sigset_t signals_;
+  std::atomic<bool> stopping_ = false;
+  std::thread thread_;
+};
+
+void shut_down(AppState& state, PageBridge& bridge) {
+  bridge.stop();
+  if (auto dispatcher = state.dispatcher.get()) dispatcher->shut_down();
+  (void)state.platform.hotkeys->unregister_all();
+  state.runtime.stop();
+}
+
+}  // namespace
+
+int run_app(const RunOptions& options) {
+  // Before any thread exists, so that every thread inherits the mask.
+  SignalWatcher signals;
+
+  if (auto installed = log::install(log::options_from_environment()); !installed) {
+    std::cerr << "failed to set global default subscriber: " << installed.error() << '\n';
+    return EXIT_FAILURE;
+  }
+  log::info(target, "starting ulo-voice");
+
+  auto paths = resolve_app_paths();
+  if (paths) {
+    if (auto created = create_app_dirs(*paths); !created) paths = std::unexpected(created.error());
+  }
+  if (!paths) return stop_process("failed to resolve app paths", paths.error());
+  log::debug(target, "resolved app paths",
+             {{"paths", paths->config_dir.string() + ", " + paths->data_dir.string() + ", " +
+                            paths->cache_dir.string()}});
+
+  auto history = db::open_history_db(paths->history_db());
+  if (!history) return stop_process("failed to open history database", history.error());
+
+  const auto windows = materialise_windows();
+  if (!windows) return stop_process("unable to create thread with 8MiB stack", "pthread_create failed");
+
+  AppState state(std::move(*paths), std::move(*history), choose_platform(options, *windows));
+  const auto router = build_command_table();
+
+  const auto port = bridge_port_from_environment();
+  if (!port) return stop_process("error while running ulo-voice", port.error());
+  auto bridge = PageBridge::start(state, router, *port);
+  if (!bridge) return stop_process("error while running ulo-voice", bridge.error());
+
+  signals.watch(*state.platform.shell);
+  state.platform.shell->run_on_main([&state] { run_setup_hook(state); });
+  state.platform.shell->run();
+
+  shut_down(state, **bridge);
+  log::info(target, "ulo-voice stopped");
+  return EXIT_SUCCESS;
+}
+
+}  // namespace ulo::app

@@ -1,0 +1,50 @@
+#pragma once
+// The shared objects of the running application, created once at start-up
+// and alive until the process ends; only their contents change.
+
+#include <memory>
+#include <mutex>
+
+#include "config/paths.hpp"
+#include "events/event_bus.hpp"
+#include "runtime/runtime.hpp"
+#include "shortcuts/hotkey_dispatcher.hpp"
+#include "state/settings_slot.hpp"
+#include "store/kv_store.hpp"
+#include "ulo/db/sqlite.hpp"
+#include "ulo/platform/hotkey_service.hpp"
+#include "ulo/platform/window_shell.hpp"
+
+namespace ulo::app {
+
+// The history database connection behind its mutex.
+struct HistoryDb {
+  explicit HistoryDb(db::Connection opened) : connection(std::move(opened)) {}
+  std::mutex mutex;
+  db::Connection connection;
+};
+
+// The platform services the back end uses, chosen at start-up.
+struct PlatformServices {
+  std::unique_ptr<platform::WindowShell> shell;
+  std::unique_ptr<platform::HotkeyService> hotkeys;
+};
+
+struct AppState {
+  AppState(AppPaths resolved_paths, db::Connection history_connection, PlatformServices services)
+      : paths(std::move(resolved_paths)),
+        history(std::move(history_connection)),
+        stores(paths.data_dir),
+        platform(std::move(services)) {}
+
+  const AppPaths paths;
+  HistoryDb history;
+  SettingsSlot settings;
+  EventBus events;
+  KvStoreService stores;
+  PlatformServices platform;
+  HotkeyDispatcherSlot dispatcher;
+  Runtime runtime;
+};
+
+}  // namespace ulo::app

@@ -1,0 +1,20 @@
+#pragma once
+// Replacing a file so that a crash never leaves it torn: write a temporary file
+// beside it, fsync it, rename it over the target, fsync the directory.
+
+#include <expected>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include <sys/types.h>
+
+namespace ulo {
+
+std::expected<void, std::string> write_file_atomically(const std::filesystem::path& path, std::string_view bytes,
+                                                       mode_t mode = 0600);
+
+// Reads a whole file; the error names the path and the reason.
+std::expected<std::string, std::string> read_file(const std::filesystem::path& path);
+
+}  // namespace ulo

@@ -1,0 +1,172 @@
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "app_fixture.hpp"
+#include "commands/command_table.hpp"
+#include "settings/settings_store.hpp"
+#include "ulo/atomic_file.hpp"
+#include "ulo/json_text.hpp"
+
+namespace ulo::app {
+namespace {
+
+using nlohmann::json;
+using testing_support::AppFixture;
+
+class SettingsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fixture.state().events.subscribe("settings:updated", [this](const std::string&, const Json& payload) {
+      broadcasts.push_back(payload);
+    });
+  }
+
+  json stored_file() const { return parse_json(read_file(fixture.store_file()).value()).value(); }
+
+  void write_store(const std::string& text) const { std::ofstream(fixture.store_file()) << text; }
+
+  Result<Json> call(const std::string& name, const json& args = json::object()) {
+    auto outcome = router.invoke(name, args, fixture.state());
+    EXPECT_TRUE(outcome.has_value()) << outcome.error().message;
+    return *outcome;
+  }
+
+  json settings_with(const std::function<void(VoiceSettings&)>& change) {
+    auto settings = fixture.state().settings.get();
+    change(settings);
+    return json::parse(to_json(settings).dump());
+  }
+
+  AppFixture fixture;
+  CommandRouter router = build_command_table();
+  std::vector<Json> broadcasts;
+};
+
+TEST_F(SettingsTest, FirstStartSeedsTheStoreWithTheDefaults) {
+  hydrate_settings(fixture.state());
+  const auto stored = stored_file();
+  EXPECT_EQ(settings_from_json(stored["settings"]).value(), default_settings());
+  EXPECT_EQ(stored["settings"]["appProfiles"].size(), 7u);
+  EXPECT_EQ(stored["settings"]["commandRecipes"].size(), 4u);
+}
+
+TEST_F(SettingsTest, StoredRecordIsLoadedWithItsFallbacks) {
+  auto record = json::parse(to_json(default_settings()).dump());
+  record["language"] = "en-US";
+  for (const char* key : {"cleanupEnabled", "localOnly", "liveTranscription", "cleanupModel"}) record.erase(key);
+  write_store(json{{"settings", record}}.dump());
+  hydrate_settings(fixture.state());
+  const auto loaded = fixture.state().settings.get();
+  EXPECT_EQ(loaded.language, "en-US");
+  EXPECT_FALSE(loaded.cleanup_enabled);
+  EXPECT_FALSE(loaded.local_only);
+  EXPECT_TRUE(loaded.live_transcription);
+}
+
+TEST_F(SettingsTest, UnreadableStoredValueIsNeverOverwrittenAtStartUp) {
+  for (const std::string contents :
+       {R"({"settings":{"mode":"hold"},"privacyTextBytesLifetime":12})", R"({"settings": 42})",
+        R"({"settings": {"mode": "hold", "mode": "toggle"}})", "{ not json"}) {
+    AppFixture fresh;  // the store service keeps one copy per process and fixture
+    std::ofstream(fresh.store_file()) << contents;
+    hydrate_settings(fresh.state());
+    EXPECT_EQ(fresh.state().settings.get(), default_settings()) << contents;
+    EXPECT_EQ(read_file(fresh.store_file()).value(), contents);
+  }
+}
+
+TEST_F(SettingsTest, UpdateAppliesSavesAndBroadcasts) {
+  hydrate_settings(fixture.state());
+  auto args = settings_with([](VoiceSettings& s) { s.theme = Theme::dark; });
+  args["unknownKey"] = true;
+  const auto result = call("update_settings", {{"settings", args}});
+  ASSERT_TRUE(result.has_value()) << result.error().message();
+  EXPECT_EQ((*result)["theme"], "dark");
+  EXPECT_FALSE(result->contains("unknownKey"));
+  EXPECT_EQ(stored_file()["settings"]["theme"], "dark");
+  ASSERT_EQ(broadcasts.size(), 1u);
+  EXPECT_EQ(broadcasts[0], *result);
+  EXPECT_EQ(fixture.hotkeys().registration_calls, 0) << "a theme change does not touch the shortcuts";
+}
+
+TEST_F(SettingsTest, UpdateRefusesInvalidShortcutsAndChangesNothing) {
+  struct Case {
+    std::function<void(VoiceSettings&)> change;
+    std::string message;
+  };
+  const std::vector<Case> cases{
+      {[](VoiceSettings& s) { s.shortcut_record = "Hyper+KeyA"; },
+       "settings error: invalid shortcut `Hyper+KeyA`: unknown modifier `Hyper`"},
+      {[](VoiceSettings& s) {
+         s.command_mode_enabled = true;
+         s.shortcut_command = "Ctrl+";
+       },
+       "settings error: invalid command shortcut `Ctrl+`: missing key after `Ctrl+`"},
+  };
+  for (const auto& c : cases) {
+    const auto result = call("update_settings", {{"settings", settings_with(c.change)}});
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error().message(), c.message);
+    EXPECT_EQ(fixture.state().settings.get(), default_settings());
+  }
+  EXPECT_TRUE(broadcasts.empty());
+}
+
+TEST_F(SettingsTest, UnparsableCommandShortcutIsKeptWhileCommandModeIsOff) {
+  const auto result = call("update_settings", {{"settings", settings_with([](VoiceSettings& s) {
+                                                  s.shortcut_command = "not a shortcut";
+                                                })}});
+  ASSERT_TRUE(result.has_value());
+  EXPECT_EQ(stored_file()["settings"]["shortcutCommand"], "not a shortcut");
+}
+
+TEST_F(SettingsTest, RefusedRegistrationRollsBackTheShortcutsOnly) {
+  hydrate_settings(fixture.state());
+  fixture.hotkeys().refuse = {"F18"};
+  const auto result = call("update_settings", {{"settings", settings_with([](VoiceSettings& s) {
+                                                  s.shortcut_record = "F18";
+                                                  s.theme = Theme::light;
+                                                })}});
+  ASSERT_FALSE(result.has_value());
+  EXPECT_EQ(result.error().message(),
+            "settings error: L'enregistrement des raccourcis a échoué — souvent un conflit avec macOS (Spotlight, "
+            "Input Source, etc.). Détail: global shortcut error: register record `F18` failed: the key F18 is taken "
+            "by another application");
+  const auto current = fixture.state().settings.get();
+  EXPECT_EQ(current.shortcut_record, "AltRight");
+  EXPECT_EQ(current.theme, Theme::light) << "other new fields stay in memory";
+  EXPECT_EQ(fixture.hotkeys().codes(), std::vector<std::string>{"AltRight"}) << "the old shortcut is back";
+  EXPECT_EQ(stored_file()["settings"]["theme"], "system") << "nothing is saved";
+  EXPECT_TRUE(broadcasts.empty());
+}
+
+TEST_F(SettingsTest, ResetRestoresDefaultsWithoutReRegistering) {
+  auto changed = settings_with([](VoiceSettings& s) {
+    s.shortcut_record = "F19";
+    s.cleanup_enabled = false;
+  });
+  ASSERT_TRUE(call("update_settings", {{"settings", changed}}).has_value());
+  const auto registrations = fixture.hotkeys().registration_calls;
+  const auto result = call("reset_settings");
+  ASSERT_TRUE(result.has_value());
+  EXPECT_EQ((*result)["shortcutRecord"], "AltRight");
+  EXPECT_EQ((*result)["shortcutCommand"], "AltLeft");
+  EXPECT_EQ((*result)["cleanupEnabled"], true);
+  EXPECT_EQ(fixture.hotkeys().registration_calls, registrations);
+  EXPECT_EQ(fixture.hotkeys().codes(), std::vector<std::string>{"F19"}) << "old hotkeys stay active";
+  EXPECT_EQ(call("get_settings").value(), *result);
+}
+
+TEST_F(SettingsTest, SaveFailureIsReportedWithTheSettingsKind) {
+  std::filesystem::remove_all(fixture.state().paths.data_dir);
+  std::ofstream(fixture.state().paths.data_dir) << "a file where the directory should be";
+  const auto result = call("reset_settings");
+  ASSERT_FALSE(result.has_value());
+  EXPECT_TRUE(result.error().message().starts_with("settings error: could not save settings store: "))
+      << result.error().message();
+  EXPECT_EQ(fixture.state().settings.get(), default_settings());
+}
+
+}  // namespace
+}  // namespace ulo::app
