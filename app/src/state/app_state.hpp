@@ -13,6 +13,7 @@
 #include "store/kv_store.hpp"
 #include "ulo/db/sqlite.hpp"
 #include "ulo/platform/hotkey_service.hpp"
+#include "ulo/platform/secret_store.hpp"
 #include "ulo/platform/window_shell.hpp"
 
 namespace ulo::app {
@@ -28,6 +29,7 @@ struct HistoryDb {
 struct PlatformServices {
   std::unique_ptr<platform::WindowShell> shell;
   std::unique_ptr<platform::HotkeyService> hotkeys;
+  std::unique_ptr<platform::SecretStore> secrets;
 };
 
 struct AppState {

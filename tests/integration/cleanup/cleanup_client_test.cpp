@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <map>
 #include <mutex>
 #include <variant>
 
 #include "loopback_model_server.hpp"
+#include "memory_secrets.hpp"
 #include "ulo/llm/cleanup_answer.hpp"
 #include "ulo/llm/unicode_text.hpp"
 #include "ulo/privacy/text_bytes.hpp"
@@ -18,37 +18,6 @@ namespace {
 using namespace std::chrono_literals;
 using testing_support::LoopbackModelServer;
 namespace events = testing_support::events;
-
-// The secret store, in memory; `broken` makes every call fail.
-class MemorySecretStore final : public platform::SecretStore {
- public:
-  std::expected<std::optional<std::string>, std::string> load(std::string_view service,
-                                                               std::string_view account) override {
-    if (broken) return std::unexpected("the secret service is not running");
-    const auto found = items.find(key_of(service, account));
-    if (found == items.end()) return std::optional<std::string>();
-    return found->second;
-  }
-  std::expected<void, std::string> store(std::string_view service, std::string_view account,
-                                         std::string_view secret) override {
-    if (broken) return std::unexpected("the secret service is not running");
-    items[key_of(service, account)] = std::string(secret);
-    return {};
-  }
-  std::expected<void, std::string> remove(std::string_view service, std::string_view account) override {
-    if (broken) return std::unexpected("the secret service is not running");
-    items.erase(key_of(service, account));
-    return {};
-  }
-
-  std::map<std::string, std::string> items;
-  bool broken = false;
-
- private:
-  static std::string key_of(std::string_view service, std::string_view account) {
-    return std::string(service) + "/" + std::string(account);
-  }
-};
 
 std::string repeat(std::string_view piece, std::size_t times) {
   std::string text;
@@ -73,7 +42,7 @@ class CleanupClientTest : public testing::Test {
   }
 
   void store_key(std::string key) {
-    secrets.items[std::string(kKeyService) + "/" + std::string(kKeyAccount)] = std::move(key);
+    secrets.items[testing_support::MemorySecrets::key_of(kKeyService, kKeyAccount)] = std::move(key);
   }
 
   Result<std::string> clean_text(std::string text, std::string earlier = {}) {
@@ -88,7 +57,7 @@ class CleanupClientTest : public testing::Test {
 
   static inline std::unique_ptr<LoopbackModelServer> shared_server;
   LoopbackModelServer& server = *shared_server;
-  MemorySecretStore secrets;
+  testing_support::MemorySecrets secrets;
   Connection connection;
   std::mutex progress_mutex;
   std::vector<std::string> progress_reports;
