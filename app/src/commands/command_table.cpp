@@ -1,5 +1,6 @@
 #include "commands/command_table.hpp"
 
+#include "commands/audio.hpp"
 #include "commands/cleanup.hpp"
 #include "commands/settings.hpp"
 
@@ -9,6 +10,7 @@ CommandRouter build_command_table() {
   CommandRouter router;
   router.add("ping", {}, [](const Args&, AppState&) -> Result<Json> { return Json("pong"); });
   register_settings_commands(router);
+  register_audio_commands(router);
   register_cleanup_commands(router);
   return router;
 }

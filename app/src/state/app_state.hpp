@@ -12,6 +12,7 @@
 #include "state/settings_slot.hpp"
 #include "store/kv_store.hpp"
 #include "ulo/db/sqlite.hpp"
+#include "ulo/platform/audio_host.hpp"
 #include "ulo/platform/hotkey_service.hpp"
 #include "ulo/platform/secret_store.hpp"
 #include "ulo/platform/window_shell.hpp"
@@ -30,6 +31,8 @@ struct PlatformServices {
   std::unique_ptr<platform::WindowShell> shell;
   std::unique_ptr<platform::HotkeyService> hotkeys;
   std::unique_ptr<platform::SecretStore> secrets;
+  // The system's audio; opening it is deferred to the first use.
+  std::shared_ptr<platform::AudioHost> audio = platform::make_portaudio_host();
 };
 
 struct AppState {

@@ -1,0 +1,189 @@
+#include "services/audio_stream.hpp"
+
+#include <pthread.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <system_error>
+
+#include <fmt/format.h>
+
+#include "ulo/audio/pipeline.hpp"
+#include "ulo/log.hpp"
+
+namespace ulo::services {
+
+struct StopSignal {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool sent = false;
+
+  void send() {
+    {
+      std::lock_guard lock(mutex);
+      sent = true;
+    }
+    changed.notify_all();
+  }
+
+  // Waits in slices of 500 ms until the signal arrives.
+  void wait() {
+    std::unique_lock lock(mutex);
+    while (!changed.wait_for(lock, std::chrono::milliseconds(500), [this] { return sent; })) {
+    }
+  }
+};
+
+namespace {
+
+constexpr std::string_view kLogTarget = "ulo_voice::services::audio_stream";
+constexpr char kThreadName[] = "ulo-voice-audio";
+
+using platform::SampleFormat;
+
+// Everything the device's data callback owns: the pipeline, the scratch
+// buffer of float samples and the sending end of the block queue.
+struct CaptureState {
+  CaptureState(audio::AudioPipeline pipeline_, BlockSender sender_, SampleFormat format_)
+      : pipeline(std::move(pipeline_)), sender(std::move(sender_)), format(format_) {
+    sink = [this](audio::AudioBlock&& block) { sender.send(std::move(block)); };
+    scratch.reserve(pipeline.chunk() * 2);
+  }
+  CaptureState(const CaptureState&) = delete;  // `sink` points into this object
+  CaptureState& operator=(const CaptureState&) = delete;
+
+  // Device samples to floats in the scratch buffer, then through the pipeline.
+  void on_data(const platform::InputData& data) {
+    const std::size_t count = data.bytes.size() / platform::sample_format_bytes(format);
+    scratch.clear();
+    scratch.resize(count);
+    switch (format) {
+      case SampleFormat::F32:
+        std::memcpy(scratch.data(), data.bytes.data(), count * sizeof(float));
+        break;
+      case SampleFormat::I16:
+        for (std::size_t i = 0; i < count; ++i) {
+          scratch[i] = static_cast<float>(read<std::int16_t>(data, i)) / 32'768.0f;
+        }
+        break;
+      default:  // U16, the only other format a capture accepts
+        for (std::size_t i = 0; i < count; ++i) {
+          scratch[i] = (static_cast<float>(read<std::uint16_t>(data, i)) - 32'768.0f) / 32'768.0f;
+        }
+    }
+    pipeline.push(scratch, sink);
+  }
+
+  template <typename T>
+  static T read(const platform::InputData& data, std::size_t index) {
+    T value;
+    std::memcpy(&value, data.bytes.data() + index * sizeof(T), sizeof(T));
+    return value;
+  }
+
+  audio::AudioPipeline pipeline;
+  BlockSender sender;
+  SampleFormat format;
+  std::vector<float> scratch;
+  audio::BlockSink sink;
+};
+
+std::expected<std::unique_ptr<platform::InputDevice>, std::string> choose_device(
+    platform::AudioHost& host, const std::optional<std::string>& wanted) {
+  if (!wanted) {
+    auto device = host.default_input_device();
+    if (!device) return std::unexpected(std::string("no default input device"));
+    return device;
+  }
+  auto devices = host.input_devices();
+  if (!devices) return std::unexpected("cannot list input devices: " + devices.error());
+  for (auto& device : *devices) {
+    const auto name = device->name();
+    if (name && *name == *wanted) return std::move(device);
+  }
+  return std::unexpected(fmt::format("input device `{}` not found", *wanted));
+}
+
+bool accepted(SampleFormat format) {
+  return format == SampleFormat::F32 || format == SampleFormat::I16 || format == SampleFormat::U16;
+}
+
+std::expected<void, std::string> capture(platform::AudioHost& host, const std::optional<std::string>& wanted,
+                                         BlockSender sender, StopSignal& stop) {
+  auto device = choose_device(host, wanted);
+  if (!device) return std::unexpected(device.error());
+  const auto config = (*device)->default_input_config();
+  if (!config) return std::unexpected("cannot read default input config: " + config.error());
+  log::info(kLogTarget, "starting audio capture",
+            {{"device", (*device)->name().value_or("")},
+             {"sample_rate", config->sample_rate},
+             {"channels", config->channels},
+             {"sample_format", platform::sample_format_name(config->format)}});
+
+  auto pipeline = audio::AudioPipeline::create(config->sample_rate, config->channels);
+  if (!pipeline) return std::unexpected(pipeline.error());
+  if (!accepted(config->format)) {
+    return std::unexpected(fmt::format("unsupported sample format: {}", platform::sample_format_name(config->format)));
+  }
+  auto state = std::make_unique<CaptureState>(std::move(*pipeline), std::move(sender), config->format);
+  auto stream = (*device)->build_input_stream(
+      *config, [state = std::move(state)](const platform::InputData& data) { state->on_data(data); },
+      [](std::string_view error) { log::error(kLogTarget, "audio input stream error", {{"e", error}}); });
+  if (!stream) return std::unexpected("cannot build input stream: " + stream.error());
+  if (auto played = (*stream)->play(); !played) return std::unexpected("cannot start input stream: " + played.error());
+
+  stop.wait();
+  stream->reset();
+  log::info(kLogTarget, "audio capture stopped");
+  return {};
+}
+
+void run_capture_thread(std::shared_ptr<platform::AudioHost> host, std::optional<std::string> wanted,
+                        BlockSender sender, std::shared_ptr<StopSignal> stop) {
+  pthread_setname_np(pthread_self(), kThreadName);
+  const auto result = capture(*host, wanted, std::move(sender), *stop);
+  if (!result) log::error(kLogTarget, "audio capture thread terminated with error", {{"error", result.error()}});
+}
+
+}  // namespace
+
+Result<AudioStream> AudioStream::start(std::shared_ptr<platform::AudioHost> host,
+                                       std::optional<std::string> device_name) {
+  auto [sender, receiver] = make_block_queue();
+  auto stop = std::make_shared<StopSignal>();
+  try {
+    std::thread thread(run_capture_thread, std::move(host), std::move(device_name), std::move(sender), stop);
+    return AudioStream(std::move(stop), std::move(receiver), std::move(thread));
+  } catch (const std::system_error& error) {
+    return fail(ErrorKind::audio_device, fmt::format("failed to spawn audio thread: {}", error.what()));
+  }
+}
+
+AudioStream::AudioStream(std::shared_ptr<StopSignal> stop, BlockReceiver receiver, std::thread thread)
+    : stop_(std::move(stop)), receiver_(std::move(receiver)), thread_(std::move(thread)) {}
+
+AudioStream::AudioStream(AudioStream&&) noexcept = default;
+
+AudioStream& AudioStream::operator=(AudioStream&& other) noexcept {
+  if (this != &other) {
+    stop();
+    stop_ = std::move(other.stop_);
+    receiver_ = std::move(other.receiver_);
+    thread_ = std::move(other.thread_);
+  }
+  return *this;
+}
+
+AudioStream::~AudioStream() { stop(); }
+
+std::optional<BlockReceiver> AudioStream::take_receiver() { return std::exchange(receiver_, std::nullopt); }
+
+void AudioStream::stop() {
+  if (stop_) stop_->send();
+  if (thread_.joinable()) thread_.join();
+  stop_.reset();
+}
+
+}  // namespace ulo::services
