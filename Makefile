@@ -10,7 +10,7 @@ RUN_ARGS      ?=
 export CCACHE_BASEDIR ?= $(abspath $(CURDIR)/..)
 export CCACHE_NOHASHDIR ?= 1
 
-.PHONY: setup configure build run test test-asan bench clean
+.PHONY: setup configure build run test test-asan bench fuzz clean
 
 setup:
 	@scripts/setup
@@ -37,5 +37,20 @@ bench: build
 	@if [ -x $(BUILD_DIR)/bench/ulo_bench ]; then ./$(BUILD_DIR)/bench/ulo_bench; fi
 	@for script in bench/*.sh; do [ -f "$$script" ] && bash "$$script" ./$(BUILD_DIR)/ulo-voice; done; true
 
+# libFuzzer targets of the text steps (clang), each run FUZZ_SECONDS on one core.
+# New corpus entries stay in $(FUZZ_DIR); fuzz/corpus holds the seeds.
+FUZZ_DIR      ?= build-fuzz
+FUZZ_SECONDS  ?= 60
+FUZZ_TARGETS  := itn vocab_correct snippets
+fuzz: setup
+	@CXX=clang++-16 cmake -S fuzz -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake --build $(FUZZ_DIR)
+	@for target in $(FUZZ_TARGETS); do \
+	  mkdir -p $(FUZZ_DIR)/corpus/$$target $(FUZZ_DIR)/artifacts/$$target && \
+	  ./$(FUZZ_DIR)/fuzz_$$target -max_total_time=$(FUZZ_SECONDS) -max_len=4096 \
+	    -artifact_prefix=$(FUZZ_DIR)/artifacts/$$target/ $(FUZZ_DIR)/corpus/$$target fuzz/corpus/$$target \
+	    || exit 1; \
+	done
+
 clean:
-	rm -rf $(BUILD_DIR) $(ASAN_DIR)
+	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(FUZZ_DIR)

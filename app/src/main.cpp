@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include "cli/invoke_command.hpp"
+#include "cli/text_command.hpp"
 #include "startup/startup.hpp"
 
 int main(int argc, char** argv) {
@@ -14,6 +15,7 @@ int main(int argc, char** argv) {
   // Each tool sets the exit code when it runs.
   int exit_code = 0;
   ulo::app::add_invoke_command(app, exit_code);
+  ulo::app::add_text_commands(app, exit_code);
 
   try {
     app.parse(argc, argv);

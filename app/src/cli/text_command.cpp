@@ -1,0 +1,171 @@
+#include "cli/text_command.hpp"
+
+#include <cstdio>
+#include <iostream>
+#include <iterator>
+#include <memory>
+#include <optional>
+
+#include "ulo/atomic_file.hpp"
+#include "ulo/itn.hpp"
+#include "ulo/json_text.hpp"
+#include "ulo/snippets.hpp"
+#include "ulo/unicode.hpp"
+#include "ulo/vocab.hpp"
+#include "ulo/vocab_correct.hpp"
+
+namespace ulo::app {
+namespace {
+
+constexpr int exit_bad_input = 2;
+
+// What a text tool read: its input or the message explaining why it cannot run.
+template <typename T>
+using Input = std::expected<T, std::string>;
+
+Input<std::string> require_utf8(std::string text, const std::string& what) {
+  if (!unicode::is_valid_utf8(text)) return std::unexpected(what + " is not valid UTF-8");
+  return text;
+}
+
+Input<std::string> read_stdin() {
+  std::string text{std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
+  if (std::cin.bad()) return std::unexpected("cannot read standard input");
+  return require_utf8(std::move(text), "standard input");
+}
+
+Input<std::string> read_text_file(const std::string& path) {
+  auto text = read_file(path);
+  if (!text) return std::unexpected(text.error());
+  return require_utf8(std::move(*text), path);
+}
+
+// One term a line; blank lines are skipped.
+Input<std::vector<std::string>> read_vocabulary(const std::vector<std::string>& terms, const std::string& path) {
+  std::vector<std::string> vocabulary;
+  for (const auto& term : terms) {
+    if (auto valid = require_utf8(term, "--term " + term); !valid) return std::unexpected(valid.error());
+    vocabulary.push_back(term);
+  }
+  if (path.empty()) return vocabulary;
+  const auto text = read_text_file(path);
+  if (!text) return std::unexpected(text.error());
+  std::size_t start = 0;
+  while (start < text->size()) {
+    std::size_t end = text->find('\n', start);
+    if (end == std::string::npos) end = text->size();
+    std::string line = text->substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty()) vocabulary.push_back(std::move(line));
+    start = end + 1;
+  }
+  return vocabulary;
+}
+
+Input<std::vector<Snippet>> read_snippets(const std::string& path) {
+  const auto text = read_text_file(path);
+  if (!text) return std::unexpected(text.error());
+  const auto json = parse_json(*text);
+  if (!json) return std::unexpected(path + ": invalid JSON: " + json.error());
+  auto snippets = snippets_from_json(*json);
+  if (!snippets) return std::unexpected(path + ": " + snippets.error());
+  return snippets;
+}
+
+// Runs `step` when every input could be read; prints its text as is.
+int run_filter(const std::string& name, auto&& step) {
+  const Input<std::string> output = step();
+  if (!output) {
+    std::cerr << "ulo-voice text " << name << ": " << output.error() << '\n';
+    return exit_bad_input;
+  }
+  std::cout << *output << std::flush;
+  return EXIT_SUCCESS;
+}
+
+void add_itn(CLI::App& text, int& exit_code) {
+  auto* command = text.add_subcommand("itn", "Write amounts, years, addresses and phone numbers in written form");
+  command->callback([&exit_code] {
+    exit_code = run_filter("itn", []() -> Input<std::string> {
+      const auto input = read_stdin();
+      if (!input) return input;
+      return itn::normalize(*input);
+    });
+  });
+}
+
+void add_vocab(CLI::App& text, int& exit_code) {
+  auto* command = text.add_subcommand("vocab", "Correct words towards the vocabulary");
+  auto terms = std::make_shared<std::vector<std::string>>();
+  auto file = std::make_shared<std::string>();
+  command->add_option("--term", *terms, "A vocabulary term (repeatable)");
+  command->add_option("--vocab-file", *file, "A file of vocabulary terms, one a line");
+  command->callback([terms, file, &exit_code] {
+    exit_code = run_filter("vocab", [&]() -> Input<std::string> {
+      const auto vocabulary = read_vocabulary(*terms, *file);
+      if (!vocabulary) return std::unexpected(vocabulary.error());
+      const auto input = read_stdin();
+      if (!input) return input;
+      return vocab_correct::correct(*input, *vocabulary);
+    });
+  });
+}
+
+void add_snippets(CLI::App& text, int& exit_code) {
+  auto* command = text.add_subcommand("snippets", "Expand snippet triggers");
+  auto file = std::make_shared<std::string>();
+  auto focused_app = std::make_shared<std::optional<std::string>>();
+  command->add_option("--snippets-file", *file, "A JSON array of snippets ({id, trigger, expansion})")->required();
+  command->add_option("--app", *focused_app, "The focused application's name, for {{focusedApp}}");
+  command->callback([file, focused_app, &exit_code] {
+    exit_code = run_filter("snippets", [&]() -> Input<std::string> {
+      const auto snippets = read_snippets(*file);
+      if (!snippets) return std::unexpected(snippets.error());
+      const auto input = read_stdin();
+      if (!input) return input;
+      return snippets::expand(*input, *snippets, *focused_app);
+    });
+  });
+}
+
+void add_learn_edit(CLI::App& text, int& exit_code) {
+  auto* command = text.add_subcommand("learn-edit", "Print the terms an edit teaches (new text on standard input)");
+  auto old_file = std::make_shared<std::string>();
+  auto terms = std::make_shared<std::vector<std::string>>();
+  command->add_option("--old-file", *old_file, "The text before the edit")->required();
+  command->add_option("--term", *terms, "A term already in the vocabulary (repeatable)");
+  command->callback([old_file, terms, &exit_code] {
+    exit_code = run_filter("learn-edit", [&]() -> Input<std::string> {
+      const auto vocabulary = read_vocabulary(*terms, "");
+      if (!vocabulary) return std::unexpected(vocabulary.error());
+      const auto old_text = read_text_file(*old_file);
+      if (!old_text) return old_text;
+      const auto new_text = read_stdin();
+      if (!new_text) return new_text;
+      std::string lines;
+      for (const auto& term : vocab::terms_from_edit(*old_text, *new_text, *vocabulary)) lines += term + '\n';
+      return lines;
+    });
+  });
+}
+
+}  // namespace
+
+CLI::App* text_group(CLI::App& app) {
+  for (auto* existing : app.get_subcommands({})) {
+    if (existing->get_name() == "text") return existing;
+  }
+  auto* group = app.add_subcommand("text", "Run one text step on standard input");
+  group->require_subcommand(1);
+  return group;
+}
+
+void add_text_commands(CLI::App& app, int& exit_code) {
+  auto& text = *text_group(app);
+  add_itn(text, exit_code);
+  add_vocab(text, exit_code);
+  add_snippets(text, exit_code);
+  add_learn_edit(text, exit_code);
+}
+
+}  // namespace ulo::app
