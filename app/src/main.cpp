@@ -4,6 +4,7 @@
 
 #include "cli/invoke_command.hpp"
 #include "cli/text_command.hpp"
+#include "cli/text_pipeline_command.hpp"
 #include "startup/startup.hpp"
 
 int main(int argc, char** argv) {
@@ -16,6 +17,7 @@ int main(int argc, char** argv) {
   int exit_code = 0;
   ulo::app::add_invoke_command(app, exit_code);
   ulo::app::add_text_commands(app, exit_code);
+  ulo::app::add_text_pipeline_command(app, exit_code);
 
   try {
     app.parse(argc, argv);
