@@ -36,7 +36,10 @@ std::vector<std::string> words_of_piece() {
 
 void BM_CleanupCall200Words(benchmark::State& state) {
   ::unsetenv(ulo::cleanup::kKeyEnvironmentVariable);
-  LoopbackModelServer server(60);
+  // One server for every run: stopping one waits for its kept-alive
+  // connections to time out.
+  static LoopbackModelServer server;
+  server.reset();
   const auto words = words_of_piece();
   std::string dictation;
   std::vector<std::string> fragments;  // the answer in fragments of five words, as a model streams it
@@ -68,7 +71,6 @@ void BM_CleanupCall200Words(benchmark::State& state) {
   }
   state.counters["new_tcp_connections"] = static_cast<double>(server.connections() - connections_before);
   state.counters["requests"] = static_cast<double>(server.requests().size());
-  server.reset();
 }
 BENCHMARK(BM_CleanupCall200Words)->Unit(benchmark::kMillisecond);
 
