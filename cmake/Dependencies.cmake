@@ -16,5 +16,6 @@ if(NOT ULO_CORE_ONLY)
   # Debian ships cpp-httplib compiled; its flags must match the library's.
   pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
   find_path(ASIO_INCLUDE_DIR asio.hpp REQUIRED)
+  pkg_check_modules(LIBSECRET REQUIRED IMPORTED_TARGET libsecret-1)
   pkg_check_modules(PORTAUDIO REQUIRED IMPORTED_TARGET portaudio-2.0)
 endif()

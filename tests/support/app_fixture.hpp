@@ -1,6 +1,7 @@
 #pragma once
 // An AppState on real files in a temp directory, with the headless shell and
-// a hotkey service that a test can make refuse registrations.
+// a hotkey service that a test can make refuse registrations, and secrets
+// kept in memory.
 
 #include <memory>
 #include <mutex>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "state/app_state.hpp"
+#include "memory_secret_store.hpp"
 #include "temp_dir.hpp"
 #include "ulo/db/history.hpp"
 #include "ulo/platform/headless/headless_shell.hpp"
@@ -54,7 +56,7 @@ class AppFixture {
     auto hotkeys = std::make_unique<FakeHotkeys>();
     hotkeys_ = hotkeys.get();
     app::PlatformServices services{std::make_unique<platform::HeadlessShell>(platform::application_windows()),
-                                   std::move(hotkeys)};
+                                   std::move(hotkeys), std::make_unique<MemorySecretStore>()};
     state_ = std::make_unique<app::AppState>(paths, db::open_history_db(paths.history_db()).value(),
                                              std::move(services));
   }

@@ -3,16 +3,24 @@
 #include <string>
 
 namespace ulo::app {
+namespace {
 
-bool host_allowed(std::string_view host, std::uint16_t port) {
-  const auto suffix = ":" + std::to_string(port);
-  return host == "127.0.0.1" + suffix || host == "localhost" + suffix;
+// "<name>:<port>" naming this machine's loopback address and our port.
+bool is_own_address(std::string_view authority, std::uint16_t port) {
+  const auto colon = authority.rfind(':');
+  if (colon == std::string_view::npos) return false;
+  const auto name = authority.substr(0, colon);
+  return (name == "127.0.0.1" || name == "localhost") && authority.substr(colon + 1) == std::to_string(port);
 }
 
+}  // namespace
+
+bool host_allowed(std::string_view host, std::uint16_t port) { return is_own_address(host, port); }
+
 bool origin_allowed(std::optional<std::string_view> origin, std::uint16_t port) {
+  constexpr std::string_view scheme = "http://";
   if (!origin) return true;
-  const auto suffix = ":" + std::to_string(port);
-  return *origin == "http://127.0.0.1" + suffix || *origin == "http://localhost" + suffix;
+  return origin->starts_with(scheme) && is_own_address(origin->substr(scheme.size()), port);
 }
 
 bool token_matches(std::string_view given, std::string_view expected) {

@@ -1,5 +1,8 @@
 #include "commands/command_table.hpp"
 
+#include "commands/auth.hpp"
+#include "commands/history.hpp"
+#include "commands/privacy.hpp"
 #include "commands/audio.hpp"
 #include "commands/cleanup.hpp"
 #include "commands/settings.hpp"
@@ -10,6 +13,9 @@ CommandRouter build_command_table() {
   CommandRouter router;
   router.add("ping", {}, [](const Args&, AppState&) -> Result<Json> { return Json("pong"); });
   register_settings_commands(router);
+  register_history_commands(router);
+  register_privacy_commands(router);
+  register_auth_commands(router);
   register_audio_commands(router);
   register_cleanup_commands(router);
   return router;

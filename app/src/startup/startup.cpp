@@ -17,6 +17,7 @@
 #include "ulo/log.hpp"
 #include "ulo/platform/headless/headless_hotkeys.hpp"
 #include "ulo/platform/headless/headless_shell.hpp"
+#include "ulo/platform/secret_service.hpp"
 
 namespace ulo::app {
 namespace {
@@ -52,7 +53,10 @@ std::optional<std::vector<platform::WindowDeclaration>> materialise_windows() {
 }
 
 PlatformServices headless_platform(const std::vector<platform::WindowDeclaration>& windows) {
-  return {std::make_unique<platform::HeadlessShell>(windows), std::make_unique<platform::HeadlessHotkeys>()};
+  // The session bus's Secret Service serves both modes; without one, the
+  // session commands fail rather than fall back to a file.
+  return {std::make_unique<platform::HeadlessShell>(windows), std::make_unique<platform::HeadlessHotkeys>(),
+          platform::make_secret_service_store()};
 }
 
 PlatformServices choose_platform(const RunOptions& options, const std::vector<platform::WindowDeclaration>& windows) {

@@ -30,7 +30,7 @@ struct HistoryDb {
 struct PlatformServices {
   std::unique_ptr<platform::WindowShell> shell;
   std::unique_ptr<platform::HotkeyService> hotkeys;
-  std::unique_ptr<platform::SecretStore> secrets = nullptr;
+  std::unique_ptr<platform::SecretStore> secrets;
   // The system's audio; opening it is deferred to the first use.
   std::shared_ptr<platform::AudioHost> audio = platform::make_portaudio_host();
 };

@@ -7,7 +7,7 @@
 #include <variant>
 
 #include "loopback_model_server.hpp"
-#include "memory_secrets.hpp"
+#include "memory_secret_store.hpp"
 #include "ulo/llm/cleanup_answer.hpp"
 #include "ulo/llm/unicode_text.hpp"
 #include "ulo/privacy/text_bytes.hpp"
@@ -42,7 +42,7 @@ class CleanupClientTest : public testing::Test {
   }
 
   void store_key(std::string key) {
-    secrets.items[testing_support::MemorySecrets::key_of(kKeyService, kKeyAccount)] = std::move(key);
+    ASSERT_TRUE(secrets.store(kKeyService, kKeyAccount, key));
   }
 
   Result<std::string> clean_text(std::string text, std::string earlier = {}) {
@@ -57,7 +57,7 @@ class CleanupClientTest : public testing::Test {
 
   static inline std::unique_ptr<LoopbackModelServer> shared_server;
   LoopbackModelServer& server = *shared_server;
-  testing_support::MemorySecrets secrets;
+  testing_support::MemorySecretStore secrets;
   Connection connection;
   std::mutex progress_mutex;
   std::vector<std::string> progress_reports;
@@ -243,7 +243,7 @@ class ReadKeyTest : public CleanupClientTest, public testing::WithParamInterface
 TEST_P(ReadKeyTest, StoreFirstThenEnvironment) {
   const auto& param = GetParam();
   if (param.stored) store_key(*param.stored);
-  secrets.broken = param.store_broken;
+  if (param.store_broken) secrets.fail_with("the secret service is not running");
   if (param.environment) ::setenv(kKeyEnvironmentVariable, param.environment->c_str(), 1);
   EXPECT_EQ(read_key(secrets), param.expected_key);
 

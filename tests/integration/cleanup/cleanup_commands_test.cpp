@@ -4,7 +4,7 @@
 
 #include "app_fixture.hpp"
 #include "commands/command_table.hpp"
-#include "memory_secrets.hpp"
+#include "memory_secret_store.hpp"
 #include "services/cleanup.hpp"
 
 namespace ulo::app {
@@ -16,7 +16,7 @@ class CleanupKeyCommandsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ::unsetenv(cleanup::kKeyEnvironmentVariable);
-    auto store = std::make_unique<testing_support::MemorySecrets>();
+    auto store = std::make_unique<testing_support::MemorySecretStore>();
     secrets = store.get();
     fixture.state().platform.secrets = std::move(store);
   }
@@ -27,15 +27,12 @@ class CleanupKeyCommandsTest : public ::testing::Test {
     EXPECT_TRUE(outcome.has_value()) << outcome.error().message;
     return *outcome;
   }
-  std::optional<std::string> stored() const {
-    const auto found = secrets->items.find(testing_support::MemorySecrets::key_of(cleanup::kKeyService, cleanup::kKeyAccount));
-    return found == secrets->items.end() ? std::nullopt : std::optional(found->second);
-  }
+  std::optional<std::string> stored() const { return secrets->load(cleanup::kKeyService, cleanup::kKeyAccount).value(); }
   json status() { return json::parse(invoke("cleanup_key_status")->dump()); }
 
   testing_support::AppFixture fixture;
   CommandRouter router = build_command_table();
-  testing_support::MemorySecrets* secrets = nullptr;
+  testing_support::MemorySecretStore* secrets = nullptr;
 };
 
 struct BadKeyCase {
@@ -79,12 +76,12 @@ TEST_F(CleanupKeyCommandsTest, SetStoresTheTrimmedKeyAndStatusFollowsTheStore) {
 TEST_F(CleanupKeyCommandsTest, EnvironmentKeyIsConfiguredButNotFromTheStore) {
   ::setenv(cleanup::kKeyEnvironmentVariable, "sk-ant-from-env", 1);
   EXPECT_EQ(status(), json({{"configured", true}, {"fromKeychain", false}}));
-  secrets->broken = true;  // a store read failure is not an error here
+  secrets->fail_with("the secret service is not running");  // a store read failure is not an error here
   EXPECT_EQ(status(), json({{"configured", true}, {"fromKeychain", false}}));
 }
 
 TEST_F(CleanupKeyCommandsTest, StoreFailuresAreKeyringErrors) {
-  secrets->broken = true;
+  secrets->fail_with("the secret service is not running");
   const auto set = invoke("cleanup_set_key", {{"key", "sk-ant-abc123"}});
   ASSERT_FALSE(set);
   EXPECT_EQ(set.error().kind(), ErrorKind::keyring);

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "loopback_model_server.hpp"
-#include "memory_secrets.hpp"
+#include "memory_secret_store.hpp"
 #include "ulo/llm/cleanup_answer.hpp"
 #include "ulo/llm/cleanup_prompt.hpp"
 
@@ -36,7 +36,7 @@ class TextPipelineTest : public ::testing::Test {
 
   static inline std::unique_ptr<LoopbackModelServer> shared_server;
   LoopbackModelServer& server = *shared_server;
-  testing_support::MemorySecrets secrets;
+  testing_support::MemorySecretStore secrets;
   VoiceSettings settings = default_settings();
   cleanup::Connection connection;
 };

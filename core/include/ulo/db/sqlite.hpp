@@ -41,6 +41,7 @@ class Connection {
 class Statement {
  public:
   enum class Step { row, done };
+  enum class Type { integer, real, text, blob, null };
 
   // Parameters are numbered from 1.
   std::expected<void, std::string> bind(int index, std::string_view text);
@@ -52,10 +53,13 @@ class Statement {
   std::expected<Step, std::string> step();
   std::expected<void, std::string> reset();
 
+  Type type(int column) const;
   bool is_null(int column) const;
   std::int64_t integer(int column) const;
   double real(int column) const;
   std::string text(int column) const;
+  // Valid until the next step or reset of this statement.
+  std::string_view text_view(int column) const;
   std::optional<std::string> optional_text(int column) const;
   std::optional<std::int64_t> optional_integer(int column) const;
 

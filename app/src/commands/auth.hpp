@@ -1,0 +1,11 @@
+#pragma once
+
+#include "commands/router.hpp"
+
+namespace ulo::app {
+
+// auth_store_session, auth_load_session, auth_clear_session: the sign-in
+// session kept in the system's secret store, never in a file.
+void register_auth_commands(CommandRouter& router);
+
+}  // namespace ulo::app

@@ -1,0 +1,53 @@
+#include "privacy/privacy_drain.hpp"
+
+#include <limits>
+#include <mutex>
+#include <optional>
+
+#include "settings/settings_store.hpp"
+#include "state/app_state.hpp"
+#include "ulo/log.hpp"
+#include "ulo/privacy/text_bytes.hpp"
+
+namespace ulo::app {
+namespace {
+
+// Two overlapping drains must not both read the old total and each write
+// their own sum: the second write would lose the first drain's bytes.
+std::mutex drain_mutex;
+
+// Anything other than a non-negative JSON integer counts as nothing stored.
+std::uint64_t stored_total(const std::optional<nlohmann::ordered_json>& value) {
+  if (!value || !value->is_number_integer()) return 0;
+  if (value->is_number_unsigned()) return value->get<std::uint64_t>();
+  const auto signed_value = value->get<std::int64_t>();
+  return signed_value < 0 ? 0 : static_cast<std::uint64_t>(signed_value);
+}
+
+std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
+  return a > std::numeric_limits<std::uint64_t>::max() - b ? std::numeric_limits<std::uint64_t>::max() : a + b;
+}
+
+}  // namespace
+
+Result<std::uint64_t> drain_privacy_bytes(AppState& state) {
+  auto store = state.stores.open(settings_store_name);
+  if (!store) return fail(ErrorKind::settings, "could not open settings store: " + store.error());
+  std::lock_guard lock(drain_mutex);
+  const auto pending = privacy::take_pending_text_bytes();
+  const auto total = saturating_add(stored_total((*store)->get(privacy_lifetime_key)), pending);
+  if (pending == 0) return total;
+  (*store)->set(privacy_lifetime_key, total);
+  if (auto saved = (*store)->save(); !saved) {
+    return fail(ErrorKind::settings, "could not save privacy stats: " + saved.error());
+  }
+  return total;
+}
+
+void drain_privacy_counter(AppState& state) {
+  if (auto drained = drain_privacy_bytes(state); !drained) {
+    log::debug("ulo_voice::privacy", "drain du compteur privacy reporté", {{"error", drained.error().message()}});
+  }
+}
+
+}  // namespace ulo::app
