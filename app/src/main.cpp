@@ -5,6 +5,7 @@
 #include "cli/invoke_command.hpp"
 #include "cli/text_command.hpp"
 #include "cli/transcribe_command.hpp"
+#include "cli/text_pipeline_command.hpp"
 #include "startup/startup.hpp"
 
 int main(int argc, char** argv) {
@@ -18,6 +19,7 @@ int main(int argc, char** argv) {
   ulo::app::add_invoke_command(app, exit_code);
   ulo::app::add_text_commands(app, exit_code);
   ulo::app::add_transcribe_command(app, exit_code);
+  ulo::app::add_text_pipeline_command(app, exit_code);
 
   try {
     app.parse(argc, argv);

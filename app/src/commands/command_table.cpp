@@ -1,10 +1,11 @@
 #include "commands/command_table.hpp"
 
-#include "commands/auth.hpp"
-#include "commands/history.hpp"
-#include "commands/privacy.hpp"
 #include "commands/audio.hpp"
+#include "commands/auth.hpp"
+#include "commands/cleanup.hpp"
+#include "commands/history.hpp"
 #include "commands/model.hpp"
+#include "commands/privacy.hpp"
 #include "commands/settings.hpp"
 
 namespace ulo::app {
@@ -18,6 +19,7 @@ CommandRouter build_command_table() {
   register_auth_commands(router);
   register_audio_commands(router);
   register_model_commands(router);
+  register_cleanup_commands(router);
   return router;
 }
 

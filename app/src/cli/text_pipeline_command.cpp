@@ -1,0 +1,83 @@
+#include "cli/text_pipeline_command.hpp"
+
+#include <iostream>
+#include <iterator>
+#include <memory>
+
+#include "cli/text_command.hpp"
+#include "config/paths.hpp"
+#include "services/text_pipeline.hpp"
+#include "settings/settings_store.hpp"
+#include "store/kv_store.hpp"
+#include "ulo/unicode.hpp"
+
+namespace ulo::app {
+namespace {
+
+constexpr int kExitBadInput = 2;
+
+// Until the desktop's secret store is wired into the command-line tools, the
+// key comes from ANTHROPIC_API_KEY alone.
+class NoStoredSecrets final : public platform::SecretStore {
+ public:
+  std::expected<std::optional<std::string>, std::string> load(std::string_view, std::string_view) override {
+    return std::optional<std::string>();
+  }
+  std::expected<void, std::string> store(std::string_view, std::string_view, std::string_view) override {
+    return std::unexpected("no secret store in the command-line tools");
+  }
+  std::expected<void, std::string> remove(std::string_view, std::string_view) override { return {}; }
+};
+
+std::expected<VoiceSettings, std::string> stored_settings() {
+  const auto paths = resolve_app_paths();
+  if (!paths) return std::unexpected(paths.error());
+  KvStoreService stores(paths->data_dir);
+  const auto store = stores.open(settings_store_name);
+  if (!store) return std::unexpected(store.error());
+  const auto stored = (*store)->get("settings");
+  if (!stored) return default_settings();
+  auto settings = settings_from_json(*stored);
+  if (!settings) return std::unexpected(std::string(settings_store_name) + ": " + settings.error());
+  return settings;
+}
+
+std::expected<std::string, std::string> read_stdin() {
+  std::string text{std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
+  if (std::cin.bad()) return std::unexpected("cannot read standard input");
+  if (!unicode::is_valid_utf8(text)) return std::unexpected("standard input is not valid UTF-8");
+  return text;
+}
+
+int run(const std::optional<std::string>& bundle_id, bool cleanup) {
+  const auto settings = stored_settings();
+  if (!settings) {
+    std::cerr << "ulo-voice text pipeline: " << settings.error() << '\n';
+    return kExitBadInput;
+  }
+  const auto input = read_stdin();
+  if (!input) {
+    std::cerr << "ulo-voice text pipeline: " << input.error() << '\n';
+    return kExitBadInput;
+  }
+  NoStoredSecrets secrets;
+  const auto progress = [](const std::string& text) { std::cerr << "progress: " << text << '\n'; };
+  const auto result = run_text_pipeline({*input, bundle_id, cleanup}, *settings, secrets, progress);
+  if (result.cleanup_failure) std::cerr << result.cleanup_failure->detail() << '\n';
+  std::cout << result.text << std::flush;
+  return EXIT_SUCCESS;
+}
+
+}  // namespace
+
+void add_text_pipeline_command(CLI::App& app, int& exit_code) {
+  auto* command = text_group(app)->add_subcommand(
+      "pipeline", "Vocabulary, normalisation, snippets and optional cleanup, with the stored settings");
+  auto bundle_id = std::make_shared<std::optional<std::string>>();
+  auto cleanup = std::make_shared<bool>(false);
+  command->add_option("--app", *bundle_id, "The focused application's bundle identifier (chooses the profile)");
+  command->add_flag("--cleanup", *cleanup, "Rewrite with the cleanup model unless localOnly is set");
+  command->callback([bundle_id, cleanup, &exit_code] { exit_code = run(*bundle_id, *cleanup); });
+}
+
+}  // namespace ulo::app

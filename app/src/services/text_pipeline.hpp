@@ -1,0 +1,31 @@
+#pragma once
+// The text path of a dictation after recognition: vocabulary correction,
+// normalisation, snippets (named after the focused application's profile),
+// then, when asked and allowed, the cleanup model. A failed cleanup keeps
+// the processed text.
+
+#include <optional>
+#include <string>
+
+#include "services/cleanup.hpp"
+#include "ulo/error.hpp"
+#include "ulo/settings/voice_settings.hpp"
+
+namespace ulo::app {
+
+struct PipelineRequest {
+  std::string text;
+  std::optional<std::string> bundle_id;  // the focused application
+  bool cleanup = false;
+};
+
+struct PipelineResult {
+  std::string text;                         // what would be inserted
+  std::optional<AppError> cleanup_failure;  // set when cleanup failed and `text` is the processed text
+};
+
+PipelineResult run_text_pipeline(const PipelineRequest& request, const VoiceSettings& settings,
+                                 platform::SecretStore& secrets, const cleanup::ProgressSink& progress,
+                                 const cleanup::Connection& connection = {});
+
+}  // namespace ulo::app

@@ -1,0 +1,77 @@
+// Cost of the cleanup client itself: a loopback model that answers a
+// 200-word piece at once, so the time is prompt assembly, the request, event
+// parsing and post-processing. The counters show whether calls after the
+// first reuse the pooled connection: the server counts the distinct client
+// ports it saw (one per TCP connection).
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+#include "loopback_model_server.hpp"
+#include "services/cleanup.hpp"
+
+namespace {
+
+using ulo::testing_support::LoopbackModelServer;
+namespace events = ulo::testing_support::events;
+
+class NoSecrets final : public ulo::platform::SecretStore {
+ public:
+  std::expected<std::optional<std::string>, std::string> load(std::string_view, std::string_view) override {
+    return std::optional<std::string>();
+  }
+  std::expected<void, std::string> store(std::string_view, std::string_view, std::string_view) override { return {}; }
+  std::expected<void, std::string> remove(std::string_view, std::string_view) override { return {}; }
+};
+
+std::vector<std::string> words_of_piece() {
+  const std::vector<std::string> sentence{"Alors", "je", "voulais", "te", "dire", "que", "la", "réunion", "de",
+                                          "jeudi", "est", "déplacée", "à", "vendredi", "matin", "dans", "la",
+                                          "grande", "salle", "du"};
+  std::vector<std::string> words;
+  while (words.size() < 200) words.push_back(sentence[words.size() % sentence.size()]);
+  return words;
+}
+
+void BM_CleanupCall200Words(benchmark::State& state) {
+  ::unsetenv(ulo::cleanup::kKeyEnvironmentVariable);
+  // One server for every run: stopping one waits for its kept-alive
+  // connections to time out.
+  static LoopbackModelServer server;
+  server.reset();
+  const auto words = words_of_piece();
+  std::string dictation;
+  std::vector<std::string> fragments;  // the answer in fragments of five words, as a model streams it
+  for (std::size_t index = 0; index < words.size(); ++index) {
+    dictation += (index ? " " : "") + words[index];
+    if (index % 5 == 0) fragments.emplace_back();
+    fragments.back() += (index ? " " : "") + words[index];
+  }
+  server.stream(events::answer(fragments));
+
+  NoSecrets secrets;
+  ulo::cleanup::Connection connection;
+  connection.endpoints = {server.base_url(), server.base_url(), std::string(48, 'a')};
+  const ulo::cleanup::Piece piece{dictation, "", std::nullopt, {"Aurelo", "Quenlar"}, ulo::CleanupModel::haiku};
+  const auto call = [&] { return ulo::cleanup::clean(piece, secrets, {}, connection); };
+
+  if (const auto first = call(); !first) {  // opens the connection, outside the timing
+    state.SkipWithError(first.error().message().c_str());
+    return;
+  }
+  const auto connections_before = server.connections();
+  for (auto _ : state) {
+    auto cleaned = call();
+    if (!cleaned) {
+      state.SkipWithError(cleaned.error().message().c_str());
+      break;
+    }
+    benchmark::DoNotOptimize(cleaned);
+  }
+  state.counters["new_tcp_connections"] = static_cast<double>(server.connections() - connections_before);
+  state.counters["requests"] = static_cast<double>(server.requests().size());
+}
+BENCHMARK(BM_CleanupCall200Words)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,46 @@
+#pragma once
+// The model's streamed answer: server-sent events cut into blocks at a blank
+// line, each "data: " line holding one JSON event. Shared by cleanup and
+// command mode.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ulo::llm {
+
+struct StreamDelta {
+  std::optional<std::string> type;         // "text_delta" carries text
+  std::optional<std::string> text;         // the text fragment
+  std::optional<std::string> stop_reason;  // "max_tokens" when the answer was cut
+  bool operator==(const StreamDelta&) const = default;
+};
+
+struct StreamEvent {
+  std::string type;  // "content_block_delta", "message_stop", "error", ...
+  std::optional<StreamDelta> delta;
+  bool operator==(const StreamEvent&) const = default;
+};
+
+// Parses the JSON of one event; nullopt when it is not an event (no string
+// `type`, or a field of the wrong type).
+std::optional<StreamEvent> parse_stream_event(std::string_view json);
+
+// The events of one block: every line starting with "data: " that parses.
+// Other lines ("event: ...", "data:" without the space) are ignored.
+std::vector<StreamEvent> parse_event_block(std::string_view block);
+
+// Incremental reader: chunks arrive cut anywhere (inside a line, inside a
+// UTF-8 sequence, between the two line feeds); complete blocks come out.
+class EventStreamReader {
+ public:
+  // Appends `chunk` and returns the events of every block it completed.
+  // Blocks that are not valid UTF-8 are skipped whole.
+  std::vector<StreamEvent> feed(std::string_view chunk);
+
+ private:
+  std::string buffer_;
+};
+
+}  // namespace ulo::llm
