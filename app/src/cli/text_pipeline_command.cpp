@@ -9,25 +9,13 @@
 #include "services/text_pipeline.hpp"
 #include "settings/settings_store.hpp"
 #include "store/kv_store.hpp"
+#include "ulo/platform/secret_service.hpp"
 #include "ulo/unicode.hpp"
 
 namespace ulo::app {
 namespace {
 
 constexpr int kExitBadInput = 2;
-
-// Until the desktop's secret store is wired into the command-line tools, the
-// key comes from ANTHROPIC_API_KEY alone.
-class NoStoredSecrets final : public platform::SecretStore {
- public:
-  std::expected<std::optional<std::string>, std::string> load(std::string_view, std::string_view) override {
-    return std::optional<std::string>();
-  }
-  std::expected<void, std::string> store(std::string_view, std::string_view, std::string_view) override {
-    return std::unexpected("no secret store in the command-line tools");
-  }
-  std::expected<void, std::string> remove(std::string_view, std::string_view) override { return {}; }
-};
 
 std::expected<VoiceSettings, std::string> stored_settings() {
   const auto paths = resolve_app_paths();
@@ -60,9 +48,10 @@ int run(const std::optional<std::string>& bundle_id, bool cleanup) {
     std::cerr << "ulo-voice text pipeline: " << input.error() << '\n';
     return kExitBadInput;
   }
-  NoStoredSecrets secrets;
+  // The key as a dictation finds it: the secret store, then ANTHROPIC_API_KEY.
+  const auto secrets = platform::make_secret_service_store();
   const auto progress = [](const std::string& text) { std::cerr << "progress: " << text << '\n'; };
-  const auto result = run_text_pipeline({*input, bundle_id, cleanup}, *settings, secrets, progress);
+  const auto result = run_text_pipeline({*input, bundle_id, cleanup}, *settings, *secrets, progress);
   if (result.cleanup_failure) std::cerr << result.cleanup_failure->detail() << '\n';
   std::cout << result.text << std::flush;
   return EXIT_SUCCESS;
