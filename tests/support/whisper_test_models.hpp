@@ -9,31 +9,12 @@
 #include <string>
 #include <unistd.h>
 
+#include "temp_dir.hpp"
 #include "test_model/whisper_test_model.hpp"
 
 namespace ulo::test {
 
-// A fresh directory under the system's temporary directory, removed on destruction.
-class TempDir {
- public:
-  explicit TempDir(std::string_view tag) {
-    auto pattern = (std::filesystem::temp_directory_path() / (std::string("ulo-") + std::string(tag) + "-XXXXXX")).string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
-  const std::filesystem::path& path() const { return path_; }
-  std::filesystem::path operator/(std::string_view name) const { return path_ / name; }
-
- private:
-  std::filesystem::path path_;
-};
+using testing_support::TempDir;
 
 // The tiny model, generated on first use and shared by the whole program.
 inline const std::filesystem::path& tiny_model() {

@@ -14,34 +14,10 @@
 
 #include <fmt/format.h>
 
+#include "ulo/http_reason.hpp"
+
 namespace ulo::app {
 namespace {
-
-std::string canonical_reason(long code) {
-  switch (code) {
-    case 300: return "Multiple Choices";
-    case 301: return "Moved Permanently";
-    case 302: return "Found";
-    case 304: return "Not Modified";
-    case 307: return "Temporary Redirect";
-    case 308: return "Permanent Redirect";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 408: return "Request Timeout";
-    case 410: return "Gone";
-    case 416: return "Range Not Satisfiable";
-    case 429: return "Too Many Requests";
-    case 500: return "Internal Server Error";
-    case 501: return "Not Implemented";
-    case 502: return "Bad Gateway";
-    case 503: return "Service Unavailable";
-    case 504: return "Gateway Timeout";
-    default: return {};
-  }
-}
 
 std::string os_error(std::string_view what, const std::filesystem::path& file) {
   return fmt::format("{} {}: {}", what, file.string(), std::strerror(errno));
@@ -146,7 +122,7 @@ class Transfer {
   }
 
   FetchError status_error(long code) const {
-    auto reason = canonical_reason(code);
+    std::string reason(http_reason_phrase(code));
     if (reason.empty()) reason = server_reason_;
     return {FetchError::Stage::status, reason.empty() ? std::to_string(code) : fmt::format("{} {}", code, reason)};
   }

@@ -8,6 +8,8 @@
 
 #include <fmt/format.h>
 
+#include "ulo/http_reason.hpp"
+
 namespace ulo::llm {
 namespace {
 
@@ -17,27 +19,6 @@ constexpr long kTcpKeepAliveSeconds = 60;
 constexpr long kPooledConnectionMaxIdleSeconds = 300;
 // Upper bound of one wait, so a slow tick never hides the silence deadline.
 constexpr auto kLongestPoll = std::chrono::milliseconds(1000);
-
-// Reason phrases of the statuses a model endpoint answers with. HTTP/2 has
-// none on the wire, so the message must not depend on the server sending one.
-std::string_view standard_reason(long code) {
-  switch (code) {
-    case 200: return "OK";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 408: return "Request Timeout";
-    case 413: return "Payload Too Large";
-    case 429: return "Too Many Requests";
-    case 500: return "Internal Server Error";
-    case 502: return "Bad Gateway";
-    case 503: return "Service Unavailable";
-    case 504: return "Gateway Timeout";
-    default: return {};
-  }
-}
 
 struct EasyDeleter {
   void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
@@ -81,7 +62,7 @@ void read_status_line(std::string_view line, HttpStatus& status) {
 void report_status(Transfer& transfer) {
   if (transfer.status_reported) return;
   transfer.status_reported = true;
-  if (const auto reason = standard_reason(transfer.status.code); !reason.empty()) transfer.status.reason = reason;
+  if (const auto reason = http_reason_phrase(transfer.status.code); !reason.empty()) transfer.status.reason = reason;
   if (transfer.handler.on_status) transfer.handler.on_status(transfer.status);
 }
 
