@@ -9,10 +9,11 @@
 #include <utility>
 
 #include "ulo/audio/format.hpp"
+#include "ulo/channel.hpp"
 
 namespace ulo::services {
 
-struct AudioBlockChannel;
+using AudioBlockChannel = Channel<audio::AudioBlock>;
 
 class BlockSender {
  public:

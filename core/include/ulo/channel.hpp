@@ -45,6 +45,39 @@ class Channel {
     return item;
   }
 
+  // The next item if one is waiting.
+  std::optional<T> try_receive() {
+    std::lock_guard lock(mutex_);
+    if (items_.empty()) return std::nullopt;
+    T item = std::move(items_.front());
+    items_.pop_front();
+    return item;
+  }
+
+  // True as soon as an item is waiting or the channel is closed, false when
+  // `timeout` passes first.
+  template <typename Rep, typename Period>
+  bool wait_for(std::chrono::duration<Rep, Period> timeout) {
+    std::unique_lock lock(mutex_);
+    return ready_.wait_for(lock, timeout, [this] { return closed_ || !items_.empty(); });
+  }
+
+  // Closed and nothing left to receive.
+  bool finished() const {
+    std::lock_guard lock(mutex_);
+    return closed_ && items_.empty();
+  }
+
+  // Closes the channel and drops what is queued (the receiver has gone).
+  void discard() {
+    {
+      std::lock_guard lock(mutex_);
+      closed_ = true;
+      items_.clear();
+    }
+    ready_.notify_all();
+  }
+
   void close() {
     {
       std::lock_guard lock(mutex_);
