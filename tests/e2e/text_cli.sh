@@ -5,16 +5,7 @@ set -uo pipefail
 bin=${1:?usage: text_cli.sh path/to/ulo-voice}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-failures=0
-
-check() {  # name expected actual
-  if [[ "$2" == "$3" ]]; then
-    echo "ok   $1"
-  else
-    echo "FAIL $1: expected [$2], got [$3]"
-    failures=$((failures + 1))
-  fi
-}
+source "$(dirname "$0")/check.bash"
 
 # Output compared byte for byte: a trailing newline would show as "|" at the end.
 out=$(printf 'Cinq euros cinquante et zero six douze trente-quatre cinquante-six soixante-dix-huit' |

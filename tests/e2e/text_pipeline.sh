@@ -6,16 +6,7 @@ set -uo pipefail
 bin=${1:?usage: text_pipeline.sh path/to/ulo-voice}
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
-failures=0
-
-check() {  # name expected actual
-  if [[ "$2" == "$3" ]]; then
-    echo "ok   $1"
-  else
-    echo "FAIL $1: expected [$2], got [$3]"
-    failures=$((failures + 1))
-  fi
-}
+source "$(dirname "$0")/check.bash"
 
 run() { env -u ANTHROPIC_API_KEY HOME="$home" NO_COLOR=1 "$@"; }
 
