@@ -153,11 +153,6 @@ std::expected<void, std::string> install(const Options& options) {
   return {};
 }
 
-bool enabled(Level level, std::string_view target) {
-  const auto logger = current_logger();
-  return logger && level != Level::off && level >= logger->filter.level_for(target);
-}
-
 void write(Level level, std::string_view target, std::string_view message, Fields fields) {
   const auto logger = current_logger();
   if (!logger || level == Level::off || level < logger->filter.level_for(target)) return;

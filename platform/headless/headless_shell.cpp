@@ -71,9 +71,4 @@ bool HeadlessShell::is_visible(std::string_view label) const {
   return found != visible_.end() && found->second;
 }
 
-std::string HeadlessShell::focused_window() const {
-  std::lock_guard lock(mutex_);
-  return focused_;
-}
-
 }  // namespace ulo::platform

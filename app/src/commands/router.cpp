@@ -33,13 +33,6 @@ ArgSpec optional_text(std::string key) {
   return spec;
 }
 
-ArgSpec boolean(std::string key) {
-  return {std::move(key), true, [](const json& value) -> std::expected<std::any, std::string> {
-            if (!value.is_boolean()) return std::unexpected(std::string("expected a boolean"));
-            return typed(value.get<bool>());
-          }};
-}
-
 ArgSpec optional_unsigned(std::string key) {
   return {std::move(key), false, [](const json& value) -> std::expected<std::any, std::string> {
             const bool fits =

@@ -55,7 +55,6 @@ struct ArgSpec {
 namespace arg {
 ArgSpec text(std::string key);
 ArgSpec optional_text(std::string key);
-ArgSpec boolean(std::string key);
 ArgSpec optional_unsigned(std::string key);  // std::uint64_t
 ArgSpec optional_integer(std::string key);   // std::int64_t
 // A record decoded by `decode` (e.g. settings_from_json).
@@ -81,7 +80,6 @@ class CommandRouter {
   using Handler = std::function<Result<Json>(const Args&, AppState&)>;
 
   void add(std::string name, std::vector<ArgSpec> args, Handler handler);
-  bool has(std::string_view name) const { return commands_.contains(std::string(name)); }
 
   // Decodes the arguments and runs the handler on the calling thread. An
   // exception escaping a handler becomes an internal error.

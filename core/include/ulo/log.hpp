@@ -65,7 +65,6 @@ Options options_from_environment();
 // Installs the process-wide logger. Fails on unparsable directives.
 std::expected<void, std::string> install(const Options& options);
 
-bool enabled(Level level, std::string_view target);
 void write(Level level, std::string_view target, std::string_view message, Fields fields);
 
 inline void error(std::string_view target, std::string_view message, Fields fields = {}) {

@@ -56,7 +56,6 @@ class Statement {
   Type type(int column) const;
   bool is_null(int column) const;
   std::int64_t integer(int column) const;
-  double real(int column) const;
   std::string text(int column) const;
   // Valid until the next step or reset of this statement.
   std::string_view text_view(int column) const;

@@ -1,9 +1,6 @@
 #pragma once
-// Hotkeys without a display: every parsed shortcut is accepted and kept, and
-// nothing ever fires.
-
-#include <mutex>
-#include <vector>
+// Hotkeys without a display: every parsed shortcut is accepted, and nothing
+// ever fires.
 
 #include "ulo/platform/hotkey_service.hpp"
 
@@ -11,13 +8,8 @@ namespace ulo::platform {
 
 class HeadlessHotkeys final : public HotkeyService {
  public:
-  std::expected<void, std::string> register_shortcut(const Shortcut& shortcut, Handler handler) override;
-  std::expected<void, std::string> unregister_all() override;
-  std::vector<Shortcut> registered() const;
-
- private:
-  mutable std::mutex mutex_;
-  std::vector<Shortcut> registered_;
+  std::expected<void, std::string> register_shortcut(const Shortcut&, Handler) override { return {}; }
+  std::expected<void, std::string> unregister_all() override { return {}; }
 };
 
 }  // namespace ulo::platform

@@ -24,8 +24,6 @@ class HeadlessShell final : public WindowShell {
   std::expected<void, std::string> hide_window(std::string_view label) override;
   std::expected<void, std::string> focus_window(std::string_view label) override;
   bool is_visible(std::string_view label) const override;
-  // The label of the window focused last, empty when none.
-  std::string focused_window() const;
 
  private:
   std::expected<void, std::string> set_visible(std::string_view label, bool visible);
