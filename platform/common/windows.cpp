@@ -4,10 +4,10 @@ namespace ulo::platform {
 
 std::vector<WindowDeclaration> application_windows() {
   return {
-      {"settings", "settings.html", 960, 680},
-      {"onboarding", "onboarding.html", 720, 560},
-      {"overlay", "overlay.html", 360, 72},
-      {"tray-panel", "tray-panel.html", 360, 480},
+      {"settings", "/index.html", "Aurelo", 1200, 800},
+      {"onboarding", "/onboarding.html", "Bienvenue sur Aurelo", 720, 560},
+      {"tray-panel", "/tray.html", "Aurelo", 300, 344},
+      {"overlay", "/overlay.html", "Aurelo Overlay", 480, 220},
   };
 }
 

@@ -1,6 +1,7 @@
 #include "runtime/runtime.hpp"
 
 #include <asio/post.hpp>
+#include <asio/steady_timer.hpp>
 #include <asio/thread_pool.hpp>
 
 namespace ulo::app {
@@ -19,6 +20,13 @@ Runtime::~Runtime() { stop(); }
 void Runtime::post(std::function<void()> task) { asio::post(pools_->tasks, std::move(task)); }
 
 void Runtime::post_blocking(std::function<void()> task) { asio::post(pools_->blocking, std::move(task)); }
+
+void Runtime::post_after(std::chrono::milliseconds delay, std::function<void()> task) {
+  auto timer = std::make_shared<asio::steady_timer>(pools_->tasks.get_executor(), delay);
+  timer->async_wait([timer, task = std::move(task)](const std::error_code& error) {
+    if (!error) task();
+  });
+}
 
 void Runtime::stop() {
   pools_->tasks.stop();

@@ -3,6 +3,7 @@
 // loops and timers, and a blocking pool for work that waits (recognition,
 // file and network I/O, clipboard, key synthesis).
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <future>
@@ -20,6 +21,9 @@ class Runtime {
 
   void post(std::function<void()> task);
   void post_blocking(std::function<void()> task);
+  // Runs `task` on the task pool once `delay` has passed; no thread waits
+  // meanwhile. Dropped when the runtime stops first.
+  void post_after(std::chrono::milliseconds delay, std::function<void()> task);
 
   // Runs `work` as a task and returns its future.
   template <typename F>

@@ -15,6 +15,8 @@ std::string_view name_of(HotkeyEvent event) {
     case HotkeyEvent::RecordReleased: return "RecordReleased";
     case HotkeyEvent::CommandPressed: return "CommandPressed";
     case HotkeyEvent::CommandReleased: return "CommandReleased";
+    case HotkeyEvent::RecordInterrupted: return "RecordInterrupted";
+    case HotkeyEvent::CommandInterrupted: return "CommandInterrupted";
   }
   return "unknown";
 }

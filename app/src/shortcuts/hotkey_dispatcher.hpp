@@ -13,7 +13,16 @@
 
 namespace ulo::app {
 
-enum class HotkeyEvent { RecordPressed, RecordReleased, CommandPressed, CommandReleased };
+// The *Interrupted events end a lone-modifier hold that turned out to be
+// typing (another key went down while it was held).
+enum class HotkeyEvent {
+  RecordPressed,
+  RecordReleased,
+  CommandPressed,
+  CommandReleased,
+  RecordInterrupted,
+  CommandInterrupted,
+};
 
 std::string_view name_of(HotkeyEvent event);
 

@@ -27,9 +27,14 @@ platform::HotkeyService::Handler key_handler(AppState& state, bool command) {
     if (key == platform::KeyState::pressed) {
       state.events.emit("shortcut:pressed", {{"shortcut", shortcut}});
       state.dispatcher.send(command ? HotkeyEvent::CommandPressed : HotkeyEvent::RecordPressed);
-    } else {
+    } else if (key == platform::KeyState::released) {
       state.events.emit("shortcut:released", {{"shortcut", shortcut}, {"heldMs", 0}});
       state.dispatcher.send(command ? HotkeyEvent::CommandReleased : HotkeyEvent::RecordReleased);
+    } else {
+      // The hold was typing (AltGr): the key is up as far as the pages know,
+      // and the dispatcher cancels what the press started.
+      state.events.emit("shortcut:released", {{"shortcut", shortcut}, {"heldMs", 0}});
+      state.dispatcher.send(command ? HotkeyEvent::CommandInterrupted : HotkeyEvent::RecordInterrupted);
     }
   };
 }

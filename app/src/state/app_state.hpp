@@ -14,6 +14,8 @@
 #include "store/kv_store.hpp"
 #include "ulo/db/sqlite.hpp"
 #include "ulo/platform/audio_host.hpp"
+#include "ulo/platform/desktop_input.hpp"
+#include "ulo/platform/headless/headless_input.hpp"
 #include "ulo/platform/hotkey_service.hpp"
 #include "ulo/platform/secret_store.hpp"
 #include "ulo/platform/window_shell.hpp"
@@ -32,6 +34,8 @@ struct PlatformServices {
   std::unique_ptr<platform::WindowShell> shell;
   std::unique_ptr<platform::HotkeyService> hotkeys;
   std::unique_ptr<platform::SecretStore> secrets;
+  // Focus, clipboard and synthesised keys; none without a desktop.
+  std::unique_ptr<platform::DesktopInput> input = std::make_unique<platform::HeadlessInput>();
   // The system's audio; opening it is deferred to the first use.
   std::shared_ptr<platform::AudioHost> audio = platform::make_portaudio_host();
 };

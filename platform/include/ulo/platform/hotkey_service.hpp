@@ -10,7 +10,10 @@
 
 namespace ulo::platform {
 
-enum class KeyState { pressed, released };
+// `interrupted` ends the hold of a lone-modifier shortcut when another key
+// went down meanwhile (the right Alt used as AltGr to type a character): the
+// hold was typing, not a shortcut, and no `released` follows it.
+enum class KeyState { pressed, released, interrupted };
 
 class HotkeyService {
  public:

@@ -1,6 +1,7 @@
 #pragma once
-// The headless window shell: a main-thread work queue and logical windows
-// (a visible flag each); the pages are reached through the page bridge.
+// The headless window shell: a main-thread work queue and logical windows (a
+// visible flag, a position and a size each) on one virtual 1920×1080 monitor;
+// the pages are reached through the page bridge.
 
 #include <condition_variable>
 #include <deque>
@@ -24,16 +25,52 @@ class HeadlessShell final : public WindowShell {
   std::expected<void, std::string> hide_window(std::string_view label) override;
   std::expected<void, std::string> focus_window(std::string_view label) override;
   bool is_visible(std::string_view label) const override;
+  bool has_focus() const override;
+
+  std::expected<Point, std::string> window_position(std::string_view label) const override;
+  std::expected<Size, std::string> window_outer_size(std::string_view label) const override;
+  std::expected<void, std::string> set_window_position(std::string_view label, Point position) override;
+  std::expected<std::optional<Monitor>, std::string> window_monitor(std::string_view label) const override;
+
+  std::expected<std::vector<Monitor>, std::string> monitors() const override;
+  std::expected<std::optional<Point>, std::string> pointer_position() const override;
+  std::optional<NotchMetrics> notch_metrics(const Monitor& monitor) const override;
+
+  std::expected<void, std::string> configure_floating_panel(std::string_view label) override;
+  std::expected<void, std::string> order_front(std::string_view label) override;
+  std::expected<void, std::string> set_interactive(std::string_view label, bool interactive) override;
+  std::expected<void, std::string> start_drag(std::string_view label) override;
+  std::expected<void, std::string> run_script(std::string_view label, std::string script) override;
+  std::expected<void, std::string> watch_desktop_changes(std::function<void()> changed) override;
+
+  // Test controls: the virtual monitors (primary first) and the pointer.
+  void set_monitors(std::vector<Monitor> monitors);
+  void set_pointer(std::optional<Point> pointer);
+  // What a window was last told, for tests.
+  bool is_interactive(std::string_view label) const;
+  std::vector<std::string> scripts_run(std::string_view label) const;
 
  private:
-  std::expected<void, std::string> set_visible(std::string_view label, bool visible);
+  struct Window {
+    bool visible = false;
+    bool interactive = true;
+    Point position;
+    Size size;
+    std::vector<std::string> scripts;
+  };
+  Window* find(std::string_view label);
+  const Window* find(std::string_view label) const;
+  template <typename F>
+  std::expected<void, std::string> with_window(std::string_view label, F change);
 
   mutable std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<std::function<void()>> queue_;
   bool quitting_ = false;
-  std::map<std::string, bool, std::less<>> visible_;
+  std::map<std::string, Window, std::less<>> windows_;
   std::string focused_;
+  std::vector<Monitor> monitors_;
+  std::optional<Point> pointer_;
 };
 
 }  // namespace ulo::platform
