@@ -39,7 +39,7 @@ void BM_PipelineStereo48k(benchmark::State& state) {
   }
   auto pipeline = *ulo::audio::AudioPipeline::create(48'000, 2);
   std::size_t blocks = 0;
-  const ulo::audio::BlockSink sink = [&](ulo::audio::AudioBlock&& block) {
+  const ulo::audio::BlockSink sink = [&](std::span<const std::int16_t> block) {
     benchmark::DoNotOptimize(block.data());
     ++blocks;
   };

@@ -36,6 +36,14 @@ std::expected<Json, std::string> parse_checked(std::string_view text) {
 
 }  // namespace
 
+std::string json_text(const nlohmann::json& value) {
+  return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+std::string json_text(const nlohmann::ordered_json& value) {
+  return value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
 std::expected<nlohmann::json, std::string> parse_json(std::string_view text) {
   return parse_checked<nlohmann::json>(text);
 }

@@ -135,8 +135,10 @@ Options options_from_environment() {
 }
 
 std::expected<void, std::string> install(const Options& options) {
+  // A typo in SPDLOG_LEVEL is reported once the logger exists, not fatal.
   auto filter = Filter::parse(options.directives);
-  if (!filter) return std::unexpected(filter.error());
+  const auto refused = filter ? std::optional<std::string>() : filter.error();
+  if (!filter) filter = Filter::parse(Options{}.directives);
   try {
     auto sink = std::make_shared<spdlog::sinks::stdout_color_sink_mt>(
         options.colour ? spdlog::color_mode::automatic : spdlog::color_mode::never);
@@ -149,6 +151,10 @@ std::expected<void, std::string> install(const Options& options) {
     current = std::move(logger);
   } catch (const std::exception& error) {
     return std::unexpected(std::string(error.what()));
+  }
+  if (refused) {
+    write(Level::warn, "ulo_voice::log", "ignoring SPDLOG_LEVEL, using the default filter",
+          {{"directives", options.directives}, {"error", *refused}});
   }
   return {};
 }

@@ -1,9 +1,16 @@
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
 
+#include <fmt/format.h>
 #include <portaudio.h>
 
+#include "ulo/log.hpp"
 #include "ulo/platform/audio_host.hpp"
 
 namespace ulo::platform {
@@ -27,12 +34,45 @@ std::string error_text(PaError error) {
   return text;
 }
 
+constexpr std::string_view audio_log_target = "ulo_voice::audio";
+
+// ALSA's and JACK's own messages (probing absent cards and servers) go to
+// our log at DEBUG instead of standard error.
+void alsa_message(const char* file, int line, const char* function, int error, const char* format, ...) {
+  char text[512];
+  va_list arguments;
+  va_start(arguments, format);
+  std::vsnprintf(text, sizeof text, format, arguments);
+  va_end(arguments);
+  log::debug(audio_log_target, "alsa",
+             {{"message", std::string(text)}, {"at", fmt::format("{}:{} {}", file, line, function)}, {"error", error}});
+}
+
+void jack_message(const char* text) { log::debug(audio_log_target, "jack", {{"message", std::string(text)}}); }
+
+// The libraries are those PortAudio was linked with; they are looked up at
+// run time so that a build without one still works.
+void quiet_audio_libraries() {
+  static std::once_flag done;
+  std::call_once(done, [] {
+    ::setenv("JACK_NO_START_SERVER", "1", 0);  // never spawn a JACK server just to probe it
+    using AlsaHandler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using JackHandler = void (*)(const char*);
+    if (auto* set_alsa = reinterpret_cast<int (*)(AlsaHandler)>(::dlsym(RTLD_DEFAULT, "snd_lib_error_set_handler"))) {
+      set_alsa(&alsa_message);
+    }
+    for (const char* name : {"jack_set_error_function", "jack_set_info_function"}) {
+      if (auto* set_jack = reinterpret_cast<void (*)(JackHandler)>(::dlsym(RTLD_DEFAULT, name))) set_jack(&jack_message);
+    }
+  });
+}
+
 // One initialisation of the library, shared by every device and stream taken
 // from it. Devices are enumerated when it starts, so a later session sees
 // devices plugged in meanwhile.
 class Session {
  public:
-  Session() : status_(Pa_Initialize()) {}  // under portaudio_mutex(), see acquire()
+  Session() : status_((quiet_audio_libraries(), Pa_Initialize())) {}  // under portaudio_mutex(), see acquire()
   ~Session() {
     std::lock_guard lock(portaudio_mutex());
     if (status_ == paNoError) Pa_Terminate();

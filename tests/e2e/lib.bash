@@ -16,13 +16,15 @@ fail() {
   exit 1
 }
 
-# start_app BINARY [ENV...]: starts the headless app, waits for "ulo-voice ready".
+# start_app BINARY [ENV...]: starts the headless app, waits for "ulo-voice ready"
+# and for the bridge, which serves once the set-up is done.
 start_app() {
   local binary=$1
   shift
   env -u DISPLAY HOME="$e2e_home" NO_COLOR=1 "$@" "$binary" --headless >"$e2e_home/app.log" 2>&1 &
   app_pid=$!
   wait_for_log "ulo-voice ready"
+  wait_for_log "page bridge listening"
 }
 
 wait_for_log() {

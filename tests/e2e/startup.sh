@@ -52,6 +52,13 @@ grep -q "failed to hydrate settings — continuing with defaults" "$e2e_home/app
 stop_app TERM || fail "exit after hydration error"
 [ "$(cat "$data/ulo-voice.store.json")" = '{"settings": {"mode": "hold"}}' ] || fail "corrupted member overwritten"
 
+# A typo in the log filter is reported and the default filter used.
+start_app "$binary" SPDLOG_LEVEL=ulo_voice=loud
+grep -Eq 'warn(ing)? .*ignoring SPDLOG_LEVEL, using the default filter directives=.*ulo_voice=loud' "$e2e_home/app.log" \
+  || fail "bad SPDLOG_LEVEL not reported"
+grep -q "loaded settings from disk\|failed to hydrate settings" "$e2e_home/app.log" || fail "default filter not used"
+stop_app TERM || fail "exit after a bad SPDLOG_LEVEL"
+
 # Without HOME the paths still resolve (here to the XDG directories).
 env -u HOME -u DISPLAY XDG_DATA_HOME="$e2e_home/xdg-data" XDG_CACHE_HOME="$e2e_home/xdg-cache" NO_COLOR=1 \
   "$binary" --headless >"$e2e_home/app.log" 2>&1 &

@@ -3,12 +3,14 @@
 #include <charconv>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <mutex>
 #include <set>
 #include <thread>
 
 #include <httplib.h>
 
+#include "bridge/connection_threads.hpp"
 #include "bridge/pages.hpp"
 #include "bridge/request_checks.hpp"
 #include "commands/router.hpp"
@@ -24,11 +26,17 @@ namespace {
 
 constexpr std::string_view target = "ulo_voice::bridge";
 constexpr auto keep_alive_interval = std::chrono::seconds(15);
+// How often an idle event stream checks that its client is still there.
+constexpr auto liveness_interval = std::chrono::milliseconds(500);
+// Arguments are small JSON objects; anything larger is refused unread.
+constexpr std::size_t max_body_bytes = 8 * 1024 * 1024;
+// Idle kept-alive connections end soon, so stopping never waits long.
+constexpr time_t idle_connection_seconds = 1;
 using EventQueue = Channel<std::string>;
 
 void send_json(httplib::Response& response, int status, const Json& body) {
   response.status = status;
-  response.set_content(body.dump(), "application/json");
+  response.set_content(json_text(body), "application/json");
 }
 
 void send_shell_error(httplib::Response& response, int status, const std::string& message) {
@@ -36,7 +44,7 @@ void send_shell_error(httplib::Response& response, int status, const std::string
 }
 
 std::string sse_block(const std::string& name, const Json& payload) {
-  return "event: " + name + "\ndata: " + payload.dump() + "\n\n";
+  return "event: " + name + "\ndata: " + json_text(payload) + "\n\n";
 }
 
 }  // namespace
@@ -69,16 +77,32 @@ struct PageBridge::Impl {
       send_shell_error(response, 403, "forbidden host or origin");
       return httplib::Server::HandlerResponse::Handled;
     }
+    // Runs before the body is read: a caller without the token never gets
+    // its body read.
+    if (request.method == "POST" && request.path.starts_with("/ipc/") && !authorised(request)) {
+      send_shell_error(response, 401, "missing or wrong bridge token");
+      return httplib::Server::HandlerResponse::Handled;
+    }
     return httplib::Server::HandlerResponse::Unhandled;
   }
 
+  // Runs the command on the runtime; this connection's thread waits for it.
+  CommandOutcome run_command(const std::string& name, const nlohmann::json& args) {
+    auto reply = std::make_shared<std::promise<CommandOutcome>>();
+    auto outcome = reply->get_future();
+    router.dispatch(name, args, state, [reply](CommandOutcome done) { reply->set_value(std::move(done)); });
+    try {
+      return outcome.get();
+    } catch (const std::future_error&) {  // the runtime stopped before running it
+      return CommandOutcome(fail(ErrorKind::internal, "command `" + name + "` dropped: the application is stopping"));
+    }
+  }
+
   void handle_command(const httplib::Request& request, httplib::Response& response) {
-    if (!authorised(request)) return send_shell_error(response, 401, "missing or wrong bridge token");
     const std::string name = request.matches[1];
     auto args = parse_json(request.body.empty() ? std::string_view("{}") : std::string_view(request.body));
     if (!args) return send_shell_error(response, 400, "command `" + name + "`: invalid JSON arguments: " + args.error());
-    // Handlers run as tasks on the runtime, like those of every other transport.
-    auto outcome = state.runtime.spawn([&] { return router.invoke(name, *args, state); }).get();
+    const auto outcome = run_command(name, *args);
     if (!outcome) return send_shell_error(response, 400, outcome.error().message);
     if (!*outcome) return send_json(response, 422, outcome->error().to_json());
     send_json(response, 200, **outcome);
@@ -99,19 +123,24 @@ struct PageBridge::Impl {
     response.set_header("Cache-Control", "no-store");
     response.set_chunked_content_provider(
         "text/event-stream",
-        [queue](std::size_t, httplib::DataSink& sink) {
-          auto block = queue->receive_for(keep_alive_interval);
-          if (!block) {
-            if (queue->closed()) return false;
-            block = ": keep-alive\n\n";
-          }
-          return sink.write(block->data(), block->size());
-        },
+        [queue](std::size_t, httplib::DataSink& sink) { return forward_events(*queue, sink); },
         [this, queue, subscription](bool) {
           state.events.unsubscribe(subscription);
           std::lock_guard lock(streams_mutex);
           streams.erase(queue);
         });
+  }
+
+  // Sends the next event, or a keep-alive comment after a quiet interval;
+  // false ends the stream (bridge stopping, client gone).
+  static bool forward_events(EventQueue& queue, httplib::DataSink& sink) {
+    const auto quiet_until = std::chrono::steady_clock::now() + keep_alive_interval;
+    while (std::chrono::steady_clock::now() < quiet_until) {
+      if (auto block = queue.receive_for(liveness_interval)) return sink.write(block->data(), block->size());
+      if (queue.closed() || !sink.is_writable()) return false;
+    }
+    static constexpr std::string_view keep_alive = ": keep-alive\n\n";
+    return sink.write(keep_alive.data(), keep_alive.size());
   }
 
   void handle_page(const httplib::Request& request, httplib::Response& response) {
@@ -122,6 +151,9 @@ struct PageBridge::Impl {
   }
 
   void install_routes() {
+    server.new_task_queue = [] { return new ConnectionThreads(); };
+    server.set_payload_max_length(max_body_bytes);
+    server.set_keep_alive_timeout(idle_connection_seconds);
     server.set_pre_routing_handler(
         [this](const httplib::Request& request, httplib::Response& response) { return check_origin(request, response); });
     server.Post(R"(/ipc/(.+))", [this](const httplib::Request& request, httplib::Response& response) {
@@ -136,7 +168,7 @@ struct PageBridge::Impl {
   }
 
   std::expected<void, std::string> write_bridge_file() {
-    const auto contents = Json{{"port", port}, {"token", token}}.dump();
+    const auto contents = json_text(Json{{"port", port}, {"token", token}});
     return write_file_atomically(bridge_file, contents, 0600);
   }
 };
@@ -145,9 +177,8 @@ PageBridge::PageBridge(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 PageBridge::~PageBridge() { stop(); }
 
-std::expected<std::unique_ptr<PageBridge>, std::string> PageBridge::start(AppState& state,
-                                                                          const CommandRouter& router,
-                                                                          std::uint16_t port) {
+std::expected<std::unique_ptr<PageBridge>, std::string> PageBridge::bind(AppState& state, const CommandRouter& router,
+                                                                         std::uint16_t port) {
   auto impl = std::make_unique<Impl>(state, router);
   auto token = random_hex(32);
   if (!token) return std::unexpected(token.error());
@@ -158,17 +189,35 @@ std::expected<std::unique_ptr<PageBridge>, std::string> PageBridge::start(AppSta
                               : (impl->server.bind_to_port("127.0.0.1", port) ? port : -1);
   if (bound <= 0) return std::unexpected("cannot listen on 127.0.0.1:" + std::to_string(port));
   impl->port = static_cast<std::uint16_t>(bound);
-  if (auto written = impl->write_bridge_file(); !written) return std::unexpected(written.error());
-  impl->listener = std::thread([server = &impl->server] { server->listen_after_bind(); });
-  // stop() only reaches a server whose loop has begun.
-  while (!impl->server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  log::info(target, "page bridge listening", {{"url", "http://127.0.0.1:" + std::to_string(impl->port) + "/"}});
   return std::unique_ptr<PageBridge>(new PageBridge(std::move(impl)));
+}
+
+std::expected<void, std::string> PageBridge::serve() {
+  if (auto written = impl_->write_bridge_file(); !written) return std::unexpected(written.error());
+  impl_->listener = std::thread([server = &impl_->server] { server->listen_after_bind(); });
+  // stop() only reaches a server whose loop has begun.
+  while (!impl_->server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  log::info(target, "page bridge listening", {{"url", "http://127.0.0.1:" + std::to_string(impl_->port) + "/"}});
+  return {};
+}
+
+std::expected<std::unique_ptr<PageBridge>, std::string> PageBridge::start(AppState& state,
+                                                                          const CommandRouter& router,
+                                                                          std::uint16_t port) {
+  auto bridge = bind(state, router, port);
+  if (!bridge) return bridge;
+  if (auto served = (*bridge)->serve(); !served) return std::unexpected(served.error());
+  return bridge;
 }
 
 std::uint16_t PageBridge::port() const { return impl_->port; }
 
 const std::string& PageBridge::token() const { return impl_->token; }
+
+std::size_t PageBridge::open_streams() const {
+  std::lock_guard lock(impl_->streams_mutex);
+  return impl_->streams.size();
+}
 
 void PageBridge::stop() {
   if (!impl_ || !impl_->listener.joinable()) return;

@@ -9,6 +9,7 @@
 // On start it writes <cache_dir>/bridge.json = {"port":N,"token":"<64 hex>"}
 // (mode 0600) and removes it when stopped.
 
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <memory>
@@ -24,12 +25,21 @@ class PageBridge {
   // Binds 127.0.0.1:`port` (0: any free port) and starts serving.
   static std::expected<std::unique_ptr<PageBridge>, std::string> start(AppState& state, const CommandRouter& router,
                                                                        std::uint16_t port);
+  // Binds only: clients that connect wait in the socket's queue until
+  // serve() (start-up serves once the settings are loaded).
+  static std::expected<std::unique_ptr<PageBridge>, std::string> bind(AppState& state, const CommandRouter& router,
+                                                                      std::uint16_t port);
+  // Writes bridge.json, then answers requests.
+  std::expected<void, std::string> serve();
   ~PageBridge();
   PageBridge(const PageBridge&) = delete;
   PageBridge& operator=(const PageBridge&) = delete;
 
   std::uint16_t port() const;
   const std::string& token() const;
+  // Event streams currently open (a client that vanished is released
+  // within a second).
+  std::size_t open_streams() const;
   void stop();
 
   struct Impl;

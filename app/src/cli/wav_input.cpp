@@ -34,7 +34,9 @@ std::expected<std::vector<std::int16_t>, std::string> read_wav_recording(const s
                                                static_cast<std::uint16_t>(info.channels));
   if (!pipeline) return std::unexpected(file.string() + ": " + pipeline.error());
   std::vector<std::int16_t> recording;
-  const auto keep = [&](audio::AudioBlock&& block) { recording.insert(recording.end(), block.begin(), block.end()); };
+  const auto keep = [&](std::span<const std::int16_t> block) {
+    recording.insert(recording.end(), block.begin(), block.end());
+  };
   // The pipeline takes what a capture callback would: interleaved float frames.
   std::vector<float> frames(pipeline->chunk() * static_cast<std::size_t>(info.channels));
   const auto frames_per_read = static_cast<sf_count_t>(pipeline->chunk());

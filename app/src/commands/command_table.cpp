@@ -7,6 +7,7 @@
 #include "commands/model.hpp"
 #include "commands/privacy.hpp"
 #include "commands/settings.hpp"
+#include "commands/shortcuts.hpp"
 
 namespace ulo::app {
 
@@ -20,6 +21,7 @@ CommandRouter build_command_table() {
   register_audio_commands(router);
   register_model_commands(router);
   register_cleanup_commands(router);
+  register_shortcut_commands(router);
   return router;
 }
 

@@ -1,9 +1,14 @@
 #include "commands/router.hpp"
 
+#include <atomic>
+#include <cassert>
+#include <future>
 #include <limits>
+#include <memory>
 
 #include <fmt/format.h>
 
+#include "state/app_state.hpp"
 #include "ulo/log.hpp"
 
 namespace ulo::app {
@@ -14,6 +19,34 @@ using nlohmann::json;
 template <typename T>
 std::expected<std::any, std::string> typed(T value) {
   return std::any(std::move(value));
+}
+
+Result<Json> crashed(std::string_view name, std::string_view what) {
+  log::error("ulo_voice::commands", "command handler crashed", {{"command", name}, {"error", what}});
+  return fail(ErrorKind::internal, fmt::format("command `{}` crashed: {}", name, what));
+}
+
+Result<Json> run_plain(std::string_view name, const CommandRouter::Handler& handler, const Args& args,
+                       AppState& state) {
+  try {
+    return handler(args, state);
+  } catch (const std::exception& error) {
+    return crashed(name, error.what());
+  }
+}
+
+// Starts an asynchronous handler; `reply` is called once whatever happens.
+void run_async(const std::string& name, const CommandRouter::AsyncHandler& handler, const Args& args,
+               AppState& state, CommandRouter::Reply reply) {
+  auto replied = std::make_shared<std::atomic<bool>>(false);
+  CommandRouter::Reply once = [replied, reply = std::move(reply)](Result<Json> result) {
+    if (!replied->exchange(true)) reply(std::move(result));
+  };
+  try {
+    handler(args, state, once);
+  } catch (const std::exception& error) {
+    once(crashed(name, error.what()));
+  }
 }
 
 }  // namespace
@@ -31,6 +64,13 @@ ArgSpec optional_text(std::string key) {
   auto spec = text(std::move(key));
   spec.required = false;
   return spec;
+}
+
+ArgSpec boolean(std::string key) {
+  return {std::move(key), true, [](const json& value) -> std::expected<std::any, std::string> {
+            if (!value.is_boolean()) return std::unexpected(std::string("expected a boolean"));
+            return typed(value.get<bool>());
+          }};
 }
 
 ArgSpec optional_unsigned(std::string key) {
@@ -55,8 +95,17 @@ ArgSpec optional_integer(std::string key) {
 
 }  // namespace arg
 
+void CommandRouter::insert(std::string name, Command command) {
+  [[maybe_unused]] const bool inserted = commands_.emplace(std::move(name), std::move(command)).second;
+  assert(inserted && "command registered twice");
+}
+
 void CommandRouter::add(std::string name, std::vector<ArgSpec> args, Handler handler) {
-  commands_.insert_or_assign(std::move(name), Command{std::move(args), std::move(handler)});
+  insert(std::move(name), Command{std::move(args), std::move(handler)});
+}
+
+void CommandRouter::add_async(std::string name, std::vector<ArgSpec> args, AsyncHandler handler) {
+  insert(std::move(name), Command{std::move(args), std::move(handler)});
 }
 
 std::expected<Args, Rejection> CommandRouter::decode(std::string_view name, const Command& command,
@@ -88,12 +137,33 @@ CommandOutcome CommandRouter::invoke(std::string_view name, const json& args, Ap
   if (found == commands_.end()) return std::unexpected(Rejection{fmt::format("unknown command `{}`", name)});
   auto decoded = decode(name, found->second, args);
   if (!decoded) return std::unexpected(decoded.error());
-  try {
-    return found->second.handler(*decoded, state);
-  } catch (const std::exception& error) {
-    log::error("ulo_voice::commands", "command handler crashed", {{"command", name}, {"error", error.what()}});
-    return Result<Json>(fail(ErrorKind::internal, fmt::format("command `{}` crashed: {}", name, error.what())));
+  if (const auto* plain = std::get_if<Handler>(&found->second.handler)) {
+    return run_plain(name, *plain, *decoded, state);
   }
+  std::promise<Result<Json>> reply;
+  auto replied = reply.get_future();
+  run_async(found->first, std::get<AsyncHandler>(found->second.handler), *decoded, state,
+            [&reply](Result<Json> result) { reply.set_value(std::move(result)); });
+  return replied.get();
+}
+
+void CommandRouter::dispatch(std::string_view name, const json& args, AppState& state, Done done) const {
+  const auto found = commands_.find(std::string(name));
+  if (found == commands_.end()) return done(std::unexpected(Rejection{fmt::format("unknown command `{}`", name)}));
+  auto decoded = decode(name, found->second, args);
+  if (!decoded) return done(std::unexpected(decoded.error()));
+  // The table outlives every call: entries are never removed.
+  const auto& [command_name, command] = *found;
+  if (const auto* plain = std::get_if<Handler>(&command.handler)) {
+    state.runtime.post_blocking([&command_name, plain, decoded = std::move(*decoded), &state, done = std::move(done)] {
+      done(run_plain(command_name, *plain, decoded, state));
+    });
+    return;
+  }
+  state.runtime.post([&command_name, &command, decoded = std::move(*decoded), &state, done = std::move(done)] {
+    run_async(command_name, std::get<AsyncHandler>(command.handler), decoded, state,
+              [done](Result<Json> result) { done(std::move(result)); });
+  });
 }
 
 }  // namespace ulo::app

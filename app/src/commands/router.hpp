@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -55,6 +56,7 @@ struct ArgSpec {
 namespace arg {
 ArgSpec text(std::string key);
 ArgSpec optional_text(std::string key);
+ArgSpec boolean(std::string key);
 ArgSpec optional_unsigned(std::string key);  // std::uint64_t
 ArgSpec optional_integer(std::string key);   // std::int64_t
 // A record decoded by `decode` (e.g. settings_from_json).
@@ -75,21 +77,42 @@ struct Rejection {
 
 using CommandOutcome = std::expected<Result<Json>, Rejection>;
 
+// How commands run. No handler may hold a task thread on blocking work:
+// - `add`: a plain handler that may wait (file and network I/O, SQLite, the
+//   secret store, recognition). `dispatch` runs it on the runtime's blocking
+//   pool, which grows when every thread is busy, so a long handler
+//   (stop_recording's final recognition, a download) never delays `ping`.
+// - `add_async`: a handler started on a task thread that must not wait; it
+//   hands its blocking steps to the blocking pool and calls `reply` once, from
+//   any thread. Use it when the command waits for something that is not a
+//   thread's work (e.g. the download lock): a queued waiter holds no thread.
+// `invoke` runs a call on the calling thread and waits for its reply (tests,
+// tools).
 class CommandRouter {
  public:
   using Handler = std::function<Result<Json>(const Args&, AppState&)>;
+  using Reply = std::function<void(Result<Json>)>;
+  using AsyncHandler = std::function<void(const Args&, AppState&, Reply)>;
+  using Done = std::function<void(CommandOutcome)>;
 
+  // A name is registered once; a second registration is a programming error.
   void add(std::string name, std::vector<ArgSpec> args, Handler handler);
+  void add_async(std::string name, std::vector<ArgSpec> args, AsyncHandler handler);
 
   // Decodes the arguments and runs the handler on the calling thread. An
   // exception escaping a handler becomes an internal error.
   CommandOutcome invoke(std::string_view name, const nlohmann::json& args, AppState& state) const;
 
+  // Decodes the arguments and runs the handler on the runtime without
+  // blocking the caller; `done` gets the outcome exactly once.
+  void dispatch(std::string_view name, const nlohmann::json& args, AppState& state, Done done) const;
+
  private:
   struct Command {
     std::vector<ArgSpec> args;
-    Handler handler;
+    std::variant<Handler, AsyncHandler> handler;
   };
+  void insert(std::string name, Command command);
   std::expected<Args, Rejection> decode(std::string_view name, const Command& command,
                                         const nlohmann::json& args) const;
   std::map<std::string, Command> commands_;

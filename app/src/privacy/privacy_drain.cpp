@@ -37,8 +37,7 @@ Result<std::uint64_t> drain_privacy_bytes(AppState& state) {
   const auto pending = privacy::take_pending_text_bytes();
   const auto total = saturating_add(stored_total((*store)->get(privacy_lifetime_key)), pending);
   if (pending == 0) return total;
-  (*store)->set(privacy_lifetime_key, total);
-  if (auto saved = (*store)->save(); !saved) {
+  if (auto saved = (*store)->put(privacy_lifetime_key, total); !saved) {
     return fail(ErrorKind::settings, "could not save privacy stats: " + saved.error());
   }
   return total;

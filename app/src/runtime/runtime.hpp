@@ -1,7 +1,8 @@
 #pragma once
-// The asynchronous task runtime: a few task threads for command handlers,
-// loops and timers, and a blocking pool for work that waits (recognition,
-// file and network I/O, clipboard, key synthesis).
+// The asynchronous task runtime: a few task threads that only run short,
+// non-waiting work (asynchronous command steps, timers), and a growing
+// blocking pool for work that waits (recognition, file and network I/O,
+// SQLite, the secret store, clipboard, key synthesis).
 
 #include <chrono>
 #include <cstddef>

@@ -1,38 +1,52 @@
 #pragma once
-// The unbounded single-consumer queue that carries AudioBlocks from the audio
-// callback to the consumer. Sending never waits; the queue closes when the
-// sender is destroyed, after the blocks already sent.
+// The single-consumer queue that carries AudioBlocks from the audio callback
+// to the consumer. The sending side runs on the real-time audio thread: it
+// takes no lock, allocates nothing and never waits. Blocks go into a
+// lock-free ring sized once at creation; when the consumer has fallen that
+// far behind, a block is dropped and counted (the capture thread logs the
+// count). The queue closes when the sender is destroyed, after the blocks
+// already sent.
 
+#include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <utility>
 
 #include "ulo/audio/format.hpp"
-#include "ulo/channel.hpp"
 
 namespace ulo::services {
 
-using AudioBlockChannel = Channel<audio::AudioBlock>;
+// 25.6 s of audio: a consumer busy that long is stuck, not slow.
+inline constexpr std::size_t kQueuedBlocks = 256;
+
+struct BlockQueueState;
 
 class BlockSender {
  public:
-  explicit BlockSender(std::shared_ptr<AudioBlockChannel> channel) : channel_(std::move(channel)) {}
+  explicit BlockSender(std::shared_ptr<BlockQueueState> state) : state_(std::move(state)) {}
   BlockSender(BlockSender&&) noexcept = default;
   BlockSender& operator=(BlockSender&&) noexcept;
   ~BlockSender();
 
-  // Drops the block when the receiver is gone.
-  void send(audio::AudioBlock&& block);
+  // Queues a block of kBlockSamples samples; dropped when the receiver is
+  // gone, dropped and counted when the ring is full.
+  void send(std::span<const std::int16_t> block);
+  // Blocks dropped on a full ring so far, shared with whoever reports them.
+  std::shared_ptr<const std::atomic<std::uint64_t>> overflows() const;
 
  private:
   void close();
-  std::shared_ptr<AudioBlockChannel> channel_;
+  std::shared_ptr<BlockQueueState> state_;
 };
 
+// The consumer may wait on its own thread with receive() / wait_for(), or
+// poll with try_receive(); every send wakes a waiting receive.
 class BlockReceiver {
  public:
-  explicit BlockReceiver(std::shared_ptr<AudioBlockChannel> channel) : channel_(std::move(channel)) {}
+  explicit BlockReceiver(std::shared_ptr<BlockQueueState> state) : state_(std::move(state)) {}
   BlockReceiver(BlockReceiver&&) noexcept = default;
   BlockReceiver& operator=(BlockReceiver&&) noexcept;
   ~BlockReceiver();
@@ -48,9 +62,9 @@ class BlockReceiver {
 
  private:
   void detach();
-  std::shared_ptr<AudioBlockChannel> channel_;
+  std::shared_ptr<BlockQueueState> state_;
 };
 
-std::pair<BlockSender, BlockReceiver> make_block_queue();
+std::pair<BlockSender, BlockReceiver> make_block_queue(std::size_t capacity_blocks = kQueuedBlocks);
 
 }  // namespace ulo::services

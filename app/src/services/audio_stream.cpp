@@ -28,10 +28,15 @@ struct StopSignal {
     changed.notify_all();
   }
 
-  // Waits in slices of 500 ms until the signal arrives.
-  void wait() {
+  // Waits in slices of 500 ms until the signal arrives, calling `each_slice`
+  // between them.
+  template <typename F>
+  void wait(F each_slice) {
     std::unique_lock lock(mutex);
     while (!changed.wait_for(lock, std::chrono::milliseconds(500), [this] { return sent; })) {
+      lock.unlock();
+      each_slice();
+      lock.lock();
     }
   }
 };
@@ -48,7 +53,7 @@ using platform::SampleFormat;
 struct CaptureState {
   CaptureState(audio::AudioPipeline pipeline_, BlockSender sender_, SampleFormat format_)
       : pipeline(std::move(pipeline_)), sender(std::move(sender_)), format(format_) {
-    sink = [this](audio::AudioBlock&& block) { sender.send(std::move(block)); };
+    sink = [this](std::span<const std::int16_t> block) { sender.send(block); };
     scratch.reserve(pipeline.chunk() * 2);
   }
   CaptureState(const CaptureState&) = delete;  // `sink` points into this object
@@ -127,6 +132,15 @@ std::expected<void, std::string> capture(platform::AudioHost& host, const std::o
   if (!accepted(config->format)) {
     return std::unexpected(fmt::format("unsupported sample format: {}", platform::sample_format_name(config->format)));
   }
+  // The audio thread only counts dropped blocks; they are reported from here.
+  const auto overflows = sender.overflows();
+  std::uint64_t reported = 0;
+  const auto report_overflows = [&] {
+    const auto dropped = overflows->load(std::memory_order_relaxed);
+    if (dropped == reported) return;
+    log::warn(kLogTarget, "audio blocks dropped: the consumer is not keeping up", {{"dropped", dropped - reported}});
+    reported = dropped;
+  };
   auto state = std::make_unique<CaptureState>(std::move(*pipeline), std::move(sender), config->format);
   auto stream = (*device)->build_input_stream(
       *config, [state = std::move(state)](const platform::InputData& data) { state->on_data(data); },
@@ -134,8 +148,9 @@ std::expected<void, std::string> capture(platform::AudioHost& host, const std::o
   if (!stream) return std::unexpected("cannot build input stream: " + stream.error());
   if (auto played = (*stream)->play(); !played) return std::unexpected("cannot start input stream: " + played.error());
 
-  stop.wait();
+  stop.wait(report_overflows);
   stream->reset();
+  report_overflows();
   log::info(kLogTarget, "audio capture stopped");
   return {};
 }

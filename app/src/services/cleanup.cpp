@@ -55,6 +55,8 @@ AppError transfer_error(const llm::TransferError& error) {
   return AppError(ErrorKind::network, fmt::format("cleanup stream failed: {}", error.detail));
 }
 
+constexpr std::size_t kErrorBodyLimit = 4096;
+
 // Sends the request and reads the streamed answer.
 Result<std::string> exchange(llm::StreamingHttpClient& client, const llm::StreamingPost& request,
                              AnswerStream& answer, std::string_view input) {
@@ -66,15 +68,17 @@ Result<std::string> exchange(llm::StreamingHttpClient& client, const llm::Stream
       },
       .on_chunk = [&](std::string_view chunk) {
         if (failed_status) {
-          error_body += chunk;
-          return true;
+          // Enough to explain the failure; a huge error page is not read on.
+          error_body += chunk.substr(0, kErrorBodyLimit - error_body.size());
+          return error_body.size() < kErrorBodyLimit;
         }
         return answer.feed(chunk, AnswerStream::Clock::now());
       },
   };
   const auto result = client.post(request, handler);
   if (failed_status) {
-    if (!result) error_body.clear();  // an unreadable body is shown as empty
+    // An unreadable body is shown as empty; one cut at the limit is kept.
+    if (!result && result.error().kind != llm::TransferFailure::stopped) error_body.clear();
     return fail(ErrorKind::network, fmt::format("cleanup HTTP {}: {}", failed_status->text(), error_body));
   }
   if (!result && result.error().kind != llm::TransferFailure::stopped) {

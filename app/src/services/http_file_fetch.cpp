@@ -25,8 +25,9 @@ std::string os_error(std::string_view what, const std::filesystem::path& file) {
 
 class Transfer {
  public:
-  Transfer(const std::filesystem::path& file, std::uint64_t assumed_total, const ChunkObserver& observer)
-      : file_(file), assumed_total_(assumed_total), observer_(observer) {}
+  Transfer(const std::filesystem::path& file, std::uint64_t assumed_total, const ChunkObserver& observer,
+           std::stop_token stop)
+      : file_(file), assumed_total_(assumed_total), observer_(observer), stop_(std::move(stop)) {}
   ~Transfer() {
     if (fd_ >= 0) ::close(fd_);
   }
@@ -41,7 +42,13 @@ class Transfer {
     curl_easy_setopt(curl_, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl_, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(curl_, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl_, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    // A download that began on https never continues over plain http.
+    curl_easy_setopt(curl_, CURLOPT_REDIR_PROTOCOLS_STR, url.starts_with("https:") ? "https" : "http,https");
+    curl_easy_setopt(curl_, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(curl_, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
+    curl_easy_setopt(curl_, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl_, CURLOPT_XFERINFOFUNCTION, &Transfer::on_progress);
+    curl_easy_setopt(curl_, CURLOPT_XFERINFODATA, this);
     curl_easy_setopt(curl_, CURLOPT_USERAGENT, "ulo-voice");
     curl_easy_setopt(curl_, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl_, CURLOPT_ERRORBUFFER, error_text);
@@ -53,6 +60,10 @@ class Transfer {
     const CURLcode outcome = curl_easy_perform(curl_);
     if (failure_) return std::unexpected(*failure_);
     const long code = response_code();
+    if (outcome == CURLE_ABORTED_BY_CALLBACK) {
+      return std::unexpected(
+          FetchError{code == 0 ? FetchError::Stage::request : FetchError::Stage::chunk, "transfer aborted"});
+    }
     if (code != 0 && (code < 200 || code > 299)) return std::unexpected(status_error(code));
     if (outcome != CURLE_OK) {
       const std::string detail = error_text[0] != '\0' ? error_text : curl_easy_strerror(outcome);
@@ -76,6 +87,11 @@ class Transfer {
       static_cast<Transfer*>(self)->server_reason_ = reason;
     }
     return size * count;
+  }
+
+  // Called about once a second even while nothing arrives; non-zero aborts.
+  static int on_progress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<Transfer*>(self)->stop_.stop_requested() ? 1 : 0;
   }
 
   static std::size_t on_body(char* data, std::size_t size, std::size_t count, void* self) {
@@ -130,6 +146,7 @@ class Transfer {
   const std::filesystem::path& file_;
   std::uint64_t assumed_total_;
   const ChunkObserver& observer_;
+  std::stop_token stop_;
   CURL* curl_ = nullptr;
   int fd_ = -1;
   std::uint64_t bytes_ = 0;
@@ -141,10 +158,11 @@ class Transfer {
 }  // namespace
 
 std::expected<FetchedFile, FetchError> fetch_to_file(const std::string& url, const std::filesystem::path& file,
-                                                     std::uint64_t assumed_total, const ChunkObserver& observer) {
+                                                     std::uint64_t assumed_total, const ChunkObserver& observer,
+                                                     std::stop_token stop) {
   static std::once_flag curl_ready;
   std::call_once(curl_ready, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-  Transfer transfer(file, assumed_total, observer);
+  Transfer transfer(file, assumed_total, observer, std::move(stop));
   return transfer.run(url);
 }
 

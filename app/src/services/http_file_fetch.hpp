@@ -6,6 +6,7 @@
 #include <expected>
 #include <filesystem>
 #include <functional>
+#include <stop_token>
 #include <string>
 
 namespace ulo::app {
@@ -31,8 +32,13 @@ using ChunkObserver = std::function<void(std::uint64_t bytes, std::uint64_t tota
 
 // Writes the body to `file` (created or truncated, mode 0666 before the umask,
 // flushed to disk before returning). `assumed_total` stands in for a missing
-// Content-Length. Redirects are followed.
+// Content-Length. Redirects are followed, only to https when the URL is https.
+// A transfer that stalls (under 1 byte/s for kStallSeconds) fails, and one
+// whose `stop` is requested ends within about a second (stage `request` or
+// `chunk`, detail "transfer aborted").
+inline constexpr long kStallSeconds = 30;
 std::expected<FetchedFile, FetchError> fetch_to_file(const std::string& url, const std::filesystem::path& file,
-                                                     std::uint64_t assumed_total, const ChunkObserver& observer);
+                                                     std::uint64_t assumed_total, const ChunkObserver& observer,
+                                                     std::stop_token stop = {});
 
 }  // namespace ulo::app

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <mutex>
 #include <system_error>
 
 #include <fmt/format.h>
 
+#include "runtime/async_lock.hpp"
 #include "services/http_file_fetch.hpp"
 #include "ulo/asr/model_catalogue.hpp"
 #include "ulo/log.hpp"
@@ -23,7 +23,7 @@ constexpr std::string_view target_name = "ulo_voice::model_download";
 constexpr auto kProgressInterval = std::chrono::milliseconds(100);
 
 // Downloads are strictly one at a time in the process.
-std::mutex download_lock;
+AsyncLock download_lock;
 
 Json status_record(const asr::ModelVariant& variant, const fs::path& file, bool ready) {
   return Json{{"status", ready ? "ready" : "not-downloaded"}, {"variant", variant.id}, {"path", file.string()}};
@@ -68,7 +68,7 @@ Result<void> fetch(const ModelDownload& download, const fs::path& target) {
     last_event = Clock::now();
   };
   const auto url = fmt::format("{}/{}", download.base_url, asr::kQuantisedModel.file_name);
-  const auto fetched = fetch_to_file(url, partial, asr::kQuantisedModel.assumed_size, observe);
+  const auto fetched = fetch_to_file(url, partial, asr::kQuantisedModel.assumed_size, observe, download.stop);
   if (!fetched) return std::unexpected(fetch_failure(fetched.error()));
 
   fs::rename(partial, target, error);
@@ -77,6 +77,22 @@ Result<void> fetch(const ModelDownload& download, const fs::path& target) {
   download.emit("model:download:complete", Json{{"path", target.string()}, {"bytes", fetched->bytes}});
   log::info(target_name, "model download complete", {{"bytes", fetched->bytes}, {"target", target}});
   return {};
+}
+
+// The whole download, with the download lock held.
+Result<Json> download_holding_lock(const ModelDownload& download) {
+  const auto& variant = asr::selected_variant(download.models_dir);
+  const auto target = download.models_dir / variant.file_name;
+  if (asr::is_model_present(target)) {
+    if (!download.slot.has_engine()) {
+      if (auto installed = install_engine(target, download.slot); !installed) return std::unexpected(installed.error());
+    }
+    return status_record(variant, target, true);
+  }
+  // Only the quantised model is ever fetched: the full one is used when found.
+  if (auto fetched = fetch(download, target); !fetched) return std::unexpected(fetched.error());
+  if (auto installed = install_engine(target, download.slot); !installed) return std::unexpected(installed.error());
+  return status_record(variant, target, true);
 }
 
 }  // namespace
@@ -94,20 +110,14 @@ Json model_status(const fs::path& models_dir) {
   return status_record(variant, file, asr::is_model_present(file));
 }
 
-Result<Json> download_model(const ModelDownload& download) {
-  std::scoped_lock lock(download_lock);
-  const auto& variant = asr::selected_variant(download.models_dir);
-  const auto target = download.models_dir / variant.file_name;
-  if (asr::is_model_present(target)) {
-    if (!download.slot.has_engine()) {
-      if (auto installed = install_engine(target, download.slot); !installed) return std::unexpected(installed.error());
-    }
-    return status_record(variant, target, true);
-  }
-  // Only the quantised model is ever fetched: the full one is used when found.
-  if (auto fetched = fetch(download, target); !fetched) return std::unexpected(fetched.error());
-  if (auto installed = install_engine(target, download.slot); !installed) return std::unexpected(installed.error());
-  return status_record(variant, target, true);
+void download_model(ModelDownload download, Runtime& runtime, DownloadReply done) {
+  download_lock.acquire([download = std::move(download), &runtime, done = std::move(done)]() mutable {
+    runtime.post_blocking([download = std::move(download), done = std::move(done)] {
+      auto result = download_holding_lock(download);
+      download_lock.release();
+      done(std::move(result));
+    });
+  });
 }
 
 }  // namespace ulo::app

@@ -5,11 +5,13 @@
 
 #include <filesystem>
 #include <functional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
 
+#include "runtime/runtime.hpp"
 #include "state/recogniser_slot.hpp"
 #include "ulo/error.hpp"
 
@@ -27,14 +29,21 @@ struct ModelDownload {
   std::string base_url;  // the file name is appended after a "/"
   RecogniserSlot& slot;
   EventSink emit;
+  // Requested when the application quits: the transfer ends, the partial
+  // file stays.
+  std::stop_token stop = {};
 };
 
 // {"status": "ready" | "not-downloaded", "variant": id, "path": file}
 nlohmann::ordered_json model_status(const std::filesystem::path& models_dir);
 
+using DownloadReply = std::function<void(Result<nlohmann::ordered_json>)>;
+
 // Downloads the quantised model unless a model is present, then makes sure
-// the slot holds an engine. One download at a time in the process: a second
-// call waits for the first and then finds the file present.
-Result<nlohmann::ordered_json> download_model(const ModelDownload& download);
+// the slot holds an engine, and calls `done` with the status record. One
+// download at a time in the process: a second call is queued (holding no
+// thread) until the first ends and then finds the file present. The transfer
+// and the model load run on the runtime's blocking pool.
+void download_model(ModelDownload download, Runtime& runtime, DownloadReply done);
 
 }  // namespace ulo::app

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <mutex>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -19,6 +20,8 @@ constexpr long kTcpKeepAliveSeconds = 60;
 constexpr long kPooledConnectionMaxIdleSeconds = 300;
 // Upper bound of one wait, so a slow tick never hides the silence deadline.
 constexpr auto kLongestPoll = std::chrono::milliseconds(1000);
+// Idle sessions kept for reuse; more only exist while that many run at once.
+constexpr std::size_t kIdleSessionsKept = 4;
 
 struct EasyDeleter {
   void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
@@ -106,11 +109,40 @@ HeaderList header_list(const HttpRoute& route) {
 
 std::string HttpStatus::text() const { return reason.empty() ? fmt::format("{}", code) : fmt::format("{} {}", code, reason); }
 
+// One exchange at a time: its multi handle owns the open connections that
+// the next exchange on this session reuses. libcurl cannot share a
+// connection cache between transfers running at once, so concurrent
+// exchanges each take their own session; DNS and TLS sessions are shared.
+struct Session {
+  MultiHandle multi{curl_multi_init()};
+  EasyHandle easy{curl_easy_init()};
+};
+
 struct StreamingHttpClient::Pool {
   CURLSH* share = nullptr;
   std::array<std::mutex, CURL_LOCK_DATA_LAST> locks;
+  std::mutex idle_mutex;
+  std::vector<std::unique_ptr<Session>> idle;
+
+  std::unique_ptr<Session> take() {
+    {
+      const std::lock_guard lock(idle_mutex);
+      if (!idle.empty()) {
+        auto session = std::move(idle.back());
+        idle.pop_back();
+        return session;
+      }
+    }
+    return std::make_unique<Session>();
+  }
+
+  void give_back(std::unique_ptr<Session> session) {
+    const std::lock_guard lock(idle_mutex);
+    if (idle.size() < kIdleSessionsKept) idle.push_back(std::move(session));
+  }
 
   ~Pool() {
+    idle.clear();  // the handles use the share
     if (share) curl_share_cleanup(share);
   }
 
@@ -131,8 +163,7 @@ std::expected<std::unique_ptr<StreamingHttpClient>, std::string> StreamingHttpCl
   if (!pool->share) return std::unexpected("curl_share_init failed");
   const auto set = [&](CURLSHoption option, auto value) { return curl_share_setopt(pool->share, option, value); };
   if (set(CURLSHOPT_LOCKFUNC, &Pool::lock) != CURLSHE_OK || set(CURLSHOPT_UNLOCKFUNC, &Pool::unlock) != CURLSHE_OK ||
-      set(CURLSHOPT_USERDATA, pool.get()) != CURLSHE_OK || set(CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT) != CURLSHE_OK ||
-      set(CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS) != CURLSHE_OK ||
+      set(CURLSHOPT_USERDATA, pool.get()) != CURLSHE_OK || set(CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS) != CURLSHE_OK ||
       set(CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION) != CURLSHE_OK) {
     return std::unexpected("cannot share connections between requests");
   }
@@ -145,11 +176,11 @@ StreamingHttpClient::~StreamingHttpClient() = default;
 
 namespace {
 
-EasyHandle prepare(CURLSH* share, const StreamingPost& request, const curl_slist* headers, Transfer& transfer,
-                   char* error_buffer) {
-  EasyHandle easy(curl_easy_init());
-  if (!easy) return easy;
-  CURL* handle = easy.get();
+// Sets every option of one exchange on a session's handle (its earlier
+// options are cleared first).
+void prepare(CURL* handle, CURLSH* share, const StreamingPost& request, const curl_slist* headers,
+             Transfer& transfer, char* error_buffer) {
+  curl_easy_reset(handle);
   curl_easy_setopt(handle, CURLOPT_SHARE, share);
   curl_easy_setopt(handle, CURLOPT_URL, request.route.url.c_str());
   curl_easy_setopt(handle, CURLOPT_POST, 1L);
@@ -169,7 +200,6 @@ EasyHandle prepare(CURLSH* share, const StreamingPost& request, const curl_slist
   curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &on_body);
   curl_easy_setopt(handle, CURLOPT_WRITEDATA, &transfer);
   curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, error_buffer);
-  return easy;
 }
 
 // Drives the transfer until it ends or stays silent too long. Returns the
@@ -207,13 +237,20 @@ std::expected<HttpExchange, TransferError> StreamingHttpClient::post(const Strea
   Transfer transfer(handler);
   std::array<char, CURL_ERROR_SIZE> error_buffer{};
   const auto headers = header_list(request.route);
-  const auto easy = prepare(pool_->share, request, headers.get(), transfer, error_buffer.data());
-  const MultiHandle multi(curl_multi_init());
-  if (!easy || !multi) return std::unexpected(TransferError{TransferFailure::send_failed, "out of curl handles"});
-
-  curl_multi_add_handle(multi.get(), easy.get());
-  const auto result = run(multi.get(), transfer, request.timeouts.read_silence);
-  curl_multi_remove_handle(multi.get(), easy.get());
+  auto session = pool_->take();
+  if (!session->easy || !session->multi) {
+    return std::unexpected(TransferError{TransferFailure::send_failed, "out of curl handles"});
+  }
+  CURL* easy = session->easy.get();
+  prepare(easy, pool_->share, request, headers.get(), transfer, error_buffer.data());
+  curl_multi_add_handle(session->multi.get(), easy);
+  const auto result = run(session->multi.get(), transfer, request.timeouts.read_silence);
+  curl_multi_remove_handle(session->multi.get(), easy);
+  long new_connections = 0;
+  curl_easy_getinfo(easy, CURLINFO_NUM_CONNECTS, &new_connections);
+  // The handle points at this call's buffers: cleared before another call sees it.
+  curl_easy_reset(easy);
+  pool_->give_back(std::move(session));
 
   if (!result) {
     return std::unexpected(TransferError{
@@ -221,8 +258,6 @@ std::expected<HttpExchange, TransferError> StreamingHttpClient::post(const Strea
   }
   if (*result != CURLE_OK) return std::unexpected(failure(transfer, *result, error_buffer.data()));
   report_status(transfer);  // a response without headers or body still has a status
-  long new_connections = 0;
-  curl_easy_getinfo(easy.get(), CURLINFO_NUM_CONNECTS, &new_connections);
   return HttpExchange{transfer.status, new_connections};
 }
 

@@ -41,8 +41,7 @@ void hydrate_settings(AppState& state) {
 Result<void> save_settings(AppState& state, const VoiceSettings& settings) {
   auto store = open_settings_store(state);
   if (!store) return std::unexpected(store.error());
-  (*store)->set("settings", to_json(settings));
-  if (auto saved = (*store)->save(); !saved) {
+  if (auto saved = (*store)->put("settings", to_json(settings)); !saved) {
     return fail(ErrorKind::settings, "could not save settings store: " + saved.error());
   }
   return {};

@@ -1,5 +1,7 @@
 #include "shortcuts/hotkey_dispatcher.hpp"
 
+#include <cassert>
+
 #include <pthread.h>
 
 #include "ulo/log.hpp"
@@ -44,6 +46,7 @@ void HotkeyDispatcher::shut_down() {
 
 void HotkeyDispatcherSlot::install(std::shared_ptr<HotkeyDispatcher> dispatcher) {
   std::lock_guard lock(mutex_);
+  assert(!dispatcher_ && "hotkey dispatcher installed twice");
   dispatcher_ = std::move(dispatcher);
 }
 

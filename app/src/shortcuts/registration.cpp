@@ -1,6 +1,7 @@
 #include "shortcuts/registration.hpp"
 
 #include <algorithm>
+#include <mutex>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -12,6 +13,10 @@ namespace ulo::app {
 namespace {
 
 constexpr std::string_view target = "ulo_voice::shortcuts";
+
+// One pass at a time: two interleaved passes could each add their shortcuts
+// after the other's removal and leave four registrations.
+std::mutex registration_pass;
 
 bool same_text_ignoring_ascii_case(std::string_view a, std::string_view b) {
   const auto fold = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
@@ -43,6 +48,7 @@ platform::HotkeyService::Handler key_handler(AppState& state, bool command) {
 
 Result<void> register_shortcuts(AppState& state, const std::string& record_text, const std::string& command_text,
                                 bool command_enabled) {
+  const std::lock_guard pass(registration_pass);
   auto& hotkeys = *state.platform.hotkeys;
   if (auto removed = hotkeys.unregister_all(); !removed) {
     log::warn(target, "unregister_all failed; continuing anyway", {{"error", removed.error()}});
@@ -71,6 +77,14 @@ Result<void> register_shortcuts(AppState& state, const std::string& record_text,
                 fmt::format("register command `{}` failed: {}", command_text, registered.error()));
   }
   log::info(target, "command shortcut registered", {{"shortcut", command_text}});
+  return {};
+}
+
+Result<void> unregister_shortcuts(AppState& state) {
+  const std::lock_guard pass(registration_pass);
+  if (auto removed = state.platform.hotkeys->unregister_all(); !removed) {
+    return fail(ErrorKind::shortcut, "unregister failed: " + removed.error());
+  }
   return {};
 }
 

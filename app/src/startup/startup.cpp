@@ -76,7 +76,10 @@ class SignalWatcher {
     sigaddset(&signals_, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &signals_, nullptr);
   }
-  ~SignalWatcher() {
+  ~SignalWatcher() { stop(); }
+
+  // Ends the watcher; called before the shell it quits is destroyed.
+  void stop() {
     stopping_ = true;
     if (thread_.joinable()) thread_.join();
   }
@@ -101,11 +104,17 @@ class SignalWatcher {
   std::thread thread_;
 };
 
-void shut_down(AppState& state, PageBridge& bridge) {
+// Stops taking work first, then ends what is running: a stalled transfer is
+// aborted rather than waited for; no key reaches a closed dispatcher; the
+// warm-up decode ends before the state and the logger it uses go away.
+void shut_down(AppState& state, PageBridge& bridge, SignalWatcher& signals) {
+  signals.stop();
+  state.quitting.request_stop();
   bridge.stop();
-  if (auto dispatcher = state.dispatcher.get()) dispatcher->shut_down();
   (void)state.platform.hotkeys->unregister_all();
+  if (auto dispatcher = state.dispatcher.get()) dispatcher->shut_down();
   state.runtime.stop();
+  if (const auto engine = state.recogniser.get()) engine->wait_for_warm_up();
 }
 
 }  // namespace
@@ -140,14 +149,24 @@ int run_app(const RunOptions& options) {
 
   const auto port = bridge_port_from_environment();
   if (!port) return stop_process("error while running ulo-voice", port.error());
-  auto bridge = PageBridge::start(state, router, *port);
+  // Bound now, so a taken port fails at once; served only once the set-up hook
+  // has loaded the settings, so no page sees or overwrites the defaults.
+  auto bridge = PageBridge::bind(state, router, *port);
   if (!bridge) return stop_process("error while running ulo-voice", bridge.error());
 
   signals.watch(*state.platform.shell);
-  state.platform.shell->run_on_main([&state] { run_setup_hook(state); });
+  std::optional<std::string> bridge_failure;
+  state.platform.shell->run_on_main([&state, &bridge_failure, &served = **bridge] {
+    run_setup_hook(state);
+    if (auto started = served.serve(); !started) {
+      bridge_failure = started.error();
+      state.platform.shell->quit();
+    }
+  });
   state.platform.shell->run();
 
-  shut_down(state, **bridge);
+  shut_down(state, **bridge, signals);
+  if (bridge_failure) return stop_process("error while running ulo-voice", *bridge_failure);
   log::info(target, "ulo-voice stopped");
   return EXIT_SUCCESS;
 }

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <mutex>
+#include <stop_token>
 
 #include "config/paths.hpp"
 #include "events/event_bus.hpp"
@@ -56,6 +57,7 @@ struct AppState {
   PlatformServices platform;
   HotkeyDispatcherSlot dispatcher;
   Runtime runtime;
+  std::stop_source quitting;  // requested at shut-down: long transfers end early
 };
 
 }  // namespace ulo::app

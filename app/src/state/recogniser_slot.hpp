@@ -24,9 +24,14 @@ class RecogniserSlot {
     return engine_.has_value();
   }
 
+  // The old engine is freed after the lock is released: freeing a model
+  // takes long enough to stall every reader.
   void replace(WhisperEngine engine) {
+    std::optional<WhisperEngine> old;
     std::unique_lock lock(mutex_);
+    old.swap(engine_);
     engine_ = std::move(engine);
+    lock.unlock();
   }
 
  private:

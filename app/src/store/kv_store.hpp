@@ -20,10 +20,13 @@ class KvStore {
   explicit KvStore(std::filesystem::path path, nlohmann::ordered_json contents)
       : path_(std::move(path)), contents_(std::move(contents)) {}
 
+  // A member that held a repeated key reads as null (malformed) until the
+  // next successful put() replaces it.
   std::optional<nlohmann::ordered_json> get(const std::string& key) const;
-  void set(const std::string& key, nlohmann::ordered_json value);
-  // Writes the whole file (temp file, fsync, rename).
-  std::expected<void, std::string> save() const;
+  // Sets one member and writes the whole file (temp file, fsync, rename).
+  // The in-memory copy changes only when the file was written, so a failed
+  // save is never written later by someone else's save.
+  std::expected<void, std::string> put(const std::string& key, nlohmann::ordered_json value);
   const std::filesystem::path& path() const { return path_; }
 
  private:
@@ -38,7 +41,8 @@ class KvStoreService {
 
   // Loads the file on first open (a missing file is an empty store). A file
   // that cannot be read or is not a JSON object is an error, and is retried at
-  // the next open rather than replaced by an empty copy.
+  // the next open rather than replaced by an empty copy. A repeated key inside
+  // one member spoils that member only (see get()).
   std::expected<std::shared_ptr<KvStore>, std::string> open(const std::string& name);
 
  private:

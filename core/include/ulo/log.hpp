@@ -62,7 +62,8 @@ struct Options {
 // Reads SPDLOG_LEVEL and NO_COLOR.
 Options options_from_environment();
 
-// Installs the process-wide logger. Fails on unparsable directives.
+// Installs the process-wide logger. Unparsable directives are reported as a
+// warning and the default filter is used instead.
 std::expected<void, std::string> install(const Options& options);
 
 void write(Level level, std::string_view target, std::string_view message, Fields fields);

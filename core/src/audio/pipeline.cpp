@@ -88,8 +88,7 @@ void AudioPipeline::append_converted(std::span<const float> samples) {
 void AudioPipeline::cut_blocks(const BlockSink& sink) {
   std::size_t offset = 0;
   while (out_.size() - offset >= kBlockSamples) {
-    const auto first = out_.begin() + static_cast<std::ptrdiff_t>(offset);
-    sink(AudioBlock(first, first + static_cast<std::ptrdiff_t>(kBlockSamples)));
+    sink(std::span<const std::int16_t>(out_).subspan(offset, kBlockSamples));
     offset += kBlockSamples;
   }
   out_.erase(out_.begin(), out_.begin() + static_cast<std::ptrdiff_t>(offset));

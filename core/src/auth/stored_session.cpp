@@ -56,8 +56,9 @@ std::expected<StoredSession, std::string> session_from_json(const nlohmann::json
 }
 
 std::expected<StoredSession, std::string> session_from_text(std::string_view text) {
+  // The parser's message quotes the text it read, and that text holds tokens.
   auto parsed = parse_json(text);
-  if (!parsed) return std::unexpected(parsed.error());
+  if (!parsed) return std::unexpected(std::string("the stored session is not valid JSON"));
   return session_from_json(*parsed);
 }
 

@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include <atomic>
+#include <future>
 #include <fstream>
 #include <iterator>
 #include <mutex>
@@ -104,6 +105,13 @@ class ModelDownloadTest : public testing::Test {
             }};
   }
 
+  // Runs a download and waits for its reply.
+  Result<Json> download_now(ModelDownload download) {
+    std::promise<Result<Json>> reply;
+    download_model(std::move(download), runtime_, [&reply](Result<Json> result) { reply.set_value(std::move(result)); });
+    return reply.get_future().get();
+  }
+
   fs::path target() const { return models_.path() / "models" / asr::kQuantisedModel.file_name; }
   fs::path partial() const { return models_.path() / "models" / "ggml-large-v3-turbo-q5_0.partial"; }
 
@@ -118,6 +126,7 @@ class ModelDownloadTest : public testing::Test {
   static ModelHost* host_;
   test::TempDir models_{"download"};
   RecogniserSlot slot_;
+  Runtime runtime_;
   std::mutex events_mutex_;
   std::vector<Event> events_;
 };
@@ -137,7 +146,7 @@ TEST_F(ModelDownloadTest, StatusNamesTheQuantisedModelUntilAModelIsPresent) {
 
 TEST_F(ModelDownloadTest, StreamsToDiskWithPacedProgressThenLoads) {
   const auto size = fs::file_size(test::tiny_model());
-  const auto status = download_model(download_from("ok"));
+  const auto status = download_now(download_from("ok"));
   ASSERT_TRUE(status) << status.error().message();
   EXPECT_EQ(*status, (Json{{"status", "ready"}, {"variant", "large-v3-turbo-q5"}, {"path", target().string()}}));
   EXPECT_EQ(fs::file_size(target()), size);
@@ -157,7 +166,7 @@ TEST_F(ModelDownloadTest, StreamsToDiskWithPacedProgressThenLoads) {
 }
 
 TEST_F(ModelDownloadTest, WithoutALengthTheAssumedSizeIsTheTotal) {
-  const auto status = download_model(download_from("nolength"));
+  const auto status = download_now(download_from("nolength"));
   ASSERT_TRUE(status) << status.error().message();
   for (const auto& event : progress_events()) {
     EXPECT_EQ(event.payload["totalBytes"], 573'571'072u);
@@ -167,7 +176,7 @@ TEST_F(ModelDownloadTest, WithoutALengthTheAssumedSizeIsTheTotal) {
 }
 
 TEST_F(ModelDownloadTest, AnErrorStatusIsReportedWithItsReason) {
-  const auto status = download_model(download_from("missing"));
+  const auto status = download_now(download_from("missing"));
   ASSERT_FALSE(status);
   EXPECT_EQ(status.error(), AppError(ErrorKind::network, "model download HTTP 404 Not Found"));
   EXPECT_FALSE(fs::exists(target()));
@@ -176,7 +185,7 @@ TEST_F(ModelDownloadTest, AnErrorStatusIsReportedWithItsReason) {
 }
 
 TEST_F(ModelDownloadTest, ABrokenBodyLeavesOnlyThePartialFile) {
-  const auto status = download_model(download_from("cut"));
+  const auto status = download_now(download_from("cut"));
   ASSERT_FALSE(status);
   EXPECT_EQ(status.error().kind(), ErrorKind::network);
   EXPECT_TRUE(status.error().detail().starts_with("model chunk error: ")) << status.error().detail();
@@ -189,7 +198,7 @@ TEST_F(ModelDownloadTest, AnUnreachableHostIsARequestFailure) {
   // Port 1 on loopback refuses the connection.
   auto download = download_from("");
   download.base_url = "http://127.0.0.1:1";
-  const auto status = download_model(download);
+  const auto status = download_now(download);
   ASSERT_FALSE(status);
   EXPECT_TRUE(status.error().detail().starts_with("model download failed: ")) << status.error().detail();
 }
@@ -197,8 +206,8 @@ TEST_F(ModelDownloadTest, AnUnreachableHostIsARequestFailure) {
 TEST_F(ModelDownloadTest, ConcurrentCallsDownloadOnce) {
   const int before = host_->requests();
   std::vector<Result<Json>> results(2, fail(ErrorKind::internal, "not run"));
-  std::thread first([&] { results[0] = download_model(download_from("ok")); });
-  std::thread second([&] { results[1] = download_model(download_from("ok")); });
+  std::thread first([&] { results[0] = download_now(download_from("ok")); });
+  std::thread second([&] { results[1] = download_now(download_from("ok")); });
   first.join();
   second.join();
   EXPECT_EQ(host_->requests() - before, 1);
@@ -212,7 +221,7 @@ TEST_F(ModelDownloadTest, APresentModelIsOnlyLoaded) {
   fs::create_directories(models_.path() / "models");
   fs::copy_file(test::tiny_model(), models_.path() / "models" / asr::kFullModel.file_name);
   const int before = host_->requests();
-  const auto status = download_model(download_from("ok"));
+  const auto status = download_now(download_from("ok"));
   ASSERT_TRUE(status) << status.error().message();
   EXPECT_EQ((*status)["variant"], "large-v3-turbo");
   EXPECT_EQ(host_->requests(), before);

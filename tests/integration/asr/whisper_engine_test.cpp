@@ -1,3 +1,5 @@
+#include <future>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -105,10 +107,15 @@ TEST_F(WhisperEngineTest, WarmsUpOnceAcrossConcurrentCallsAndClones) {
 
 TEST_F(WhisperEngineTest, AsynchronousFormRunsOnTheBlockingPool) {
   Runtime runtime(1, 1);
-  auto pending = transcribe_async(runtime, *engine_, {silence(8'000), {}, std::nullopt, true});
+  // The only task thread is held: the decode can only finish on the blocking pool.
+  std::promise<void> release_task_thread;
+  runtime.post([held = release_task_thread.get_future().share()] { held.wait(); });
+  auto pending = transcribe_async(runtime, *engine_, {concat({silence(8'000), tone(16'000)}), {}, "fr", true});
+  ASSERT_EQ(pending.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+  release_task_thread.set_value();
   const auto transcript = pending.get();
-  ASSERT_TRUE(transcript);
-  EXPECT_EQ(*transcript, (Transcript{"", std::nullopt}));
+  ASSERT_TRUE(transcript) << transcript.error().message();
+  EXPECT_EQ(transcript->language, "fr") << "a decode ran";
 }
 
 struct LoadFailureCase {

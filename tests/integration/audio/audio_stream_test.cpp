@@ -6,7 +6,7 @@
 #include "audio_signals.hpp"
 #include "services/audio_stream.hpp"
 #include "ulo/log.hpp"
-#include "ulo/platform/file_audio_host.hpp"
+#include "file_audio_host.hpp"
 
 namespace ulo::services {
 namespace {

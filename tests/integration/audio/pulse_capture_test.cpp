@@ -8,7 +8,7 @@
 #include "ulo/audio/pipeline.hpp"
 #include "ulo/audio/vad.hpp"
 #include "ulo/log.hpp"
-#include "ulo/platform/file_audio_host.hpp"
+#include "file_audio_host.hpp"
 
 namespace ulo::services {
 namespace {
@@ -27,7 +27,7 @@ std::vector<std::int16_t> spoken(const std::filesystem::path& dir, const std::st
   }
   auto pipeline = audio::AudioPipeline::create(input->config.sample_rate, input->config.channels);
   std::vector<std::int16_t> out;
-  pipeline->push(floats, [&](audio::AudioBlock&& block) { out.insert(out.end(), block.begin(), block.end()); });
+  pipeline->push(floats, [&](std::span<const std::int16_t> block) { out.insert(out.end(), block.begin(), block.end()); });
   return out;
 }
 

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <atomic>
 #include <mutex>
+#include <thread>
 #include <variant>
 
 #include "loopback_model_server.hpp"
@@ -166,6 +168,34 @@ TEST_F(CleanupClientTest, HttpErrorCarriesStatusReasonAndBody) {
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error(),
             AppError(ErrorKind::network, "cleanup HTTP 401 Unauthorized: {\"error\":\"invalid token\"}"));
+}
+
+TEST_F(CleanupClientTest, AHugeErrorBodyIsCutBeforeItGoesIntoTheMessage) {
+  server.answer_with([](const httplib::Request&, httplib::Response& response) {
+    response.status = 500;
+    response.set_content(std::string(1024 * 1024, 'e'), "text/plain");
+  });
+  const auto result = clean_text("bonjour");
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error(), AppError(ErrorKind::network, "cleanup HTTP 500 Internal Server Error: " + std::string(4096, 'e')));
+}
+
+TEST_F(CleanupClientTest, ConcurrentCallsEachGetTheirAnswerAndConnectionsAreReused) {
+  server.stream(events::answer({"Bonjour", " à", " tous."}), 5ms);
+  for (int round = 0; round < 3; ++round) {
+    std::vector<std::thread> callers;
+    std::atomic<int> answered = 0;
+    for (int caller = 0; caller < 4; ++caller) {
+      callers.emplace_back([&] {
+        const auto result = clean_text("bonjour à tous");
+        if (result && *result == "Bonjour à tous.") ++answered;
+      });
+    }
+    for (auto& caller : callers) caller.join();
+    EXPECT_EQ(answered, 4) << "round " << round;
+  }
+  EXPECT_EQ(server.requests().size(), 12u);
+  EXPECT_LE(server.connections(), 8u) << "later rounds reuse the connections of the first";
 }
 
 TEST_F(CleanupClientTest, SilentServerGivesTheTooSlowMessage) {

@@ -3,7 +3,7 @@
 #include "app_fixture.hpp"
 #include "commands/command_table.hpp"
 #include "pulse_server.hpp"
-#include "ulo/platform/file_audio_host.hpp"
+#include "file_audio_host.hpp"
 
 namespace ulo::app {
 namespace {

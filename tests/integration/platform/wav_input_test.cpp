@@ -4,7 +4,8 @@
 #include <fstream>
 
 #include "run_program.hpp"
-#include "ulo/platform/file_audio_host.hpp"
+#include "file_audio_host.hpp"
+#include "wav_file.hpp"
 
 namespace ulo::platform {
 namespace {
@@ -55,6 +56,18 @@ TEST(WavInputErrors, RefusesWhatIsNotAWavFile) {
   EXPECT_FALSE(load_wav_input(path, "x").has_value());
   std::filesystem::remove(path);
   EXPECT_FALSE(load_wav_input(path, "x").has_value());
+}
+
+TEST(WavInputErrors, RefusesChunksLongerThanTheFile) {
+  const auto path = std::filesystem::temp_directory_path() / "ulo-wav-truncated.wav";
+  test::write_wav(path, 16'000, 1, std::vector<std::int16_t>(1'000, 7));
+  ASSERT_TRUE(load_wav_input(path, "x").has_value());
+  std::filesystem::resize_file(path, std::filesystem::file_size(path) - 10);
+  const auto truncated = load_wav_input(path, "x");
+  std::filesystem::remove(path);
+  ASSERT_FALSE(truncated.has_value());
+  EXPECT_NE(truncated.error().find("the `data` chunk declares 2000 bytes, 1990 are present"), std::string::npos)
+      << truncated.error();
 }
 
 }  // namespace

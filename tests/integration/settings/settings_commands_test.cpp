@@ -158,14 +158,24 @@ TEST_F(SettingsTest, ResetRestoresDefaultsWithoutReRegistering) {
   EXPECT_EQ(call("get_settings").value(), *result);
 }
 
-TEST_F(SettingsTest, SaveFailureIsReportedWithTheSettingsKind) {
-  std::filesystem::remove_all(fixture.state().paths.data_dir);
-  std::ofstream(fixture.state().paths.data_dir) << "a file where the directory should be";
+TEST_F(SettingsTest, SaveFailureIsReportedWithTheSettingsKindAndNeverWrittenLater) {
+  const auto changed = settings_with([](VoiceSettings& settings) { settings.cleanup_enabled = !settings.cleanup_enabled; });
+  ASSERT_TRUE(call("update_settings", {{"settings", changed}}).has_value());
+  const auto data_dir = fixture.state().paths.data_dir;
+  std::filesystem::rename(data_dir, data_dir.string() + ".aside");
+  std::ofstream(data_dir) << "a file where the directory should be";
+
   const auto result = call("reset_settings");
   ASSERT_FALSE(result.has_value());
   EXPECT_TRUE(result.error().message().starts_with("settings error: could not save settings store: "))
       << result.error().message();
   EXPECT_EQ(fixture.state().settings.get(), default_settings());
+
+  std::filesystem::remove(data_dir);
+  std::filesystem::rename(data_dir.string() + ".aside", data_dir);
+  auto store = fixture.state().stores.open(settings_store_name).value();
+  ASSERT_TRUE(store->put("privacyTextBytesLifetime", 1).has_value());
+  EXPECT_EQ(stored_file()["settings"], changed) << "the failed reset stays out of the file";
 }
 
 }  // namespace

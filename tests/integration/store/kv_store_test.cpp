@@ -1,4 +1,5 @@
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -18,9 +19,8 @@ TEST(KvStore, EveryOpenOfANameSharesOneCopy) {
   KvStoreService service(dir.path());
   auto first = service.open("store.json").value();
   auto second = service.open("store.json").value();
-  first->set("settings", {{"a", 1}});
-  second->set("privacyTextBytesLifetime", 7);
-  ASSERT_TRUE(second->save().has_value());
+  ASSERT_TRUE(first->put("settings", {{"a", 1}}).has_value());
+  ASSERT_TRUE(second->put("privacyTextBytesLifetime", 7).has_value());
   const auto saved = parse_json(read_file(dir.path() / "store.json").value()).value();
   EXPECT_EQ(saved, (nlohmann::json{{"settings", {{"a", 1}}}, {"privacyTextBytesLifetime", 7}}));
   EXPECT_NE(service.open("other.json").value(), first);
@@ -31,7 +31,7 @@ TEST(KvStore, KeepsMemberOrderOfRecords) {
   std::ofstream(dir.path() / "store.json") << R"({"settings": {"z": 1, "a": 2}})";
   KvStoreService service(dir.path());
   auto store = service.open("store.json").value();
-  ASSERT_TRUE(store->save().has_value());
+  ASSERT_TRUE(store->put("other", 1).has_value());
   EXPECT_EQ(store->get("settings")->dump(), R"({"z":1,"a":2})");
 }
 
@@ -45,6 +45,49 @@ TEST(KvStore, UnreadableFileIsAnErrorAndStaysUntouched) {
   }
 }
 
+TEST(KvStore, ARepeatedKeyInsideAMemberSpoilsThatMemberOnlyUntilItIsSaved) {
+  TempDir dir;
+  std::ofstream(dir.path() / "store.json") << R"({"settings": {"a": 1, "a": 2}, "privacyTextBytesLifetime": 7})";
+  KvStoreService service(dir.path());
+  auto store = service.open("store.json").value();
+  EXPECT_EQ(store->get("settings"), nlohmann::ordered_json(nullptr));
+  EXPECT_EQ(store->get("privacyTextBytesLifetime"), nlohmann::ordered_json(7));
+  ASSERT_TRUE(store->put("settings", {{"a", 3}}).has_value());
+  const auto saved = parse_json(read_file(dir.path() / "store.json").value()).value();
+  EXPECT_EQ(saved, (nlohmann::json{{"settings", {{"a", 3}}}, {"privacyTextBytesLifetime", 7}}));
+}
+
+TEST(KvStore, AFailedPutLeavesNoTraceForTheNextSave) {
+  struct Case {
+    std::string name;
+    std::function<void(const std::filesystem::path& dir)> break_it;
+    nlohmann::ordered_json value;
+  };
+  const std::vector<Case> cases{
+      {"unwritable directory",
+       [](const std::filesystem::path& dir) {
+         std::filesystem::remove_all(dir);
+         std::ofstream(dir) << "a file where the directory should be";
+       },
+       "changed"},
+      {"text that is not UTF-8", [](const std::filesystem::path&) {}, std::string("\xff\xfe")},
+  };
+  for (const auto& c : cases) {
+    TempDir root;
+    const auto dir = root.path() / "data";
+    KvStoreService service(dir);
+    auto store = service.open("store.json").value();
+    ASSERT_TRUE(store->put("settings", "original").has_value());
+    c.break_it(dir);
+    const auto failed = store->put("settings", c.value);
+    ASSERT_FALSE(failed.has_value()) << c.name;
+    EXPECT_EQ(store->get("settings"), nlohmann::ordered_json("original")) << c.name;
+    std::filesystem::remove_all(dir);
+    ASSERT_TRUE(store->put("other", 1).has_value()) << c.name;
+    EXPECT_EQ(parse_json(read_file(dir / "store.json").value()).value()["settings"], "original") << c.name;
+  }
+}
+
 TEST(KvStore, ConcurrentSavesNeverLeaveATornFile) {
   TempDir dir;
   KvStoreService service(dir.path());
@@ -53,8 +96,8 @@ TEST(KvStore, ConcurrentSavesNeverLeaveATornFile) {
   for (int writer = 0; writer < 4; ++writer) {
     writers.emplace_back([&, writer] {
       for (int round = 0; round < 50; ++round) {
-        store->set("member" + std::to_string(writer), std::string(1000, static_cast<char>('a' + writer)));
-        ASSERT_TRUE(store->save().has_value());
+        ASSERT_TRUE(store->put("member" + std::to_string(writer), std::string(1000, static_cast<char>('a' + writer)))
+                        .has_value());
         ASSERT_TRUE(parse_json(read_file(dir.path() / "store.json").value()).has_value());
       }
     });

@@ -71,14 +71,20 @@ TEST(PromptBudget, ASingleTermOverTheBudgetGivesTheDefault) {
   EXPECT_EQ(initial_prompt(terms, false), "et donc voilà on note tout au fil de l'eau sans ponctuation");
 }
 
-TEST(PromptBudget, NeverExceedsEightHundredBytes) {
-  // Terms of multi-byte letters that exactly fill the budget.
-  const Terms terms(20, std::string(18, 'e') + "éé");  // 22 bytes, costing 24 each
+TEST(PromptBudget, TermsThatExactlyFillTheBudgetAreAllKeptAndOneByteMoreDropsTheOldest) {
+  // 20 terms of 36 bytes cost 20 × 38 = 760 bytes: the whole budget.
+  Terms terms;
+  for (char letter = 'a'; letter < 'a' + 20; ++letter) terms.push_back(std::string(34, letter) + "é");
   for (const bool punctuate : {true, false}) {
     const auto prompt = initial_prompt(terms, punctuate);
+    EXPECT_NE(prompt.find(terms.front()), std::string::npos) << punctuate;
     EXPECT_LE(prompt.size(), kPromptByteLimit);
-    EXPECT_NE(prompt.back(), ' ');
   }
+  terms.back() += "z";
+  const auto prompt = initial_prompt(terms, true);
+  EXPECT_EQ(prompt.find(terms.front()), std::string::npos);
+  EXPECT_NE(prompt.find(terms[1]), std::string::npos);
+  EXPECT_TRUE(prompt.ends_with(terms.back() + "."));
 }
 
 }  // namespace

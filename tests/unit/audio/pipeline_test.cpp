@@ -13,7 +13,7 @@ namespace {
 std::vector<AudioBlock> run(AudioPipeline& pipeline, std::span<const float> samples, std::size_t buffer_frames,
                             std::size_t channels) {
   std::vector<AudioBlock> blocks;
-  const BlockSink sink = [&](AudioBlock&& block) { blocks.push_back(std::move(block)); };
+  const BlockSink sink = [&](std::span<const std::int16_t> block) { blocks.emplace_back(block.begin(), block.end()); };
   const std::size_t step = buffer_frames * channels;
   for (std::size_t offset = 0; offset < samples.size(); offset += step) {
     pipeline.push(samples.subspan(offset, std::min(step, samples.size() - offset)), sink);
@@ -107,7 +107,7 @@ TEST_P(PipelineDownmix, AveragesCompleteFramesAndDropsTheRest) {
   const auto& c = GetParam();
   auto pipeline = *AudioPipeline::create(16'000, c.channels);
   std::vector<AudioBlock> blocks;
-  const BlockSink sink = [&](AudioBlock&& block) { blocks.push_back(std::move(block)); };
+  const BlockSink sink = [&](std::span<const std::int16_t> block) { blocks.emplace_back(block.begin(), block.end()); };
   for (int push = 0; push < 1'600; ++push) pipeline.push(c.buffer, sink);
   if (c.mono_per_push == 0) {
     EXPECT_TRUE(blocks.empty());
@@ -162,7 +162,7 @@ TEST(Pipeline, ResamplerFailureDropsOneChunkAndKeepsTheRest) {
   auto input = test::sine(440.0, 48'000.0, 2 * 4'800);
   input[10] = std::nanf("");
   std::vector<AudioBlock> blocks;
-  const BlockSink sink = [&](AudioBlock&& block) { blocks.push_back(std::move(block)); };
+  const BlockSink sink = [&](std::span<const std::int16_t> block) { blocks.emplace_back(block.begin(), block.end()); };
 
   testing::internal::CaptureStdout();
   pipeline.push(input, sink);

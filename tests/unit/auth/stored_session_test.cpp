@@ -30,5 +30,15 @@ TEST(StoredSession, RejectsIncompleteOrMistypedSessions) {
   for (const auto& text : texts) EXPECT_FALSE(session_from_text(text).has_value()) << text;
 }
 
+TEST(StoredSession, ACorruptedTextIsNeverEchoedInTheError) {
+  const std::string secret = "secret-refresh-token";
+  for (const std::string& text : {R"({"accessToken":"a","refreshToken":")" + secret + R"(","expiresAt":1,)",
+                                  R"({"accessToken":")" + secret + "\x01\"}"}) {
+    const auto session = session_from_text(text);
+    ASSERT_FALSE(session.has_value()) << text;
+    EXPECT_EQ(session.error().find(secret), std::string::npos) << session.error();
+  }
+}
+
 }  // namespace
 }  // namespace ulo::auth

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
+
 #include "temp_dir.hpp"
 #include "ulo/db/history.hpp"
 
@@ -205,9 +208,17 @@ TEST(StatsQuery, ReadsTheHistoryTableAndRejectsDamagedRows) {
   EXPECT_EQ(stats.error(), "failed to read stats rows: Invalid column type Blob at index: 3, name: app_context");
 }
 
-TEST(LocalZones, UnknownNamesAreRefused) {
-  EXPECT_EQ(named_zone("Mars/Olympus"), nullptr);
-  EXPECT_NE(machine_zone(), nullptr);
+TEST(LocalZones, UnknownNamesAreRefused) { EXPECT_EQ(named_zone("Mars/Olympus"), nullptr); }
+
+TEST(LocalZones, TheMachineZoneIsReadAtEachCall) {
+  const char* saved = std::getenv("TZ");
+  const std::optional<std::string> previous = saved ? std::optional<std::string>(saved) : std::nullopt;
+  const auto instant = std::chrono::sys_seconds(std::chrono::seconds(1'700'000'000));  // November 2023
+  for (const auto& [zone, offset] : {std::pair{"Asia/Tokyo", 9}, std::pair{"America/Sao_Paulo", -3}}) {
+    ::setenv("TZ", zone, 1);
+    EXPECT_EQ(machine_zone()->utc_offset(instant), std::chrono::hours(offset)) << zone;
+  }
+  previous ? (void)::setenv("TZ", previous->c_str(), 1) : (void)::unsetenv("TZ");
 }
 
 }  // namespace

@@ -19,7 +19,9 @@
 
 namespace ulo::audio {
 
-using BlockSink = std::function<void(AudioBlock&&)>;
+// Receives each finished block (kBlockSamples samples) as a view into the
+// pipeline's buffer, valid during the call: nothing is allocated per block.
+using BlockSink = std::function<void(std::span<const std::int16_t>)>;
 
 class AudioPipeline {
  public:

@@ -1,4 +1,4 @@
-#include "ulo/platform/file_audio_host.hpp"
+#include "file_audio_host.hpp"
 
 #include <chrono>
 #include <condition_variable>

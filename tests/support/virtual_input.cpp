@@ -7,7 +7,7 @@
 
 #include <fmt/format.h>
 
-#include "ulo/platform/file_audio_host.hpp"
+#include "file_audio_host.hpp"
 
 namespace ulo::platform {
 namespace {
@@ -100,9 +100,12 @@ std::expected<VirtualInput, std::string> load_wav_input(const std::filesystem::p
   for (std::size_t at = 12; at + 8 <= raw.size();) {
     const std::uint32_t size = read_u32(data + at + 4);
     const std::size_t body = at + 8;
-    const std::size_t available = std::min<std::size_t>(size, raw.size() - body);
-    if (std::memcmp(raw.data() + at, "fmt ", 4) == 0 && available >= 16) wav = parse_fmt(data + body, size);
-    if (std::memcmp(raw.data() + at, "data", 4) == 0) samples = {data + body, available};
+    if (size > raw.size() - body) {
+      return std::unexpected(fmt::format("{}: the `{}` chunk declares {} bytes, {} are present", path.string(),
+                                         std::string(raw.data() + at, 4), size, raw.size() - body));
+    }
+    if (std::memcmp(raw.data() + at, "fmt ", 4) == 0 && size >= 16) wav = parse_fmt(data + body, size);
+    if (std::memcmp(raw.data() + at, "data", 4) == 0) samples = {data + body, size};
     at = body + size + (size & 1u);
   }
   if (!wav || wav->channels == 0) return std::unexpected(fmt::format("{} has no usable format chunk", path.string()));
