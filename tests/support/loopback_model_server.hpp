@@ -1,5 +1,5 @@
 #pragma once
-// A stand-in for the language model's HTTP endpoints on 127.0.0.1: it records
+// A stand-in for the language model's HTTP endpoints (or a file host) on 127.0.0.1: it records
 // every request and answers with a script, typically a server-sent event
 // stream written in chunks. Stopping waits for idle kept-alive connections
 // to time out, so tests share one server per suite and reset() it per test.
@@ -39,7 +39,7 @@ class LoopbackModelServer {
     server_.set_tcp_nodelay(true);  // each chunk leaves at once, as from a real endpoint
     server_.set_keep_alive_max_count(1'000'000);
     server_.set_keep_alive_timeout(keep_alive_seconds);
-    server_.Post(".*", [this](const httplib::Request& request, httplib::Response& response) {
+    const auto answer = [this](const httplib::Request& request, httplib::Response& response) {
       Script script;
       {
         const std::lock_guard lock(mutex_);
@@ -47,7 +47,9 @@ class LoopbackModelServer {
         script = script_;
       }
       if (script) script(request, response);
-    });
+    };
+    server_.Post(".*", answer);
+    server_.Get(".*", answer);  // e.g. a file download
     port_ = server_.bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { server_.listen_after_bind(); });
     // Connections queue on the bound socket already; stop() needs the loop.

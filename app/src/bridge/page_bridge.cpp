@@ -94,7 +94,7 @@ struct PageBridge::Impl {
     try {
       return outcome.get();
     } catch (const std::future_error&) {  // the runtime stopped before running it
-      return CommandOutcome(fail(ErrorKind::internal, "command `" + name + "` dropped: the application is stopping"));
+      return Result<Json>(fail(ErrorKind::internal, "command `" + name + "` dropped: the application is stopping"));
     }
   }
 

@@ -1,5 +1,6 @@
 #include "commands/auth.hpp"
 
+#include "commands/secret_store_access.hpp"
 #include "state/app_state.hpp"
 #include "ulo/auth/stored_session.hpp"
 
@@ -8,11 +9,6 @@ namespace {
 
 constexpr std::string_view session_service = "com.quenlar.voice";
 constexpr std::string_view session_account = "supabase-session";
-
-Result<platform::SecretStore*> secret_store(AppState& state) {
-  if (!state.platform.secrets) return fail(ErrorKind::keyring, "no secret store is available on this system");
-  return state.platform.secrets.get();
-}
 
 Result<Json> store_session(const Args& args, AppState& state) {
   auto store = secret_store(state);

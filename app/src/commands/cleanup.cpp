@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "commands/secret_store_access.hpp"
 #include "services/cleanup.hpp"
 #include "state/app_state.hpp"
 #include "ulo/llm/unicode_text.hpp"
@@ -12,11 +13,6 @@ namespace {
 constexpr std::string_view kProviderKeyPrefix = "sk-ant-";
 // A key no longer than this cannot be a real one, whatever its prefix.
 constexpr std::size_t kShortestInvalidKey = 6;
-
-Result<platform::SecretStore*> secret_store(AppState& state) {
-  if (!state.platform.secrets) return fail(ErrorKind::keyring, "no secret store is available");
-  return state.platform.secrets.get();
-}
 
 Result<Json> set_key(const Args& args, AppState& state) {
   const auto key = llm::trim(args.get<std::string>("key"));

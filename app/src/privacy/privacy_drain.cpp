@@ -8,6 +8,7 @@
 #include "state/app_state.hpp"
 #include "ulo/log.hpp"
 #include "ulo/privacy/text_bytes.hpp"
+#include "ulo/saturating.hpp"
 
 namespace ulo::app {
 namespace {
@@ -22,10 +23,6 @@ std::uint64_t stored_total(const std::optional<nlohmann::ordered_json>& value) {
   if (value->is_number_unsigned()) return value->get<std::uint64_t>();
   const auto signed_value = value->get<std::int64_t>();
   return signed_value < 0 ? 0 : static_cast<std::uint64_t>(signed_value);
-}
-
-std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
-  return a > std::numeric_limits<std::uint64_t>::max() - b ? std::numeric_limits<std::uint64_t>::max() : a + b;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <system_error>
 #include <thread>
 
+#include "runtime/available_cpus.hpp"
 #include "runtime/runtime.hpp"
 #include "services/whisper_engine_inner.hpp"
 #include "services/whisper_log.hpp"
@@ -66,7 +67,7 @@ Result<DecodePlan> plan_decode(const TranscribeRequest& request, TranscribeTrace
   DecodePlan plan;
   plan.samples.reserve(kept.size());
   for (const auto sample : kept) plan.samples.push_back(static_cast<float>(sample) / audio::kFullScale);
-  plan.threads = asr::decoding_threads(std::thread::hardware_concurrency());
+  plan.threads = asr::decoding_threads(static_cast<unsigned>(available_cpus()));
   plan.audio_ctx = asr::audio_ctx(kept.size());
   if (request.language) plan.language = asr::normalise_language(*request.language);
   plan.whisper_language = asr::whisper_language(plan.language);

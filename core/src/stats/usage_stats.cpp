@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "ulo/db/timestamp.hpp"
+#include "ulo/saturating.hpp"
 
 namespace ulo::stats {
 namespace {
@@ -35,10 +36,6 @@ std::string date_text(int local_day) {
   const year_month_day date{sys_days{days{local_day}}};
   return fmt::format("{:04}-{:02}-{:02}", static_cast<int>(date.year()), static_cast<unsigned>(date.month()),
                      static_cast<unsigned>(date.day()));
-}
-
-std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
-  return a > std::numeric_limits<std::uint64_t>::max() - b ? std::numeric_limits<std::uint64_t>::max() : a + b;
 }
 
 }  // namespace

@@ -18,7 +18,7 @@
 #include "app_fixture.hpp"
 #include "bridge/page_bridge.hpp"
 #include "commands/command_table.hpp"
-#include "stalling_file_host.hpp"
+#include "loopback_model_server.hpp"
 #include "ulo/asr/model_catalogue.hpp"
 
 namespace ulo::app {
@@ -142,13 +142,17 @@ TEST_F(BridgeLoadTest, ABodyThatIsNotUtf8IsTheShellRejection) {
 }
 
 TEST_F(BridgeLoadTest, StalledDownloadsHoldNoThreadThatOtherCommandsNeed) {
-  testing_support::StallingFileHost model_host;
+  // The model host sends 64 KiB, then nothing until released.
+  testing_support::LoopbackModelServer model_host;
+  model_host.stream({std::string(64 * 1024, 'x')}, std::chrono::milliseconds(0), /*then_go_silent=*/true);
   ::setenv("ULO_MODEL_BASE_URL", model_host.base_url().c_str(), 1);
   auto first = std::async(std::launch::async, [this] { return call("download_model", std::chrono::seconds(30)); });
   auto second = std::async(std::launch::async, [this] { return call("download_model", std::chrono::seconds(30)); });
   const auto deadline = Clock::now() + std::chrono::seconds(5);
-  while (model_host.requests() == 0 && Clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  ASSERT_EQ(model_host.requests(), 1) << "the second download waits for the first";
+  while (model_host.requests().empty() && Clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_EQ(model_host.requests().size(), 1u) << "the second download waits for the first";
 
   for (int round = 0; round < 5; ++round) {
     for (const std::string command : {"ping", "get_settings", "model_status"}) {
