@@ -169,7 +169,7 @@ TEST_F(SettingsTest, SaveFailureIsReportedWithTheSettingsKindAndNeverWrittenLate
   ASSERT_FALSE(result.has_value());
   EXPECT_TRUE(result.error().message().starts_with("settings error: could not save settings store: "))
       << result.error().message();
-  EXPECT_EQ(fixture.state().settings.get(), default_settings());
+  EXPECT_EQ(json::parse(to_json(fixture.state().settings.get()).dump()), changed) << "a failed reset changes nothing";
 
   std::filesystem::remove(data_dir);
   std::filesystem::rename(data_dir.string() + ".aside", data_dir);
