@@ -91,7 +91,7 @@ TEST_F(PageBridgeTest, RefusesWrongTokensForeignHostsAndOrigins) {
     ASSERT_TRUE(response);
     EXPECT_EQ(response->status, status);
   }
-  const auto page = client->Get("/settings.html", {{"Host", "evil.example:" + port}});
+  const auto page = client->Get("/index.html", {{"Host", "evil.example:" + port}});
   EXPECT_EQ(page->status, 403);
 }
 

@@ -1,0 +1,31 @@
+# Builds the pages in ui/ (Vite, production mode) and embeds every output file
+# in `target` as a generated source, so no page is read from disk at run time.
+# The npm install runs only when node_modules is missing or the lockfile
+# changed; the Vite build only when something under ui/ changed.
+function(ulo_embed_pages target)
+  find_program(ULO_NODE node REQUIRED)
+  find_program(ULO_NPM npm REQUIRED)
+  set(ui_dir ${PROJECT_SOURCE_DIR}/ui)
+  set(dist_dir ${CMAKE_BINARY_DIR}/ui-dist)
+  set(generated ${CMAKE_BINARY_DIR}/generated/embedded_pages.cpp)
+  set(installed ${ui_dir}/node_modules/.package-lock.json)
+
+  add_custom_command(
+    OUTPUT ${installed}
+    COMMAND ${ULO_NPM} ci --no-audit --no-fund --loglevel=error
+    DEPENDS ${ui_dir}/package.json ${ui_dir}/package-lock.json
+    WORKING_DIRECTORY ${ui_dir}
+    COMMENT "Installing the page dependencies (npm ci)")
+
+  file(GLOB_RECURSE page_sources CONFIGURE_DEPENDS ${ui_dir}/src/* ${ui_dir}/*.html)
+  add_custom_command(
+    OUTPUT ${generated}
+    COMMAND ${CMAKE_COMMAND} -E env ULO_PAGES_OUT_DIR=${dist_dir}
+            ${ULO_NODE} node_modules/vite/bin/vite.js build --logLevel warn
+    COMMAND ${ULO_NODE} ${PROJECT_SOURCE_DIR}/cmake/embed_pages.mjs ${dist_dir} ${generated}
+    DEPENDS ${installed} ${page_sources} ${ui_dir}/vite.config.ts ${PROJECT_SOURCE_DIR}/cmake/embed_pages.mjs
+    WORKING_DIRECTORY ${ui_dir}
+    COMMENT "Building the pages (vite build) and embedding them")
+
+  target_sources(${target} PRIVATE ${generated})
+endfunction()
