@@ -29,3 +29,15 @@ function(ulo_embed_pages target)
 
   target_sources(${target} PRIVATE ${generated})
 endfunction()
+
+# The page tests: type check and Vitest, then the pages in Chromium against the
+# real headless binary (screenshots under build/screenshots).
+function(ulo_page_tests binary_target)
+  set(ui_dir ${PROJECT_SOURCE_DIR}/ui)
+  add_test(NAME ui_unit COMMAND ${ULO_NPM} run --silent check WORKING_DIRECTORY ${ui_dir})
+  add_test(NAME ui_e2e
+    COMMAND ${ULO_NODE} e2e/pages.test.mjs $<TARGET_FILE:${binary_target}> ${CMAKE_BINARY_DIR}/screenshots
+            $<TARGET_FILE:ulo-make-test-model>
+    WORKING_DIRECTORY ${ui_dir})
+  set_tests_properties(ui_e2e PROPERTIES TIMEOUT 300)
+endfunction()
