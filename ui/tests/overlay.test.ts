@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { islandSize } from "../src/overlay/island-geometry";
+import { closingSpring, islandSize, openingSpring } from "../src/overlay/island-geometry";
+import { stepSpring } from "../src/overlay/spring";
 import { barHeight, barsSpan, newMeter, stepMeter } from "../src/overlay/meter";
 import { presentationOf, notchOrDefaults } from "../src/overlay/useOverlay";
 import {
@@ -156,5 +157,23 @@ describe("level meter", () => {
   it("never draws a bar under 2 px", () => {
     expect(barHeight(20, 0)).toBe(2);
     expect(barHeight(20, 0.5)).toBe(10);
+  });
+});
+
+describe("island spring", () => {
+  it("opens with a small overshoot and settles on both springs", () => {
+    for (const [config, overshoots] of [
+      [openingSpring, true],
+      [closingSpring, false],
+    ] as const) {
+      let state = { value: 90, velocity: 0 };
+      let highest = state.value;
+      for (let step = 0; step < 2 * 240; step += 1) {
+        state = stepSpring(state, 256, config, 1 / 240);
+        highest = Math.max(highest, state.value);
+      }
+      expect(state.value).toBeCloseTo(256, 1);
+      expect(highest > 256.5).toBe(overshoots);
+    }
   });
 });

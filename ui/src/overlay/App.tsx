@@ -15,7 +15,7 @@ export function App() {
   const active = view.state !== "idle";
   const row = <Row view={view} level={level} reducedMotion={reducedMotion} onCancel={cancel} onConfirm={confirm} />;
   return presentation === "island" ? (
-    <Island active={active} notch={notch} badge={badge}>
+    <Island active={active} reducedMotion={reducedMotion} notch={notch} badge={badge}>
       {row}
     </Island>
   ) : (

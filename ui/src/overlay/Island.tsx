@@ -1,17 +1,19 @@
 import type { ComponentChildren } from "preact";
 import { useLayoutEffect, useRef, useState } from "preact/hooks";
-import { islandSize, notchPath } from "./island-geometry";
+import { closingSpring, islandSize, notchPath, openingSpring } from "./island-geometry";
+import { useSpring } from "./spring";
 import type { NotchMetrics } from "./useOverlay";
 
 interface Props {
   active: boolean;
+  reducedMotion: boolean;
   notch: NotchMetrics;
   badge: string | null;
   children: ComponentChildren;
 }
 
 /** The black island attached to the notch; not a drag handle. */
-export function Island({ active, notch, badge, children }: Props) {
+export function Island({ active, reducedMotion, notch, badge, children }: Props) {
   const row = useRef<HTMLDivElement>(null);
   const [rowWidth, setRowWidth] = useState<number | null>(null);
   const [pageWidth, setPageWidth] = useState(480);
@@ -21,7 +23,14 @@ export function Island({ active, notch, badge, children }: Props) {
     if (row.current && active) setRowWidth(row.current.scrollWidth);
   });
 
-  const size = islandSize(notch, active, rowWidth);
+  const target = islandSize(notch, active, rowWidth);
+  const spring = active ? openingSpring : closingSpring;
+  const size = {
+    width: useSpring(target.width, spring, reducedMotion),
+    height: useSpring(target.height, spring, reducedMotion),
+    topRadius: useSpring(target.topRadius, spring, reducedMotion),
+    bottomRadius: useSpring(target.bottomRadius, spring, reducedMotion),
+  };
   const content = (
     <div class={active ? "island-row open" : "island-row"} ref={row}>
       {children}
@@ -58,7 +67,7 @@ export function Island({ active, notch, badge, children }: Props) {
           top: `${notch.height + 8}px`,
           width: `${size.width}px`,
           height: `${size.height}px`,
-          borderRadius: `${active ? size.bottomRadius : 7}px`,
+          borderRadius: `${Math.min(size.bottomRadius, size.height / 2)}px`,
         }}
       >
         {active && content}

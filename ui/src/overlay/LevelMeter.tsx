@@ -2,6 +2,8 @@ import { useEffect, useRef } from "preact/hooks";
 import { barGap, barHeight, barWidth, barsSpan, newMeter, stepMeter } from "./meter";
 import type { StateGroup } from "./view-state";
 
+const stillRefreshMs = 100;
+
 interface Props {
   width: number;
   height: number;
@@ -41,8 +43,12 @@ export function LevelMeter({ width, height, group, level, reducedMotion }: Props
       });
     };
     if (reducedMotion) {
+      // No animation: one still frame, refreshed at the audio block rate while
+      // listening so the bars still follow the voice.
       draw(false);
-      return;
+      if (group !== "listening") return;
+      const timer = window.setInterval(() => draw(false), stillRefreshMs);
+      return () => window.clearInterval(timer);
     }
     const loop = () => {
       draw(true);

@@ -7,6 +7,9 @@ export const maxWidth = 430;
 const notchAllowance = 4;
 const unmeasuredRowWidth = 220;
 
+export const openingSpring = { stiffness: 224, damping: 24 };
+export const closingSpring = { stiffness: 195, damping: 28 };
+
 export interface IslandSize {
   width: number;
   height: number;
