@@ -36,7 +36,7 @@ export async function openPage(context, url, unserved = new Set()) {
   page.on("console", (message) => {
     if (message.type() !== "error") return;
     if (rejected.has(message.location().url) || isUnservedRejection(message, unserved)) return;
-    errors.push(message.text());
+    errors.push(`${message.text()} (${message.location().url ?? "?"})`);
   });
   page.on("pageerror", (error) => errors.push(error.message));
   await page.goto(url);

@@ -37,7 +37,7 @@ async function screenshots(context, url, name, unserved, ready) {
     const { page, errors } = await openPage(context, url, unserved);
     await page.emulateMedia({ colorScheme, reducedMotion: "reduce" });
     await ready(page);
-    await page.screenshot({ path: join(screenshotDir, `${name}-${colorScheme}.png`) });
+    await page.screenshot({ path: join(screenshotDir, `${name}-${colorScheme}.png`), fullPage: true });
     assert.deepEqual(errors, [], `${name} (${colorScheme}) logged errors`);
     await page.close();
   }
@@ -122,18 +122,23 @@ describe("pages served by the headless app", () => {
   it("draws the overlay from the settings and follows a preview", async (t) => {
     const overlay = await browser.newContext({ viewport: { width: 480, height: 220 } });
     try {
+      const settings = await invoke(app, "get_settings");
       const { page, errors } = await openPage(overlay, pageUrl(app, "/overlay.html", "overlay"), unserved);
-      await page.getByTestId("resting-pill").waitFor();
-      await screenshots(overlay, pageUrl(app, "/overlay.html", "overlay"), "overlay-idle", unserved, (p) =>
-        p.getByTestId("resting-pill").waitFor(),
+      // Under the notch (the default) the page draws the island, elsewhere the capsule.
+      await page.getByTestId(settings.overlayPosition === "notch" ? "island" : "resting-pill").waitFor();
+      await screenshots(overlay, pageUrl(app, "/overlay.html", "overlay"), "overlay-idle-island", unserved, (p) =>
+        p.getByTestId("island").waitFor(),
       );
 
-      // Moving the overlay under the notch switches the page to the island at once.
-      const settings = await invoke(app, "get_settings");
+      await invoke(app, "update_settings", { settings: { ...settings, overlayPosition: "bottom-center" } });
+      await page.getByTestId("resting-pill").waitFor();
       await invoke(app, "update_settings", { settings: { ...settings, overlayPosition: "notch" } });
       await page.getByTestId("island").waitFor();
-      await invoke(app, "update_settings", { settings });
+      await invoke(app, "update_settings", { settings: { ...settings, overlayPosition: "bottom-center" } });
       await page.getByTestId("resting-pill").waitFor();
+      await screenshots(overlay, pageUrl(app, "/overlay.html", "overlay"), "overlay-idle-capsule", unserved, (p) =>
+        p.getByTestId("resting-pill").waitFor(),
+      );
       assert.deepEqual(errors, []);
 
       const preview = await call(app, "overlay_preview");
@@ -163,7 +168,7 @@ describe("onboarding with no model", { skip: !modelMaker && "no test model maker
     workDir = mkdtempSync(join(tmpdir(), "ulo-model-"));
     const model = join(workDir, "model.bin");
     execFileSync(modelMaker, [model], { stdio: "ignore" });
-    server = await startModelServer("ggml-large-v3-turbo-q5_0.bin", model);
+    server = await startModelServer("ggml-large-v3-turbo-q5_0.bin", model, { pieces: 20, pauseMs: 200 });
     app = await startApp(binary, { ULO_MODEL_BASE_URL: server.url, OMP_WAIT_POLICY: "passive" });
   });
   after(async () => {
@@ -181,8 +186,9 @@ describe("onboarding with no model", { skip: !modelMaker && "no test model maker
       await page.screenshot({ path: join(screenshotDir, "onboarding-welcome-light.png") });
       await page.getByRole("button", { name: "Commencer" }).click();
       await page.getByRole("heading", { name: "Le moteur de dictée" }).waitFor();
-      // The download started without a click; progress or the end shows.
-      await page.getByText(/Téléchargement…|Moteur prêt/).first().waitFor();
+      // The download started without a click: its progress shows, then the end.
+      await page.getByText("Téléchargement…").waitFor();
+      await page.screenshot({ path: join(screenshotDir, "onboarding-download-light.png") });
       await page.getByText("Moteur prêt").waitFor({ timeout: 60_000 });
       assert.equal((await invoke(app, "model_status")).status, "ready");
       await page.screenshot({ path: join(screenshotDir, "onboarding-model-light.png") });
@@ -191,7 +197,7 @@ describe("onboarding with no model", { skip: !modelMaker && "no test model maker
       await page.getByText("Microphone", { exact: true }).waitFor();
       await page.getByRole("button", { name: "Continuer quand même (la dictée peut ne pas fonctionner)" }).click();
       await page.getByRole("heading", { name: "Votre première dictée, en vrai" }).waitFor();
-      await page.locator(".keycap").waitFor();
+      await page.locator(".keycap", { hasText: "Alt droite" }).waitFor();
       await page.emulateMedia({ colorScheme: "dark" });
       await page.screenshot({ path: join(screenshotDir, "onboarding-dictation-dark.png") });
       assert.deepEqual(errors, []);

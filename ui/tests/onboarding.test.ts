@@ -22,15 +22,18 @@ describe("onboarding steps", () => {
   });
 
   it("labels the recording shortcut", () => {
-    const table: [string | undefined, string][] = [
-      ["AltRight", "⌥ droite"],
-      ["AltLeft", "⌥ gauche"],
-      ["ControlRight", "⌃ droite"],
-      ["ControlLeft", "⌃ gauche"],
-      ["Ctrl+Shift+Space", "Ctrl+Shift+Space"],
-      [undefined, "le raccourci"],
+    const table: [string | undefined, string, string][] = [
+      ["AltRight", "⌥ droite", "Alt droite"],
+      ["AltLeft", "⌥ gauche", "Alt gauche"],
+      ["ControlRight", "⌃ droite", "Ctrl droite"],
+      ["ControlLeft", "⌃ gauche", "Ctrl gauche"],
+      ["Ctrl+Shift+Space", "Ctrl+Shift+Space", "Ctrl+Shift+Space"],
+      [undefined, "le raccourci", "le raccourci"],
     ];
-    for (const [shortcut, label] of table) expect(shortcutLabel(shortcut), String(shortcut)).toBe(label);
+    for (const [shortcut, mac, linux] of table) {
+      expect(shortcutLabel(shortcut, true), String(shortcut)).toBe(mac);
+      expect(shortcutLabel(shortcut, false), String(shortcut)).toBe(linux);
+    }
   });
 
   it("asks for the microphone only while undetermined", () => {

@@ -6,6 +6,7 @@ import { applyTheme, type ThemeChoice } from "../shared/theme";
 import type { PermissionsStatus, VoiceSettings } from "../shared/types";
 import { initialTrial, nextStep, shortcutLabel, steps, trialReducer, type Step } from "./steps";
 import { DictationStep, ModelStep, PermissionsStep, Welcome } from "./Steps";
+import { onMac } from "./texts";
 
 const ignore = () => undefined;
 const permissionsPollMs = 1200;
@@ -74,7 +75,7 @@ export function App() {
         {step === "dictation" && (
           <DictationStep
             trial={trial}
-            shortcut={shortcutLabel(shortcut)}
+            shortcut={shortcutLabel(shortcut, onMac)}
             onOpenApp={() => invoke("permissions_open_app", { name: "notes" }).catch(ignore)}
             onFinish={finish}
           />

@@ -21,16 +21,24 @@ export function microphoneAction(state: PermissionsStatus["microphone"]): "promp
   return state === "undetermined" ? "prompt" : "settings";
 }
 
-const shortcutLabels: Record<string, string> = {
+const macShortcutLabels: Record<string, string> = {
   AltRight: "⌥ droite",
   AltLeft: "⌥ gauche",
   ControlRight: "⌃ droite",
   ControlLeft: "⌃ gauche",
 };
 
-export function shortcutLabel(shortcut: string | undefined): string {
+// Linux keyboards print the key names, not the macOS symbols.
+const linuxShortcutLabels: Record<string, string> = {
+  AltRight: "Alt droite",
+  AltLeft: "Alt gauche",
+  ControlRight: "Ctrl droite",
+  ControlLeft: "Ctrl gauche",
+};
+
+export function shortcutLabel(shortcut: string | undefined, mac: boolean): string {
   if (shortcut === undefined) return "le raccourci";
-  return shortcutLabels[shortcut] ?? shortcut;
+  return (mac ? macShortcutLabels : linuxShortcutLabels)[shortcut] ?? shortcut;
 }
 
 /** What the first-dictation step shows. */

@@ -1,6 +1,6 @@
 // Wording that names the operating system: the macOS words would mislead a
 // Linux user, so each platform gets its own.
-const onMac = typeof navigator !== "undefined" && /Mac/i.test(navigator.platform);
+export const onMac = typeof navigator !== "undefined" && /Mac/i.test(navigator.platform);
 
 const mac = {
   localEngine: "Le moteur tourne sur votre Mac. Aucun audio n'est envoyé vers le cloud.",
