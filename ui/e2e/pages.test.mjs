@@ -78,10 +78,12 @@ describe("pages served by the headless app", () => {
     const stats = await invoke(app, "history_stats");
     assert.equal(stats.totalDictations, 3);
 
+    const opened = Date.now();
     const { page, errors } = await openPage(context, pageUrl(app, "/index.html", "settings"), unserved);
     await page.getByRole("heading", { name: "Insights" }).waitFor();
     const rows = page.locator(".tile-rows");
     await rows.getByText("mots dictés").waitFor();
+    console.log(`# insights: figures drawn ${Date.now() - opened} ms after navigation started`);
     assert.equal((await rows.locator("dt").first().textContent()).trim(), String(stats.totalWords));
     assert.match(await rows.textContent(), /3dictées/);
     assert.match(await page.locator(".week-figures").textContent(), new RegExp(`Dictées${stats.daily.slice(7).reduce((s, d) => s + d.dictations, 0)}`));
@@ -101,8 +103,10 @@ describe("pages served by the headless app", () => {
     const stats = await invoke(app, "history_stats");
     const tray = await browser.newContext({ viewport: { width: 300, height: 420 }, locale: "fr-FR" });
     try {
+      const opened = Date.now();
       const { page, errors } = await openPage(tray, pageUrl(app, "/tray.html", "tray-panel"), unserved);
       await page.getByText("mots / minute").waitFor();
+      console.log(`# tray panel: figures drawn ${Date.now() - opened} ms after navigation started`);
       const figures = page.locator(".tray-figure strong");
       assert.equal((await figures.nth(0).textContent()).trim(), String(stats.wordsToday));
       assert.equal((await figures.nth(1).textContent()).trim(), `${stats.currentStreakDays} j`);

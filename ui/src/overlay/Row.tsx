@@ -53,7 +53,7 @@ export function Row({ view, level, reducedMotion, onCancel, onConfirm }: Props) 
       </button>
       {middle}
       {group === "processing" ? (
-        <span class="processing-ring" role="status" aria-label="Transcription en cours" />
+        <span class="spinner processing-ring" role="status" aria-label="Transcription en cours" />
       ) : (
         <button
           type="button"
