@@ -1,4 +1,4 @@
-import { useLayoutEffect, useRef, useState } from "preact/hooks";
+import { useEffect, useLayoutEffect, useRef, useState } from "preact/hooks";
 import { gaugeDiameter } from "./gauge-geometry";
 
 interface Props {
@@ -22,13 +22,16 @@ export function Gauge({ size, fraction, value, caption }: Props) {
     observer.observe(element);
     return () => observer.disconnect();
   }, []);
+  // Drawn empty first so the arc fills up when the figures arrive.
+  const [shown, setShown] = useState(0);
+  useEffect(() => setShown(fraction), [fraction]);
   const diameter = gaugeDiameter(size, containerWidth);
   const stroke = Math.round(diameter * 0.078);
   const radius = (diameter - stroke) / 2;
   const centre = diameter / 2;
   const arc = `M ${stroke / 2} ${centre} A ${radius} ${radius} 0 0 1 ${diameter - stroke / 2} ${centre}`;
   const length = Math.PI * radius;
-  const filled = Math.min(1, Math.max(0, fraction));
+  const filled = Math.min(1, Math.max(0, shown));
   return (
     <div class="gauge" ref={box} style={{ width: `${diameter}px` }}>
       <svg width={diameter} height={centre + stroke / 2} aria-hidden="true">
