@@ -91,13 +91,28 @@ TEST_F(PageBridgeTest, RefusesWrongTokensForeignHostsAndOrigins) {
     ASSERT_TRUE(response);
     EXPECT_EQ(response->status, status);
   }
-  const auto page = client->Get("/settings.html", {{"Host", "evil.example:" + port}});
+  const auto page = client->Get("/index.html", {{"Host", "evil.example:" + port}});
   EXPECT_EQ(page->status, 403);
 }
 
 TEST_F(PageBridgeTest, ServesPages) {
-  EXPECT_EQ(client->Get("/settings.html?window=settings")->status, 200);
+  for (const auto* page : {"/index.html?window=settings", "/onboarding.html?window=onboarding",
+                           "/tray.html?window=tray-panel", "/overlay.html?window=overlay"}) {
+    const auto response = client->Get(page);
+    ASSERT_TRUE(response) << page;
+    EXPECT_EQ(response->status, 200) << page;
+    EXPECT_EQ(response->get_header_value("Content-Type"), "text/html; charset=utf-8") << page;
+    // Every script a page loads is embedded too.
+    const auto script = response->body.find("src=\"/assets/");
+    ASSERT_NE(script, std::string::npos) << page;
+    const auto path = response->body.substr(script + 5, response->body.find('"', script + 5) - script - 5);
+    const auto asset = client->Get(path);
+    ASSERT_TRUE(asset) << path;
+    EXPECT_EQ(asset->status, 200) << path;
+    EXPECT_EQ(asset->get_header_value("Content-Type"), "text/javascript; charset=utf-8") << path;
+  }
   EXPECT_EQ(client->Get("/missing.html")->status, 404);
+  EXPECT_EQ(client->Get("/assets/")->status, 404);
 }
 
 TEST_F(PageBridgeTest, StreamsEventsToAuthorisedListeners) {

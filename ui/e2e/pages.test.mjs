@@ -1,0 +1,213 @@
+// The pages against a real headless ulo-voice in Chromium:
+//   node pages.test.mjs <ulo-voice> <screenshot dir> [<test model maker>]
+// Screenshots (light and dark) land in the screenshot dir for a person to look at.
+import assert from "node:assert/strict";
+import { mkdirSync, mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { execFileSync } from "node:child_process";
+import { after, before, describe, it } from "node:test";
+import { call, invoke, pageUrl, serves, startApp } from "./app.mjs";
+import { launchBrowser, openPage } from "./browser.mjs";
+import { startModelServer } from "./model-server.mjs";
+
+const [binary, screenshotDir, modelMaker] = process.argv.slice(2);
+if (!binary || !screenshotDir) {
+  console.error("usage: node pages.test.mjs <ulo-voice> <screenshot dir> [<test model maker>]");
+  process.exit(2);
+}
+mkdirSync(screenshotDir, { recursive: true });
+
+async function unservedCommands(app) {
+  const missing = new Set();
+  for (const command of ["overlay_current_state", "overlay_notch_metrics", "permissions_status"]) {
+    if (!(await serves(app, command))) missing.add(command);
+  }
+  // The others change state when they run, so they are only assumed missing
+  // alongside the harmless ones of the same area.
+  if (missing.has("overlay_current_state")) ["overlay_cancel", "overlay_confirm", "window_start_drag"].forEach((c) => missing.add(c));
+  if (missing.has("permissions_status")) ["show_settings_window", "hide_onboarding_window"].forEach((c) => missing.add(c));
+  return missing;
+}
+
+const schemes = ["light", "dark"];
+
+async function screenshots(context, url, name, unserved, ready) {
+  for (const colorScheme of schemes) {
+    const { page, errors } = await openPage(context, url, unserved);
+    await page.emulateMedia({ colorScheme, reducedMotion: "reduce" });
+    await ready(page);
+    await page.screenshot({ path: join(screenshotDir, `${name}-${colorScheme}.png`), fullPage: true });
+    assert.deepEqual(errors, [], `${name} (${colorScheme}) logged errors`);
+    await page.close();
+  }
+}
+
+let browser;
+before(async () => {
+  browser = await launchBrowser();
+});
+after(async () => {
+  await browser?.close();
+});
+
+describe("pages served by the headless app", () => {
+  let app;
+  let unserved;
+  let context;
+  before(async () => {
+    app = await startApp(binary, { ULO_MODEL_BASE_URL: "http://127.0.0.1:1" });
+    unserved = await unservedCommands(app);
+    if (unserved.size) console.log(`# not served by this binary yet: ${[...unserved].join(", ")}`);
+    context = await browser.newContext({ viewport: { width: 900, height: 700 }, locale: "fr-FR" });
+  });
+  after(async () => {
+    await context?.close();
+    await app?.stop();
+  });
+
+  it("shows the insights of a seeded history", async () => {
+    const texts = [
+      ["Bonjour à tous, voici le compte rendu de la réunion de ce matin.", 6000, "org.gnome.TextEditor"],
+      ["Merci de confirmer votre présence avant vendredi midi.", 4000, "org.gnome.TextEditor"],
+      ["Je vous envoie les documents dans la journée.", 3000, "firefox"],
+    ];
+    for (const [text, durationMs, appContext] of texts) {
+      await invoke(app, "history_record", { text, durationMs, appContext });
+    }
+    const stats = await invoke(app, "history_stats");
+    assert.equal(stats.totalDictations, 3);
+
+    const opened = Date.now();
+    const { page, errors } = await openPage(context, pageUrl(app, "/index.html", "settings"), unserved);
+    await page.getByRole("heading", { name: "Insights" }).waitFor();
+    const rows = page.locator(".tile-rows");
+    await rows.getByText("mots dictés").waitFor();
+    console.log(`# insights: figures drawn ${Date.now() - opened} ms after navigation started`);
+    assert.equal((await rows.locator("dt").first().textContent()).trim(), String(stats.totalWords));
+    assert.match(await rows.textContent(), /3dictées/);
+    assert.match(await page.locator(".week-figures").textContent(), new RegExp(`Dictées${stats.daily.slice(7).reduce((s, d) => s + d.dictations, 0)}`));
+    // Two applications, labelled by the last part of their identifiers.
+    await page.getByText("TextEditor").waitFor();
+    await page.getByText("67 %").waitFor();
+    assert.equal(await page.title(), "Ulo Voice — Settings");
+    assert.deepEqual(errors, []);
+    await page.close();
+
+    await screenshots(context, pageUrl(app, "/index.html", "settings"), "insights", unserved, (p) =>
+      p.getByText("Usage par app").waitFor(),
+    );
+  });
+
+  it("shows today's figures in the tray panel", async () => {
+    const stats = await invoke(app, "history_stats");
+    const tray = await browser.newContext({ viewport: { width: 300, height: 420 }, locale: "fr-FR" });
+    try {
+      const opened = Date.now();
+      const { page, errors } = await openPage(tray, pageUrl(app, "/tray.html", "tray-panel"), unserved);
+      await page.getByText("mots / minute").waitFor();
+      console.log(`# tray panel: figures drawn ${Date.now() - opened} ms after navigation started`);
+      const figures = page.locator(".tray-figure strong");
+      assert.equal((await figures.nth(0).textContent()).trim(), String(stats.wordsToday));
+      assert.equal((await figures.nth(1).textContent()).trim(), `${stats.currentStreakDays} j`);
+      await page.getByText("14 derniers jours").waitFor();
+      await page.getByRole("button", { name: "Ouvrir Aurelo" }).waitFor();
+      await page.getByRole("button", { name: "Quitter Aurelo" }).waitFor();
+      assert.deepEqual(errors, []);
+      await page.close();
+      await screenshots(tray, pageUrl(app, "/tray.html", "tray-panel"), "tray", unserved, (p) =>
+        p.getByText("mots / minute").waitFor(),
+      );
+    } finally {
+      await tray.close();
+    }
+  });
+
+  it("draws the overlay from the settings and follows a preview", async (t) => {
+    const overlay = await browser.newContext({ viewport: { width: 480, height: 220 } });
+    try {
+      const settings = await invoke(app, "get_settings");
+      const { page, errors } = await openPage(overlay, pageUrl(app, "/overlay.html", "overlay"), unserved);
+      // Under the notch (the default) the page draws the island, elsewhere the capsule.
+      await page.getByTestId(settings.overlayPosition === "notch" ? "island" : "resting-pill").waitFor();
+      await screenshots(overlay, pageUrl(app, "/overlay.html", "overlay"), "overlay-idle-island", unserved, (p) =>
+        p.getByTestId("island").waitFor(),
+      );
+
+      await invoke(app, "update_settings", { settings: { ...settings, overlayPosition: "bottom-center" } });
+      await page.getByTestId("resting-pill").waitFor();
+      await invoke(app, "update_settings", { settings: { ...settings, overlayPosition: "notch" } });
+      await page.getByTestId("island").waitFor();
+      await invoke(app, "update_settings", { settings: { ...settings, overlayPosition: "bottom-center" } });
+      await page.getByTestId("resting-pill").waitFor();
+      await screenshots(overlay, pageUrl(app, "/overlay.html", "overlay"), "overlay-idle-capsule", unserved, (p) =>
+        p.getByTestId("resting-pill").waitFor(),
+      );
+      assert.deepEqual(errors, []);
+
+      const preview = await call(app, "overlay_preview");
+      if (preview.status === 400 && preview.body?.code === "shell") {
+        t.skip("overlay_preview is not served by this binary: the scripted dictation is skipped");
+        return;
+      }
+      assert.equal(preview.status, 200);
+      await page.getByTestId("capsule").waitFor();
+      await page.getByRole("button", { name: "Annuler" }).waitFor();
+      await page.getByRole("button", { name: "Valider" }).waitFor();
+      await page.locator(".badge-pill", { hasText: "FR" }).waitFor();
+      await page.screenshot({ path: join(screenshotDir, "overlay-listening.png") });
+      await page.getByTestId("resting-pill").waitFor({ timeout: 6000 });
+      assert.deepEqual(errors, []);
+    } finally {
+      await overlay.close();
+    }
+  });
+});
+
+describe("onboarding with no model", { skip: !modelMaker && "no test model maker given" }, () => {
+  let app;
+  let server;
+  let workDir;
+  before(async () => {
+    workDir = mkdtempSync(join(tmpdir(), "ulo-model-"));
+    const model = join(workDir, "model.bin");
+    execFileSync(modelMaker, [model], { stdio: "ignore" });
+    server = await startModelServer("ggml-large-v3-turbo-q5_0.bin", model, { pieces: 20, pauseMs: 200 });
+    app = await startApp(binary, { ULO_MODEL_BASE_URL: server.url, OMP_WAIT_POLICY: "passive" });
+  });
+  after(async () => {
+    await app?.stop();
+    await server?.close();
+    rmSync(workDir, { recursive: true, force: true });
+  });
+
+  it("downloads the model by itself and walks to the first dictation", async () => {
+    const unserved = await unservedCommands(app);
+    const context = await browser.newContext({ viewport: { width: 680, height: 560 }, locale: "fr-FR" });
+    try {
+      const { page, errors } = await openPage(context, pageUrl(app, "/onboarding.html", "onboarding"), unserved);
+      await page.getByRole("heading", { name: "Bienvenue sur Aurelo" }).waitFor();
+      await page.screenshot({ path: join(screenshotDir, "onboarding-welcome-light.png") });
+      await page.getByRole("button", { name: "Commencer" }).click();
+      await page.getByRole("heading", { name: "Le moteur de dictée" }).waitFor();
+      // The download started without a click: its progress shows, then the end.
+      await page.getByText("Téléchargement…").waitFor();
+      await page.screenshot({ path: join(screenshotDir, "onboarding-download-light.png") });
+      await page.getByText("Moteur prêt").waitFor({ timeout: 60_000 });
+      assert.equal((await invoke(app, "model_status")).status, "ready");
+      await page.screenshot({ path: join(screenshotDir, "onboarding-model-light.png") });
+      await page.getByRole("button", { name: "Continuer" }).click();
+      await page.getByRole("heading", { name: "Trois autorisations" }).waitFor();
+      await page.getByText("Microphone", { exact: true }).waitFor();
+      await page.getByRole("button", { name: "Continuer quand même (la dictée peut ne pas fonctionner)" }).click();
+      await page.getByRole("heading", { name: "Votre première dictée, en vrai" }).waitFor();
+      await page.locator(".keycap", { hasText: "Alt droite" }).waitFor();
+      await page.emulateMedia({ colorScheme: "dark" });
+      await page.screenshot({ path: join(screenshotDir, "onboarding-dictation-dark.png") });
+      assert.deepEqual(errors, []);
+    } finally {
+      await context.close();
+    }
+  });
+});
+

@@ -1,0 +1,25 @@
+// Command failures reach the pages as {code, message}; anything else (a
+// network failure, a thrown exception) is wrapped as an internal error.
+export interface CommandError {
+  code: string;
+  message: string;
+}
+
+export function isCommandError(value: unknown): value is CommandError {
+  if (typeof value !== "object" || value === null) return false;
+  const record = value as Record<string, unknown>;
+  return typeof record.code === "string" && typeof record.message === "string";
+}
+
+export function toCommandError(failure: unknown): CommandError {
+  if (isCommandError(failure)) return { code: failure.code, message: failure.message };
+  if (failure instanceof Error && failure.message) return { code: "internal", message: failure.message };
+  if (typeof failure === "string" && failure) return { code: "internal", message: failure };
+  return { code: "internal", message: "Unknown error" };
+}
+
+/** The message of a failure, or `fallback` when it carries none. */
+export function errorMessage(failure: unknown, fallback: string): string {
+  const { message } = toCommandError(failure);
+  return message && message !== "Unknown error" ? message : fallback;
+}

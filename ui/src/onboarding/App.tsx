@@ -1,0 +1,91 @@
+import { useCallback, useEffect, useReducer, useState } from "preact/hooks";
+import { invoke, listen } from "../ipc";
+import { startWindowDrag } from "../shared/drag";
+import { useModelDownload } from "../shared/model-download";
+import { applyTheme, type ThemeChoice } from "../shared/theme";
+import type { PermissionsStatus, VoiceSettings } from "../shared/types";
+import { initialTrial, nextStep, shortcutLabel, steps, trialReducer, type Step } from "./steps";
+import { DictationStep, ModelStep, PermissionsStep, Welcome } from "./Steps";
+import { onMac } from "./texts";
+
+const ignore = () => undefined;
+const permissionsPollMs = 1200;
+
+function usePermissions(active: boolean): PermissionsStatus | null {
+  const [permissions, setPermissions] = useState<PermissionsStatus | null>(null);
+  useEffect(() => {
+    if (!active) return;
+    const ask = () => invoke<PermissionsStatus>("permissions_status").then(setPermissions).catch(ignore);
+    ask();
+    const timer = window.setInterval(ask, permissionsPollMs);
+    return () => window.clearInterval(timer);
+  }, [active]);
+  return permissions;
+}
+
+function useTrial() {
+  const [trial, dispatch] = useReducer(trialReducer, initialTrial);
+  useEffect(() => {
+    const stops = [
+      listen<{ state: string }>("recording:state", ({ state }) => dispatch({ type: "recording", state })),
+      listen<{ code: string }>("app:error", ({ code }) => dispatch({ type: "error", code })),
+      listen<{ text: string }>("transcription:final", ({ text }) => dispatch({ type: "final", text: text ?? "" })),
+    ];
+    return () => stops.forEach((stop) => stop());
+  }, []);
+  return trial;
+}
+
+function finish() {
+  invoke("show_settings_window")
+    .catch(ignore)
+    .finally(() => invoke("hide_onboarding_window").catch(ignore));
+}
+
+export function App() {
+  const [step, setStep] = useState<Step>("welcome");
+  const [shortcut, setShortcut] = useState<string | undefined>(undefined);
+  const { model, download } = useModelDownload();
+  const permissions = usePermissions(step === "permissions");
+  const trial = useTrial();
+  const next = useCallback(() => setStep((current) => nextStep(current)), []);
+
+  useEffect(() => {
+    invoke<VoiceSettings>("get_settings")
+      .then((settings) => {
+        setShortcut(settings.shortcutRecord);
+        applyTheme(settings.theme as ThemeChoice | undefined);
+      })
+      .catch(() => applyTheme("system"));
+  }, []);
+
+  return (
+    <div class="onboarding" onMouseDown={startWindowDrag("onboarding")}>
+      <div class="step-frame" key={step}>
+        {step === "welcome" && <Welcome onNext={next} />}
+        {step === "model" && <ModelStep model={model} onDownload={download} onNext={next} />}
+        {step === "permissions" && (
+          <PermissionsStep
+            permissions={permissions}
+            onPromptMicrophone={() => invoke("permissions_prompt_microphone").catch(ignore)}
+            onOpenPane={(pane) => invoke("permissions_open_settings", { pane }).catch(ignore)}
+            onNext={next}
+          />
+        )}
+        {step === "dictation" && (
+          <DictationStep
+            trial={trial}
+            shortcut={shortcutLabel(shortcut, onMac)}
+            onOpenApp={() => invoke("permissions_open_app", { name: "notes" }).catch(ignore)}
+            onFinish={finish}
+          />
+        )}
+      </div>
+      <nav class="step-dots" aria-label="Étapes">
+        {steps.map((each) => (
+          <span key={each} class={each === step ? "step-dot current" : "step-dot"} />
+        ))}
+      </nav>
+    </div>
+  );
+}

@@ -1,0 +1,71 @@
+// The onboarding's steps and the small rules that move between them.
+import type { PermissionsStatus } from "../shared/types";
+
+export const steps = ["welcome", "model", "permissions", "dictation"] as const;
+export type Step = (typeof steps)[number];
+
+export function nextStep(step: Step): Step {
+  const index = steps.indexOf(step);
+  return steps[Math.min(index + 1, steps.length - 1)];
+}
+
+export function canLeaveModel(status: string): boolean {
+  return status === "ready";
+}
+
+export function allGranted(permissions: PermissionsStatus | null): boolean {
+  return !!permissions && permissions.microphone === "granted" && permissions.accessibility && permissions.inputMonitoring;
+}
+
+export function microphoneAction(state: PermissionsStatus["microphone"]): "prompt" | "settings" {
+  return state === "undetermined" ? "prompt" : "settings";
+}
+
+const macShortcutLabels: Record<string, string> = {
+  AltRight: "⌥ droite",
+  AltLeft: "⌥ gauche",
+  ControlRight: "⌃ droite",
+  ControlLeft: "⌃ gauche",
+};
+
+// Linux keyboards print the key names, not the macOS symbols.
+const linuxShortcutLabels: Record<string, string> = {
+  AltRight: "Alt droite",
+  AltLeft: "Alt gauche",
+  ControlRight: "Ctrl droite",
+  ControlLeft: "Ctrl gauche",
+};
+
+export function shortcutLabel(shortcut: string | undefined, mac: boolean): string {
+  if (shortcut === undefined) return "le raccourci";
+  return (mac ? macShortcutLabels : linuxShortcutLabels)[shortcut] ?? shortcut;
+}
+
+/** What the first-dictation step shows. */
+export interface TrialState {
+  pasteFailed: boolean;
+  showPasteNote: boolean;
+  successText: string | null;
+}
+
+export const initialTrial: TrialState = { pasteFailed: false, showPasteNote: false, successText: null };
+
+export type TrialEvent =
+  | { type: "recording"; state: string }
+  | { type: "error"; code: string }
+  | { type: "final"; text: string };
+
+export function trialReducer(trial: TrialState, event: TrialEvent): TrialState {
+  switch (event.type) {
+    case "recording":
+      return event.state === "listening" ? { ...trial, pasteFailed: false } : trial;
+    case "error":
+      return event.code === "keyboard" ? { ...trial, pasteFailed: true } : trial;
+    case "final": {
+      const text = event.text.trim();
+      if (!text) return trial;
+      if (trial.pasteFailed) return { ...trial, pasteFailed: false, showPasteNote: true };
+      return { ...trial, showPasteNote: false, successText: text };
+    }
+  }
+}

@@ -1,0 +1,62 @@
+// The back-end records the pages read (field names as the commands send them).
+
+export interface AppProfile {
+  bundleId: string;
+  label: string;
+  [key: string]: unknown;
+}
+
+export interface VoiceSettings {
+  language: string;
+  overlayPosition: string;
+  shortcutRecord: string;
+  theme?: string;
+  appProfiles?: AppProfile[];
+  [key: string]: unknown;
+}
+
+export interface DailyStats {
+  date: string;
+  words: number;
+  dictations: number;
+  speakingMs: number;
+}
+
+export interface AppUsage {
+  appContext: string;
+  dictations: number;
+  words: number;
+}
+
+export interface WordCount {
+  word: string;
+  count: number;
+}
+
+export interface UsageStats {
+  totalWords: number;
+  totalDictations: number;
+  totalSpeakingMs: number;
+  averageWpm: number;
+  wordsToday: number;
+  currentStreakDays: number;
+  firstDictationAt: string | null;
+  activeDaysFirstWeek: number;
+  daily: DailyStats[];
+  topApps: AppUsage[];
+  activity: number[][];
+  topWords: WordCount[];
+}
+
+export interface ModelStatus {
+  status: string;
+  path: string;
+  variant: string;
+  [key: string]: unknown;
+}
+
+export interface PermissionsStatus {
+  microphone: "granted" | "undetermined" | "denied";
+  accessibility: boolean;
+  inputMonitoring: boolean;
+}

@@ -1,0 +1,89 @@
+import { describe, expect, it } from "vitest";
+import { initialModelView, modelReducer, type ModelAction } from "../src/shared/model-download";
+import {
+  allGranted,
+  canLeaveModel,
+  initialTrial,
+  microphoneAction,
+  nextStep,
+  shortcutLabel,
+  trialReducer,
+  type TrialEvent,
+} from "../src/onboarding/steps";
+
+describe("onboarding steps", () => {
+  it("walks the four steps in order and stays on the last", () => {
+    expect(nextStep("welcome")).toBe("model");
+    expect(nextStep("model")).toBe("permissions");
+    expect(nextStep("permissions")).toBe("dictation");
+    expect(nextStep("dictation")).toBe("dictation");
+    expect(canLeaveModel("ready")).toBe(true);
+    expect(canLeaveModel("not-downloaded")).toBe(false);
+  });
+
+  it("labels the recording shortcut", () => {
+    const table: [string | undefined, string, string][] = [
+      ["AltRight", "⌥ droite", "Alt droite"],
+      ["AltLeft", "⌥ gauche", "Alt gauche"],
+      ["ControlRight", "⌃ droite", "Ctrl droite"],
+      ["ControlLeft", "⌃ gauche", "Ctrl gauche"],
+      ["Ctrl+Shift+Space", "Ctrl+Shift+Space", "Ctrl+Shift+Space"],
+      [undefined, "le raccourci", "le raccourci"],
+    ];
+    for (const [shortcut, mac, linux] of table) {
+      expect(shortcutLabel(shortcut, true), String(shortcut)).toBe(mac);
+      expect(shortcutLabel(shortcut, false), String(shortcut)).toBe(linux);
+    }
+  });
+
+  it("asks for the microphone only while undetermined", () => {
+    expect(microphoneAction("undetermined")).toBe("prompt");
+    expect(microphoneAction("denied")).toBe("settings");
+    expect(allGranted(null)).toBe(false);
+    expect(allGranted({ microphone: "granted", accessibility: true, inputMonitoring: false })).toBe(false);
+    expect(allGranted({ microphone: "granted", accessibility: true, inputMonitoring: true })).toBe(true);
+  });
+
+  it("shows the paste note after a failed paste, then the success card", () => {
+    const run = (events: TrialEvent[]) => events.reduce(trialReducer, initialTrial);
+    const failed = run([
+      { type: "recording", state: "listening" },
+      { type: "error", code: "keyboard" },
+      { type: "final", text: "Bonjour" },
+    ]);
+    expect(failed).toEqual({ pasteFailed: false, showPasteNote: true, successText: null });
+
+    const retried = run([
+      { type: "error", code: "keyboard" },
+      { type: "final", text: "  " },
+      { type: "recording", state: "listening" },
+      { type: "final", text: "  Bonjour à tous  " },
+    ]);
+    expect(retried).toEqual({ pasteFailed: false, showPasteNote: false, successText: "Bonjour à tous" });
+
+    expect(run([{ type: "error", code: "cleanup" }, { type: "final", text: "ok" }]).successText).toBe("ok");
+  });
+});
+
+describe("model download view", () => {
+  const ready = { status: "ready", path: "/m/ggml.bin", variant: "q5_0" };
+  it("follows status, progress, completion and failure", () => {
+    const table: [ModelAction[], Partial<typeof initialModelView>][] = [
+      [[{ type: "status", status: { status: "not-downloaded", path: "/m/x", variant: "q5_0" } }], { status: "not-downloaded", path: "/m/x" }],
+      [[{ type: "failed", message: "boom" }, { type: "started" }], { downloading: true, error: null }],
+      [
+        [{ type: "started" }, { type: "progress", bytesDownloaded: 10, totalBytes: 40, percent: 25 }],
+        { downloading: true, bytesDownloaded: 10, totalBytes: 40, percent: 25 },
+      ],
+      [[{ type: "started" }, { type: "downloaded", status: ready }], { status: "ready", percent: 100, downloading: false }],
+      [[{ type: "started" }, { type: "failed", message: "network error: refused" }], { downloading: false, error: "network error: refused" }],
+      [
+        [{ type: "failed", message: "x" }, { type: "progress", bytesDownloaded: 1, totalBytes: 2, percent: 50 }, { type: "complete", path: "/m/y", bytes: 99 }],
+        { status: "ready", path: "/m/y", bytesDownloaded: 99, totalBytes: 99, percent: 100, downloading: false, error: null },
+      ],
+    ];
+    for (const [actions, expected] of table) {
+      expect(actions.reduce(modelReducer, initialModelView)).toMatchObject(expected);
+    }
+  });
+});
