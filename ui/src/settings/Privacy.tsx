@@ -1,0 +1,60 @@
+// "Confidentialité": live counters of what left the machine.
+import { useCallback, useEffect, useState } from "preact/hooks";
+import { invoke, listen } from "../ipc";
+import { useEditor } from "./context";
+import { Group, Row, Switch } from "./controls";
+import { formatBytes } from "./format";
+
+interface PrivacyStats {
+  lifetimeTextBytes: number;
+  audioBytes: number;
+}
+
+export function Privacy() {
+  const { settings, save } = useEditor();
+  const [stats, setStats] = useState<PrivacyStats | null>(null);
+  const refresh = useCallback(() => {
+    invoke<PrivacyStats>("privacy_stats")
+      .then(setStats)
+      .catch(() => undefined);
+  }, []);
+  useEffect(() => {
+    refresh();
+    return listen("transcription:final", refresh);
+  }, [refresh]);
+  const textValue = settings.localOnly ? "réseau coupé" : `${formatBytes(stats?.lifetimeTextBytes ?? 0)} au total`;
+  return (
+    <Group title="Confidentialité" description="Des compteurs mesurés en direct, pas des promesses.">
+      <Row
+        label={<Counter on label="Audio de dictée" value="0 octet envoyé, toujours" />}
+        description="La voix est transcrite sur cet ordinateur. Il n'existe aucun chemin réseau pour l'audio dans l'app."
+      />
+      <Row
+        label={<Counter on={settings.localOnly} label="Texte vers l'IA de correction" value={textValue} />}
+        description="Seul le texte déjà transcrit part vers l'IA, et uniquement si la correction est activée."
+      />
+      <Row
+        label="Mode local strict"
+        description="Coupe tout envoi : correction IA, mode commande et sync désactivés. La dictée et le nettoyage local restent complets."
+      >
+        <Switch
+          label="Mode local strict"
+          checked={settings.localOnly}
+          onChange={(localOnly) => save({ localOnly }, "Mode local non enregistré")}
+        />
+      </Row>
+    </Group>
+  );
+}
+
+function Counter({ on, label, value }: { on: boolean; label: string; value: string }) {
+  return (
+    <span class="counter">
+      <span class={on ? "dot on" : "dot"} aria-hidden="true" />
+      {label}
+      <span class="counter-value" data-testid={`counter-${label}`}>
+        {value}
+      </span>
+    </span>
+  );
+}
