@@ -26,13 +26,19 @@ export function Privacy() {
   return (
     <Group title="Confidentialité" description="Des compteurs mesurés en direct, pas des promesses.">
       <Row
-        label={<Counter on label="Audio de dictée" value="0 octet envoyé, toujours" />}
+        label={<Counter on label="Audio de dictée" />}
         description="La voix est transcrite sur cet ordinateur. Il n'existe aucun chemin réseau pour l'audio dans l'app."
-      />
+      >
+        <span class="counter-value">0 octet envoyé, toujours</span>
+      </Row>
       <Row
-        label={<Counter on={settings.localOnly} label="Texte vers l'IA de correction" value={textValue} />}
+        label={<Counter on={settings.localOnly} label="Texte vers l'IA de correction" />}
         description="Seul le texte déjà transcrit part vers l'IA, et uniquement si la correction est activée."
-      />
+      >
+        <span class="counter-value" data-testid="text-counter">
+          {textValue}
+        </span>
+      </Row>
       <Row
         label="Mode local strict"
         description="Coupe tout envoi : correction IA, mode commande et sync désactivés. La dictée et le nettoyage local restent complets."
@@ -47,14 +53,11 @@ export function Privacy() {
   );
 }
 
-function Counter({ on, label, value }: { on: boolean; label: string; value: string }) {
+function Counter({ on, label }: { on: boolean; label: string }) {
   return (
     <span class="counter">
       <span class={on ? "dot on" : "dot"} aria-hidden="true" />
       {label}
-      <span class="counter-value" data-testid={`counter-${label}`}>
-        {value}
-      </span>
     </span>
   );
 }

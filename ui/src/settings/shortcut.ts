@@ -15,7 +15,8 @@ const modifierNames: Record<string, string> = {
   OSRight: "Command",
 };
 
-const modifierOrder = ["Control", "Alt", "Shift", "Command"];
+// Command first, as in the suggested combinations ("Super+Shift+KeyK").
+const modifierOrder = ["Command", "Control", "Alt", "Shift"];
 
 export function isModifierCode(code: string): boolean {
   return code in modifierNames;
