@@ -202,6 +202,10 @@ await step("snippets: add, refuse a duplicate trigger, edit, delete", async () =
   await page.getByLabel("Aurelo écrit").fill("C. Martin");
   await page.keyboard.press("Enter");
   await storeBecomes((s) => s.snippets.length === 1 && s.snippets[0].id === id && s.snippets[0].expansion === "C. Martin", "edited snippet");
+  await page.locator(".snippet").hover();
+  await page.getByRole("button", { name: "Supprimer ma signature" }).click();
+  await storeBecomes((s) => s.snippets.length === 0, "snippet deleted");
+  await page.getByText("Aucun snippet pour l'instant.").waitFor();
 });
 
 await step("dictionary: add, case-insensitive duplicate, remove, correct, pack", async () => {
@@ -254,6 +258,11 @@ await step("invitation page without a configured link", async () => {
   await page.getByTestId("invite-no-link").waitFor();
   const inviteButton = page.getByRole("button", { name: "Inviter", exact: true });
   assert.equal(await inviteButton.isDisabled(), true);
+  const address = page.getByLabel("Adresse email de votre ami");
+  await address.fill("ami@exemple.fr");
+  await address.press("Enter");
+  await toast("Invitation prête").getByText("Votre client mail s'ouvre.").waitFor();
+  assert.equal(await address.inputValue(), "");
 });
 
 await step("a failed save shows the error toast and keeps the previous record", async () => {
@@ -285,6 +294,20 @@ await step("screenshots of every section, light and dark", async () => {
       await page.screenshot({ path: join(shots, file), fullPage: true });
     }
   }
+});
+
+await step("clearing the history asks for confirmation", async () => {
+  await open("Historique");
+  const clear = page.getByRole("button", { name: "Effacer tout" });
+  await clear.click();
+  await page.getByRole("button", { name: "Confirmer l'effacement ?" }).waitFor();
+  await page.getByRole("button", { name: "Effacer tout" }).waitFor({ timeout: 4500 });
+  assert.equal(await invoke("history_count"), 1, "the first click alone cleared the history");
+  await clear.click();
+  await page.getByRole("button", { name: "Confirmer l'effacement ?" }).click();
+  await toast("Historique vidé").waitFor();
+  await page.getByText("Vos transcriptions apparaîtront ici").waitFor();
+  assert.equal(await invoke("history_count"), 0);
 });
 
 await step("no page error", async () => assert.deepEqual(pageErrors, []));
