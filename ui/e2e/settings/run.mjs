@@ -53,7 +53,7 @@ page.on("request", (request) => {
 page.on("pageerror", (error) => pageErrors.push(error.message));
 
 const open = (name) => page.getByRole("navigation").getByRole("button", { name, exact: true }).click();
-const toast = (title) => page.locator(".toast").filter({ hasText: title }).first();
+const toast = (title, detail = "") => page.locator(".toast").filter({ hasText: title }).filter({ hasText: detail }).first();
 const switchNamed = (name) => page.getByRole("switch", { name, exact: true });
 
 const failures = [];
@@ -149,9 +149,12 @@ await step("shortcuts: suggested key, capture of lone right Alt and of a combina
   await page.keyboard.up("KeyK");
   await page.keyboard.up("Shift");
   await page.keyboard.up("Meta");
-  await page.locator(".toast").filter({ hasText: /Raccourci (mis à jour|invalide)/ }).last().waitFor();
+  // The earlier toast may still be shown: wait for the one about this combination.
+  await page.locator(".toast").filter({ hasText: /Command\+Shift\+KeyK|Raccourci invalide/ }).first().waitFor();
   const committed = calls.filter((call) => call.command === "update_settings").pop();
   assert.equal(committed.args.settings.shortcutRecord, "Command+Shift+KeyK");
+  await toast("Raccourci mis à jour", "Command+Shift+KeyK").waitFor({ timeout: 1000 });
+  await storeBecomes((s) => s.shortcutRecord === "Command+Shift+KeyK", "shortcut Command+Shift+KeyK");
 });
 
 await step("shortcuts: cancelling a capture restores the registration", async () => {

@@ -67,17 +67,15 @@ export interface Option<T extends string> {
   label: string;
 }
 
-export function Select<T extends string>({
-  value,
-  options,
-  label,
-  onChange,
-}: {
+/** A choice among fixed options, drawn as a drop-down or as segments. */
+interface ChoiceProps<T extends string> {
   value: T;
   options: Option<T>[];
   label: string;
   onChange: (value: T) => void;
-}) {
+}
+
+export function Select<T extends string>({ value, options, label, onChange }: ChoiceProps<T>) {
   return (
     <select class="select" aria-label={label} value={value} onChange={(event) => onChange(event.currentTarget.value as T)}>
       {options.map((option) => (
@@ -89,17 +87,7 @@ export function Select<T extends string>({
   );
 }
 
-export function Segmented<T extends string>({
-  value,
-  options,
-  label,
-  onChange,
-}: {
-  value: T;
-  options: Option<T>[];
-  label: string;
-  onChange: (value: T) => void;
-}) {
+export function Segmented<T extends string>({ value, options, label, onChange }: ChoiceProps<T>) {
   return (
     <div class="segmented" role="radiogroup" aria-label={label}>
       {options.map((option) => (
