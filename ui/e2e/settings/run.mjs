@@ -289,7 +289,8 @@ await step("screenshots of every section, light and dark", async () => {
   const sections = ["Insights", "Dictionnaire", "Snippets", "Raccourcis", "Dictée", "Historique", "Général", "Inviter un ami"];
   for (const theme of ["light", "dark"]) {
     await page.emulateMedia({ colorScheme: theme });
-    await invoke("update_settings", { settings: { ...stored(), theme: "system" } });
+    const snippets = [{ id: "8c1f9a52-4d2e-4b8e-9d7a-2f4e6b1c3a90", trigger: "mon email", expansion: "camille.martin@exemple.fr" }];
+    await invoke("update_settings", { settings: { ...stored(), theme: "system", snippets } });
     for (const [index, name] of sections.entries()) {
       await open(name);
       await page.waitForTimeout(350);
