@@ -96,7 +96,7 @@ TEST_F(PageBridgeTest, RefusesWrongTokensForeignHostsAndOrigins) {
 }
 
 TEST_F(PageBridgeTest, ServesPages) {
-  EXPECT_EQ(client->Get("/settings.html?window=settings")->status, 200);
+  EXPECT_EQ(client->Get("/index.html?window=settings")->status, 200);
   EXPECT_EQ(client->Get("/missing.html")->status, 404);
 }
 
