@@ -1,6 +1,7 @@
 // Section "Dictée": language, punctuation, live transcription and the correction model.
 import { useEditor } from "./context";
 import { Group, Row, Segmented, Select, Switch } from "./controls";
+import { SettingSwitch } from "./SettingSwitch";
 
 const languages = [
   { value: "fr-FR", label: "Français" },
@@ -34,23 +35,18 @@ export function Dictation() {
             onChange={(language) => save({ language }, "Langue non enregistrée")}
           />
         </Row>
-        <Row label="Ponctuation automatique" description="Virgules, points et majuscules ajoutés à la transcription.">
-          <Switch
-            label="Ponctuation automatique"
-            checked={settings.autoPunctuation}
-            onChange={(autoPunctuation) => save({ autoPunctuation }, "Réglage non enregistré")}
-          />
-        </Row>
-        <Row
+        <SettingSwitch
+          field="autoPunctuation"
+          label="Ponctuation automatique"
+          description="Virgules, points et majuscules ajoutés à la transcription."
+          failureTitle="Réglage non enregistré"
+        />
+        <SettingSwitch
+          field="liveTranscription"
           label="Transcription pendant la parole"
           description="Les segments partent dans le moteur aux pauses : le texte complet arrive plus vite au relâchement."
-        >
-          <Switch
-            label="Transcription pendant la parole"
-            checked={settings.liveTranscription}
-            onChange={(liveTranscription) => save({ liveTranscription }, "Réglage non enregistré")}
-          />
-        </Row>
+          failureTitle="Réglage non enregistré"
+        />
       </Group>
       <Group
         title="Correction IA"

@@ -9,6 +9,7 @@ import { MicTest } from "./MicTest";
 import { ModelCard } from "./ModelCard";
 import { Privacy } from "./Privacy";
 import type { Settings } from "./record";
+import { SettingSwitch } from "./SettingSwitch";
 import { Sync } from "./Sync";
 import { failureToast } from "./toasts";
 
@@ -73,7 +74,7 @@ interface LoginItem {
 }
 
 function Startup() {
-  const { settings, save } = useEditor();
+  const { save } = useEditor();
   const [loginItem, setLoginItem] = useState<LoginItem | null>(null);
   const [busy, setBusy] = useState(false);
   useEffect(() => {
@@ -111,13 +112,12 @@ function Startup() {
           onChange={toggle}
         />
       </Row>
-      <Row label="Afficher dans la barre de menu" description="Icône système discrète.">
-        <Switch
-          label="Afficher dans la barre de menu"
-          checked={settings.showInMenuBar}
-          onChange={(showInMenuBar) => save({ showInMenuBar }, "Réglage non enregistré")}
-        />
-      </Row>
+      <SettingSwitch
+        field="showInMenuBar"
+        label="Afficher dans la barre de menu"
+        description="Icône système discrète."
+        failureTitle="Réglage non enregistré"
+      />
     </Group>
   );
 }

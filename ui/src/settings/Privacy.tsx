@@ -2,8 +2,9 @@
 import { useCallback, useEffect, useState } from "preact/hooks";
 import { invoke, listen } from "../ipc";
 import { useEditor } from "./context";
-import { Group, Row, Switch } from "./controls";
+import { Group, Row } from "./controls";
 import { formatBytes } from "./format";
+import { SettingSwitch } from "./SettingSwitch";
 
 interface PrivacyStats {
   lifetimeTextBytes: number;
@@ -11,7 +12,7 @@ interface PrivacyStats {
 }
 
 export function Privacy() {
-  const { settings, save } = useEditor();
+  const { settings } = useEditor();
   const [stats, setStats] = useState<PrivacyStats | null>(null);
   const refresh = useCallback(() => {
     invoke<PrivacyStats>("privacy_stats")
@@ -39,16 +40,12 @@ export function Privacy() {
           {textValue}
         </span>
       </Row>
-      <Row
+      <SettingSwitch
+        field="localOnly"
         label="Mode local strict"
         description="Coupe tout envoi : correction IA, mode commande et sync désactivés. La dictée et le nettoyage local restent complets."
-      >
-        <Switch
-          label="Mode local strict"
-          checked={settings.localOnly}
-          onChange={(localOnly) => save({ localOnly }, "Mode local non enregistré")}
-        />
-      </Row>
+        failureTitle="Mode local non enregistré"
+      />
     </Group>
   );
 }

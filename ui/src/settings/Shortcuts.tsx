@@ -1,6 +1,7 @@
 // Section "Raccourcis": the dictation key, how it is used, and command mode.
 import { useEditor } from "./context";
-import { Group, Row, Switch } from "./controls";
+import { Group, Row } from "./controls";
+import { SettingSwitch } from "./SettingSwitch";
 import type { Settings } from "./record";
 import { ShortcutCapture } from "./ShortcutCapture";
 import {
@@ -138,13 +139,12 @@ function CommandMode({ settings, save }: ReturnType<typeof useEditor> & { settin
       title="Mode commande"
       description="Un second raccourci pour transformer du texte à la voix (« rends ça plus formel », « traduis en anglais ») : la sélection est réécrite par l'IA et collée à sa place."
     >
-      <Row label="Activer le mode commande" description="L'IA d'Aurelo réécrit ou génère le texte. Incluse, rien à configurer.">
-        <Switch
-          label="Activer le mode commande"
-          checked={settings.commandModeEnabled}
-          onChange={(commandModeEnabled) => save({ commandModeEnabled }, "Activation impossible")}
-        />
-      </Row>
+      <SettingSwitch
+        field="commandModeEnabled"
+        label="Activer le mode commande"
+        description="L'IA d'Aurelo réécrit ou génère le texte. Incluse, rien à configurer."
+        failureTitle="Activation impossible"
+      />
       {settings.commandModeEnabled && (
         <div class="command-details">
           <h3>Comment ça marche</h3>
