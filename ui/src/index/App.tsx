@@ -1,37 +1,121 @@
-// The settings window's frame; for now its only section is Insights.
-import { BarChart3 } from "lucide-preact";
+// The settings window: a sidebar of sections, a drag strip, the section shown
+// and the toasts. Every section edits the one settings record of the store.
+import { BarChart3, BookOpen, Gift, History as HistoryIcon, Keyboard, Languages, Scissors, Settings2, type LucideIcon } from "lucide-preact";
+import type { ComponentType } from "preact";
 import { useEffect, useState } from "preact/hooks";
-import { invoke, listen } from "../ipc";
 import { Mark } from "../shared/Mark";
-import { applyTheme, type ThemeChoice } from "../shared/theme";
-import type { VoiceSettings } from "../shared/types";
+import { startWindowDrag } from "../shared/drag";
 import { Insights } from "../insights/Insights";
+import { SettingsProvider, useSettingsState } from "../settings/context";
+import { Dictation } from "../settings/Dictation";
+import { Dictionary } from "../settings/Dictionary";
+import { General } from "../settings/General";
+import { History } from "../settings/History";
+import { Invite } from "../settings/Invite";
+import { Shortcuts } from "../settings/Shortcuts";
+import { Snippets } from "../settings/Snippets";
+import { Toasts } from "../settings/Toasts";
+import "../settings/settings.css";
+
+type SectionId = "home" | "dictionary" | "snippets" | "shortcuts" | "language" | "history" | "general" | "invite";
+
+interface Section {
+  id: SectionId;
+  title: string;
+  icon: LucideIcon;
+  body: ComponentType;
+}
+
+function Home() {
+  const { settings } = useSettingsState();
+  return <Insights profiles={settings?.appProfiles} />;
+}
+
+const sections: Section[] = [
+  { id: "home", title: "Insights", icon: BarChart3, body: Home },
+  { id: "dictionary", title: "Dictionnaire", icon: BookOpen, body: Dictionary },
+  { id: "snippets", title: "Snippets", icon: Scissors, body: Snippets },
+  { id: "shortcuts", title: "Raccourcis", icon: Keyboard, body: Shortcuts },
+  { id: "language", title: "Dictée", icon: Languages, body: Dictation },
+  { id: "history", title: "Historique", icon: HistoryIcon, body: History },
+  { id: "general", title: "Général", icon: Settings2, body: General },
+];
+
+const invite: Section = { id: "invite", title: "Inviter un ami", icon: Gift, body: Invite };
+
+const leaveMs = 120;
 
 export function App() {
-  const [settings, setSettings] = useState<VoiceSettings | null>(null);
-  useEffect(() => {
-    const apply = (record: VoiceSettings) => {
-      setSettings(record);
-      applyTheme(record.theme as ThemeChoice | undefined);
-    };
-    invoke<VoiceSettings>("get_settings").then(apply).catch(() => applyTheme("system"));
-    return listen<VoiceSettings>("settings:updated", apply);
-  }, []);
+  return (
+    <SettingsProvider>
+      <Frame />
+      <Toasts />
+    </SettingsProvider>
+  );
+}
+
+function Frame() {
+  const [active, setActive] = useState<SectionId>("home");
+  const [leaving, setLeaving] = useState(false);
+  const go = (id: SectionId) => {
+    if (id === active || leaving) return;
+    setLeaving(true);
+    setTimeout(() => {
+      setActive(id);
+      setLeaving(false);
+    }, leaveMs);
+  };
+  const section = active === "invite" ? invite : sections.find((each) => each.id === active)!;
   return (
     <div class="frame">
-      <nav class="sidebar">
+      <nav class="sidebar" aria-label="Sections">
         <div class="sidebar-brand">
           <Mark size={26} />
           <strong>Aurelo</strong>
         </div>
-        <button type="button" class="sidebar-item active" aria-current="page">
-          <BarChart3 size={16} />
-          Insights
-        </button>
+        {sections.map((each) => (
+          <SidebarItem key={each.id} section={each} active={each.id === active} onSelect={go} />
+        ))}
+        <div class="sidebar-footer">
+          <SidebarItem section={invite} active={active === "invite"} onSelect={go} />
+        </div>
       </nav>
       <main class="content">
-        <Insights profiles={settings?.appProfiles} />
+        <div class="drag-strip" onMouseDown={startWindowDrag("settings")} />
+        <div class={leaving ? "section leaving" : "section"} key={section.id} data-section={section.id}>
+          {section.id !== "home" && <h1 class="section-title">{section.title}</h1>}
+          <SectionBody section={section} />
+        </div>
       </main>
+    </div>
+  );
+}
+
+function SidebarItem({ section, active, onSelect }: { section: Section; active: boolean; onSelect: (id: SectionId) => void }) {
+  const Icon = section.icon;
+  return (
+    <button
+      type="button"
+      class={active ? "sidebar-item active" : "sidebar-item"}
+      aria-current={active ? "page" : undefined}
+      onClick={() => onSelect(section.id)}
+    >
+      <Icon size={16} />
+      {section.title}
+    </button>
+  );
+}
+
+function SectionBody({ section }: { section: Section }) {
+  const { settings, error } = useSettingsState();
+  const Body = section.body;
+  useEffect(() => window.scrollTo?.(0, 0), [section.id]);
+  if (section.id === "home" || section.id === "invite" || settings) return <Body />;
+  return (
+    <div class="section-loading" aria-busy="true">
+      <div class="placeholder-block" style={{ height: "120px" }} />
+      <div class="placeholder-block" style={{ height: "220px" }} />
+      {error && <p class="error-text">{error}</p>}
     </div>
   );
 }

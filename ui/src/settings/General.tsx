@@ -1,0 +1,123 @@
+// Section "Général": appearance, start-up, model, privacy, account and a microphone test.
+import { useEffect, useState } from "preact/hooks";
+import { invoke } from "../ipc";
+import { useModelDownload } from "../shared/model-download";
+import { applyTheme } from "../shared/theme";
+import { useEditor } from "./context";
+import { Group, Row, Segmented, Select, Switch } from "./controls";
+import { MicTest } from "./MicTest";
+import { ModelCard } from "./ModelCard";
+import { Privacy } from "./Privacy";
+import type { Settings } from "./record";
+import { SettingSwitch } from "./SettingSwitch";
+import { Sync } from "./Sync";
+import { failureToast } from "./toasts";
+
+const themes = [
+  { value: "system", label: "Système" },
+  { value: "light", label: "Clair" },
+  { value: "dark", label: "Sombre" },
+] as const;
+
+const positions = [
+  { value: "bottom-center", label: "Bas, centré" },
+  { value: "bottom-right", label: "Bas, à droite" },
+  { value: "top-center", label: "Haut, centré" },
+  { value: "notch", label: "Sous l'encoche" },
+  { value: "custom", label: "Personnalisé" },
+];
+
+export function General() {
+  const { model } = useModelDownload();
+  return (
+    <div class="section-body">
+      <Appearance />
+      <Startup />
+      <ModelCard model={model} />
+      <Privacy />
+      <Sync />
+      <MicTest modelReady={model.status === "ready"} />
+    </div>
+  );
+}
+
+function Appearance() {
+  const { settings, save } = useEditor();
+  const chooseTheme = async (theme: Settings["theme"]) => {
+    applyTheme(theme);
+    if (!(await save({ theme }, "Thème non enregistré"))) applyTheme(settings.theme);
+  };
+  const preview = () => invoke("overlay_preview").catch((failure) => failureToast("Aperçu impossible", failure));
+  return (
+    <Group title="Apparence">
+      <Row label="Thème" description="Suit la préférence système par défaut.">
+        <Segmented label="Thème" value={settings.theme} options={[...themes]} onChange={chooseTheme} />
+      </Row>
+      <Row label="Position de la capsule" description="Où l'indicateur apparaît pendant la dictée.">
+        <Select
+          label="Position de la capsule"
+          value={settings.overlayPosition}
+          options={positions}
+          onChange={(overlayPosition) => save({ overlayPosition }, "Position non enregistrée")}
+        />
+        <button type="button" class="button" onClick={preview}>
+          Aperçu
+        </button>
+      </Row>
+    </Group>
+  );
+}
+
+interface LoginItem {
+  available: boolean;
+  enabled: boolean;
+}
+
+function Startup() {
+  const { save } = useEditor();
+  const [loginItem, setLoginItem] = useState<LoginItem | null>(null);
+  const [busy, setBusy] = useState(false);
+  useEffect(() => {
+    invoke<LoginItem>("login_item_status")
+      .then(setLoginItem)
+      .catch(() => setLoginItem({ available: false, enabled: false }));
+  }, []);
+  const toggle = async (enabled: boolean) => {
+    if (!loginItem) return;
+    setBusy(true);
+    setLoginItem({ ...loginItem, enabled });
+    try {
+      await invoke(enabled ? "login_item_enable" : "login_item_disable");
+      const saved = await save({ launchAtStartup: enabled }, "Lancement au démarrage");
+      if (!saved) setLoginItem({ ...loginItem, enabled: !enabled });
+    } catch (failure) {
+      failureToast("Lancement au démarrage", failure);
+      setLoginItem({ ...loginItem, enabled: !enabled });
+    } finally {
+      setBusy(false);
+    }
+  };
+  const unavailable = loginItem !== null && !loginItem.available;
+  return (
+    <Group title="Démarrage">
+      <Row
+        label="Lancer au démarrage"
+        description="Aurelo s'ouvrira automatiquement à chaque session."
+        note={unavailable ? "Indisponible ici : ce mode sans fenêtres ne gère pas l'ouverture de session." : undefined}
+      >
+        <Switch
+          label="Lancer au démarrage"
+          checked={loginItem?.enabled ?? false}
+          disabled={loginItem === null || unavailable || busy}
+          onChange={toggle}
+        />
+      </Row>
+      <SettingSwitch
+        field="showInMenuBar"
+        label="Afficher dans la barre de menu"
+        description="Icône système discrète."
+        failureTitle="Réglage non enregistré"
+      />
+    </Group>
+  );
+}

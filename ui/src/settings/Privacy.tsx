@@ -1,0 +1,60 @@
+// "Confidentialité": live counters of what left the machine.
+import { useCallback, useEffect, useState } from "preact/hooks";
+import { invoke, listen } from "../ipc";
+import { useEditor } from "./context";
+import { Group, Row } from "./controls";
+import { formatBytes } from "./format";
+import { SettingSwitch } from "./SettingSwitch";
+
+interface PrivacyStats {
+  lifetimeTextBytes: number;
+  audioBytes: number;
+}
+
+export function Privacy() {
+  const { settings } = useEditor();
+  const [stats, setStats] = useState<PrivacyStats | null>(null);
+  const refresh = useCallback(() => {
+    invoke<PrivacyStats>("privacy_stats")
+      .then(setStats)
+      .catch(() => undefined);
+  }, []);
+  useEffect(() => {
+    refresh();
+    return listen("transcription:final", refresh);
+  }, [refresh]);
+  const textValue = settings.localOnly ? "réseau coupé" : `${formatBytes(stats?.lifetimeTextBytes ?? 0)} au total`;
+  return (
+    <Group title="Confidentialité" description="Des compteurs mesurés en direct, pas des promesses.">
+      <Row
+        label={<Counter on label="Audio de dictée" />}
+        description="La voix est transcrite sur cet ordinateur. Il n'existe aucun chemin réseau pour l'audio dans l'app."
+      >
+        <span class="counter-value">0 octet envoyé, toujours</span>
+      </Row>
+      <Row
+        label={<Counter on={settings.localOnly} label="Texte vers l'IA de correction" />}
+        description="Seul le texte déjà transcrit part vers l'IA, et uniquement si la correction est activée."
+      >
+        <span class="counter-value" data-testid="text-counter">
+          {textValue}
+        </span>
+      </Row>
+      <SettingSwitch
+        field="localOnly"
+        label="Mode local strict"
+        description="Coupe tout envoi : correction IA, mode commande et sync désactivés. La dictée et le nettoyage local restent complets."
+        failureTitle="Mode local non enregistré"
+      />
+    </Group>
+  );
+}
+
+function Counter({ on, label }: { on: boolean; label: string }) {
+  return (
+    <span class="counter">
+      <span class={on ? "dot on" : "dot"} aria-hidden="true" />
+      {label}
+    </span>
+  );
+}

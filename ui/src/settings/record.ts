@@ -1,0 +1,34 @@
+// The settings record with the fields the settings window edits.
+import type { AppProfile, VoiceSettings } from "../shared/types";
+
+export interface Snippet {
+  id: string;
+  trigger: string;
+  expansion: string;
+}
+
+export interface CommandRecipe {
+  id: string;
+  label: string;
+  prompt: string;
+  isBuiltin?: boolean;
+}
+
+export interface Settings extends VoiceSettings {
+  mode: "hold" | "toggle";
+  customVocabulary: string[];
+  vocabularyDenylist: string[];
+  autoPunctuation: boolean;
+  theme: "system" | "light" | "dark";
+  launchAtStartup: boolean;
+  showInMenuBar: boolean;
+  cleanupEnabled: boolean;
+  shortcutCommand: string;
+  commandModeEnabled: boolean;
+  commandRecipes: CommandRecipe[];
+  appProfiles: AppProfile[];
+  snippets: Snippet[];
+  liveTranscription: boolean;
+  cleanupModel: "haiku" | "sonnet";
+  localOnly: boolean;
+}
