@@ -1,13 +1,10 @@
 #pragma once
-// Synthesised keyboard input through XTest: the paste and copy chords, and
-// typing any Unicode text by lending spare keycodes the characters' keysyms
-// (so capitals, accents and emoji come out right on any layout).
+// Synthesised key chords through XTest (paste and copy).
 
 #include <X11/Xlib.h>
 
 #include <expected>
 #include <string>
-#include <string_view>
 
 namespace ulo::platform::x11 {
 
@@ -17,7 +14,5 @@ void wait_for_modifiers_released(Display* display);
 
 // Control + `letter` (a keysym such as XK_v), with Shift when `shift`.
 std::expected<void, std::string> send_control_chord(Display* display, KeySym letter, bool shift);
-
-std::expected<void, std::string> type_unicode(Display* display, std::string_view text, unsigned delay_ms);
 
 }  // namespace ulo::platform::x11

@@ -14,6 +14,7 @@
 #include "focused_window.hpp"
 #include "key_synthesis.hpp"
 #include "ulo/platform/linux/x11_input.hpp"
+#include "unicode_typist.hpp"
 #include "x_connection.hpp"
 
 namespace ulo::platform {
@@ -51,6 +52,7 @@ class X11DesktopInput final : public DesktopInput {
       : connection_(std::move(connection)),
         owner_(std::move(owner)),
         reader_(*connection_),
+        typist_(connection_->display()),
         xtest_(has_xtest(connection_->display())),
         xinput2_(has_xinput2(connection_->display())) {}
 
@@ -105,7 +107,7 @@ class X11DesktopInput final : public DesktopInput {
     if (!xtest_) return keyboard_error(std::string(no_xtest));
     std::lock_guard lock(mutex_);
     x11::wait_for_modifiers_released(connection_->display());
-    if (auto typed = x11::type_unicode(connection_->display(), text, delay_ms); !typed) {
+    if (auto typed = typist_.type(text, delay_ms); !typed) {
       return keyboard_error(typed.error());
     }
     return {};
@@ -154,10 +156,11 @@ class X11DesktopInput final : public DesktopInput {
     return {};
   }
 
-  std::mutex mutex_;  // guards the connection and the reader
+  std::mutex mutex_;  // guards the connection, the reader and the typist
   std::unique_ptr<x11::Connection> connection_;
   std::unique_ptr<x11::ClipboardOwner> owner_;
   x11::ClipboardReader reader_;
+  x11::UnicodeTypist typist_;
   bool xtest_;
   bool xinput2_;
   std::optional<std::vector<x11::DesktopEntry>> desktop_entries_;
