@@ -39,6 +39,7 @@ class XDisplay {
   }
 
   ~XDisplay() {
+    if (probe_) XCloseDisplay(probe_);
     for (auto it = children_.rbegin(); it != children_.rend(); ++it) stop(*it);
   }
 
@@ -70,6 +71,21 @@ class XDisplay {
     }
     if (pid > 0) children_.push_back(pid);
     return pid;
+  }
+
+  // The window manager's active window (None without one).
+  Window active_window() { return window_property(DefaultRootWindow(probe_), "_NET_ACTIVE_WINDOW"); }
+
+  // Waits until a window of process `pid` is the active one; None when none
+  // becomes active in time.
+  Window wait_for_active_window_of(pid_t pid) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (std::chrono::steady_clock::now() < deadline) {
+      const Window active = active_window();
+      if (active != None && static_cast<pid_t>(window_property(active, "_NET_WM_PID")) == pid) return active;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return None;
   }
 
   // Stops one program started with `spawn`.
@@ -130,7 +146,9 @@ class XDisplay {
       return false;
     }
     name_ = ":" + number;
-    return true;
+    probe_ = XOpenDisplay(name_.c_str());
+    if (probe_ == nullptr) error_ = "cannot connect to Xvfb on " + name_;
+    return probe_ != nullptr;
   }
 
   static std::string read_display_number(int fd) {
@@ -144,34 +162,34 @@ class XDisplay {
     return number;
   }
 
+  // A 32-bit property's first value (a window, a PID), 0 when missing.
+  unsigned long window_property(Window window, const char* name) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(probe_, window, XInternAtom(probe_, name, False), 0, 1, False, AnyPropertyType, &type, &format,
+                       &count, &after, &data);
+    unsigned long value = 0;
+    if (data && count == 1 && format == 32) value = static_cast<unsigned long>(*reinterpret_cast<long*>(data));
+    if (data) XFree(data);
+    return value;
+  }
+
   bool start_window_manager() {
     spawn({"openbox", "--sm-disable"});
-    Display* display = XOpenDisplay(name_.c_str());
-    if (display == nullptr) {
-      error_ = "cannot connect to Xvfb";
-      return false;
+    for (int attempt = 0; attempt < 400; ++attempt) {
+      if (window_property(DefaultRootWindow(probe_), "_NET_SUPPORTING_WM_CHECK") != 0) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
     }
-    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
-    bool running = false;
-    for (int attempt = 0; attempt < 200 && !running; ++attempt) {
-      Atom type = None;
-      int format = 0;
-      unsigned long count = 0, after = 0;
-      unsigned char* data = nullptr;
-      XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, AnyPropertyType, &type, &format,
-                         &count, &after, &data);
-      running = type != None;
-      if (data) XFree(data);
-      if (!running) std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    }
-    XCloseDisplay(display);
-    if (!running) error_ = "openbox did not start";
-    return running;
+    error_ = "openbox did not start";
+    return false;
   }
 
   std::string error_;
   std::string name_;
   std::vector<pid_t> children_;
+  Display* probe_ = nullptr;  // for the questions above
 };
 
 }  // namespace ulo::test

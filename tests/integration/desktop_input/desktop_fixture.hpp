@@ -69,49 +69,14 @@ class DesktopTest : public ::testing::Test {
 
   const std::string& display_name() const { return display_->name(); }
 
-  Window active_window() {
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    XGetWindowProperty(user_, DefaultRootWindow(user_), XInternAtom(user_, "_NET_ACTIVE_WINDOW", False), 0, 1, False,
-                       XA_WINDOW, &type, &format, &count, &after, &data);
-    Window window = None;
-    if (data && count == 1) window = static_cast<Window>(*reinterpret_cast<long*>(data));
-    if (data) XFree(data);
-    return window;
-  }
-
-  std::optional<pid_t> window_pid(Window window) {
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    XGetWindowProperty(user_, window, XInternAtom(user_, "_NET_WM_PID", False), 0, 1, False, XA_CARDINAL, &type,
-                       &format, &count, &after, &data);
-    std::optional<pid_t> pid;
-    if (data && count == 1) pid = static_cast<pid_t>(*reinterpret_cast<long*>(data));
-    if (data) XFree(data);
-    return pid;
-  }
-
-  // Waits until a window of `pid` is the active one and returns it.
-  Window wait_for_active_window_of(pid_t pid) {
-    Window found = None;
-    eventually([&] {
-      const Window active = active_window();
-      if (active != None && window_pid(active) == pid) found = active;
-      return found != None;
-    }, 10s);
-    return found;
-  }
+  Window active_window() { return display_->active_window(); }
 
   TargetWindow open_text_window(const std::string& window_class = "UloTarget",
                                 const std::map<std::string, std::string>& environment = {}) {
     TargetWindow target;
     target.output = temp_.path() / (window_class + "-" + std::to_string(++windows_) + ".txt");
     target.pid = display_->spawn({ULO_TEXT_WINDOW, target.output.string(), window_class}, environment);
-    target.window = wait_for_active_window_of(target.pid);
+    target.window = display_->wait_for_active_window_of(target.pid);
     // GTK needs a moment after mapping before its text area takes keys.
     std::this_thread::sleep_for(300ms);
     return target;
@@ -127,7 +92,7 @@ class DesktopTest : public ::testing::Test {
         {"xterm", "-u8", "-xrm", "XTerm*VT100.translations: #override Ctrl Shift <Key>V: insert-selection(CLIPBOARD)",
          "-e", "sh", "-c", "stty -icanon -echo; exec cat > \"$0\"", target.output.string()},
         {{"LC_ALL", "C.UTF-8"}});
-    target.window = wait_for_active_window_of(target.pid);
+    target.window = display_->wait_for_active_window_of(target.pid);
     std::this_thread::sleep_for(300ms);
     return target;
   }

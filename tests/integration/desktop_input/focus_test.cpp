@@ -88,7 +88,7 @@ TEST_F(FocusTest, OwnWindowIsRecognised) {
                   reinterpret_cast<const unsigned char*>(&pid), 1);
   XMapWindow(own, window);
   XSync(own, False);
-  EXPECT_EQ(wait_for_active_window_of(getpid()), window);
+  EXPECT_EQ(display_->wait_for_active_window_of(getpid()), window);
   EXPECT_TRUE(input_->own_application_focused());
   XCloseDisplay(own);
 }
