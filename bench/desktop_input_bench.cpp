@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <thread>
@@ -114,42 +115,41 @@ void BM_ShortcutPressToHandler(benchmark::State& state) {
 }
 BENCHMARK(BM_ShortcutPressToHandler)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(100);
 
-void BM_Paste2000Characters(benchmark::State& state) {
+// Times `insert` (a paste or typing of `text`) until the text shows in a
+// fresh text window, with an untimed `pause` between iterations.
+void measure_insertion(
+    benchmark::State& state, const std::string& text,
+    const std::function<bool(ulo::platform::DesktopInput&)>& insert, std::chrono::milliseconds pause = 0ms) {
   auto* shared = desktop(state);
   if (!shared) return;
   auto input = ulo::platform::make_x11_input(shared->display.name());
   if (!input) return state.SkipWithError(input.error().c_str());
-  const auto text = dictation_of(2000);
   const auto output = shared->open_window();
   for (auto _ : state) {
     const auto expected = size_of(output) + text.size();
     const auto start = Clock::now();
-    if (!(*input)->paste_text(text, {})) return state.SkipWithError("paste failed");
+    if (!insert(**input)) return state.SkipWithError("the insertion failed");
     if (!wait_for_size(output, expected)) {
-      return state.SkipWithError(("the text never arrived: " + std::to_string(size_of(output)) + " of " + std::to_string(expected) + " bytes").c_str());
+      return state.SkipWithError(("the text never arrived: " + std::to_string(size_of(output)) + " of " +
+                                  std::to_string(expected) + " bytes")
+                                     .c_str());
     }
     state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
-    std::this_thread::sleep_for(300ms);  // the clipboard is given back
+    std::this_thread::sleep_for(pause);
   }
+}
+
+void BM_Paste2000Characters(benchmark::State& state) {
+  const auto text = dictation_of(2000);
+  // The pause lets the clipboard come back before the next paste.
+  measure_insertion(
+      state, text, [&](ulo::platform::DesktopInput& input) { return input.paste_text(text, {}).has_value(); }, 300ms);
 }
 BENCHMARK(BM_Paste2000Characters)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_Typing200Characters(benchmark::State& state) {
-  auto* shared = desktop(state);
-  if (!shared) return;
-  auto input = ulo::platform::make_x11_input(shared->display.name());
-  if (!input) return state.SkipWithError(input.error().c_str());
   const auto text = dictation_of(200);
-  const auto output = shared->open_window();
-  for (auto _ : state) {
-    const auto expected = size_of(output) + text.size();
-    const auto start = Clock::now();
-    if (!(*input)->type_text(text, 0)) return state.SkipWithError("typing failed");
-    if (!wait_for_size(output, expected)) {
-      return state.SkipWithError(("the text never arrived: " + std::to_string(size_of(output)) + " of " + std::to_string(expected) + " bytes").c_str());
-    }
-    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
-  }
+  measure_insertion(state, text, [&](ulo::platform::DesktopInput& input) { return input.type_text(text, 0).has_value(); });
   state.counters["chars_per_s"] = benchmark::Counter(200.0 * static_cast<double>(state.iterations()),
                                                      benchmark::Counter::kIsRate);
 }
