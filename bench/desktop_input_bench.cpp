@@ -130,8 +130,11 @@ void measure_insertion(
     const auto start = Clock::now();
     if (!insert(**input)) return state.SkipWithError("the insertion failed");
     if (!wait_for_size(output, expected)) {
-      return state.SkipWithError(("the text never arrived: " + std::to_string(size_of(output)) + " of " +
-                                  std::to_string(expected) + " bytes")
+      std::ifstream shown(output, std::ios::binary);
+      const std::string content((std::istreambuf_iterator<char>(shown)), std::istreambuf_iterator<char>());
+      return state.SkipWithError(("the text never arrived: " + std::to_string(content.size()) + " of " +
+                                  std::to_string(expected) + " bytes, ending \"" +
+                                  content.substr(content.size() - std::min<std::size_t>(content.size(), 80)) + "\"")
                                      .c_str());
     }
     state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
