@@ -11,7 +11,6 @@ struct Registry {
   std::mutex mutex;
   std::map<Display*, std::optional<int>> last_errors;
   XErrorHandler previous = nullptr;
-  bool installed = false;
 };
 
 Registry& registry() {
@@ -39,10 +38,7 @@ ErrorTrapRegistration::ErrorTrapRegistration(Display* display) : display_(displa
   auto& shared = registry();
   std::lock_guard lock(shared.mutex);
   shared.last_errors[display] = std::nullopt;
-  if (!shared.installed) {
-    shared.previous = XSetErrorHandler(handle_error);
-    shared.installed = true;
-  }
+  if (const auto current = XSetErrorHandler(handle_error); current != handle_error) shared.previous = current;
 }
 
 ErrorTrapRegistration::~ErrorTrapRegistration() {
@@ -54,6 +50,10 @@ ErrorTrapRegistration::~ErrorTrapRegistration() {
 void clear_errors(Display* display) {
   auto& shared = registry();
   std::lock_guard lock(shared.mutex);
+  // A toolkit opening its display later (GTK) installs its own handler, which
+  // ignores errors of connections it does not know: take the place back and
+  // pass its errors on to it.
+  if (const auto current = XSetErrorHandler(handle_error); current != handle_error) shared.previous = current;
   if (const auto found = shared.last_errors.find(display); found != shared.last_errors.end()) found->second.reset();
 }
 

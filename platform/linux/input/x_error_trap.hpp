@@ -23,8 +23,9 @@ class ErrorTrapRegistration {
   Display* display_;
 };
 
-// Forgets earlier errors of `display`; after an XSync, `last_error_code`
-// tells whether a request sent in between failed.
+// Forgets earlier errors of `display` (and makes sure the handler is still
+// ours); after an XSync, `last_error_code` tells whether a request sent in
+// between failed.
 void clear_errors(Display* display);
 std::optional<int> last_error_code(Display* display);
 

@@ -115,6 +115,9 @@ TEST_F(HotkeysTest, CombinationHeldByAnotherClientIsARegistrationError) {
   const KeyCode j = XKeysymToKeycode(user_, XK_j);
   XGrabKey(user_, j, ControlMask | Mod1Mask, DefaultRootWindow(user_), False, GrabModeAsync, GrabModeAsync);
   XSync(user_, False);
+  // A toolkit opening its display later installs its own error handler (GTK's
+  // ignores the errors of connections it does not know).
+  XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
   const auto refused = hotkeys_->register_shortcut(*parse_shortcut("Control+Alt+KeyJ"), [](KeyState) {});
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error(), "`Control+Alt+KeyJ` is already taken by another application");
