@@ -86,9 +86,17 @@ TEST_F(FocusTest, OwnWindowIsRecognised) {
   const long pid = getpid();
   XChangeProperty(own, window, XInternAtom(own, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(&pid), 1);
+  XWMHints hints{};
+  hints.flags = InputHint;
+  hints.input = True;
+  XSetWMHints(own, window, &hints);
   XMapWindow(own, window);
   XSync(own, False);
-  EXPECT_EQ(display_->wait_for_active_window_of(getpid()), window);
+  // Openbox may leave a bare new window unfocused: ask for it as a pager would.
+  ASSERT_TRUE(eventually([&] {
+    (void)input_->activate(platform::FocusedApp{"ulo-voice", "Ulo-voice", window});
+    return display_->active_window() == window;
+  }));
   EXPECT_TRUE(input_->own_application_focused());
   XCloseDisplay(own);
 }
