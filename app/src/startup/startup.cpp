@@ -17,6 +17,7 @@
 #include "ulo/log.hpp"
 #include "ulo/platform/headless/headless_hotkeys.hpp"
 #include "ulo/platform/headless/headless_shell.hpp"
+#include "ulo/platform/linux/x11_input.hpp"
 #include "ulo/platform/secret_service.hpp"
 
 namespace ulo::app {
@@ -59,11 +60,40 @@ PlatformServices headless_platform(const std::vector<platform::WindowDeclaration
           platform::make_secret_service_store()};
 }
 
-PlatformServices choose_platform(const RunOptions& options, const std::vector<platform::WindowDeclaration>& windows) {
-  if (!options.headless && std::getenv("DISPLAY") != nullptr) {
-    log::warn(target, "desktop shell not built yet; using the headless shell");
+// Global shortcuts, paste and typing need an X server: under Wayland only
+// through XWayland, and only into XWayland windows.
+void warn_without_x11(std::string_view error) {
+  const bool wayland = std::getenv("WAYLAND_DISPLAY") != nullptr;
+  log::warn(target,
+            wayland ? "Wayland session without a usable X server: global shortcuts, paste and typing need an X11 "
+                      "session (or XWayland, for XWayland windows only); they are off"
+                    : "no usable X server: global shortcuts, paste and typing are off",
+            {{"error", error}});
+}
+
+// The X11 shortcuts and input, or the headless ones when the X server cannot
+// be reached.
+void add_x11_input(PlatformServices& services) {
+  auto hotkeys = platform::make_x11_hotkeys();
+  auto input = hotkeys ? platform::make_x11_input() : std::unexpected(hotkeys.error());
+  if (!hotkeys || !input) {
+    warn_without_x11(hotkeys ? input.error() : hotkeys.error());
+    return;
   }
-  return headless_platform(windows);
+  services.hotkeys = std::move(*hotkeys);
+  services.input = std::move(*input);
+}
+
+PlatformServices choose_platform(const RunOptions& options, const std::vector<platform::WindowDeclaration>& windows) {
+  auto services = headless_platform(windows);
+  if (options.headless) return services;
+  if (std::getenv("DISPLAY") != nullptr) {
+    log::warn(target, "desktop shell not built yet; using the headless shell");
+    add_x11_input(services);
+  } else if (std::getenv("WAYLAND_DISPLAY") != nullptr) {
+    warn_without_x11("DISPLAY is not set");
+  }
+  return services;
 }
 
 // SIGINT and SIGTERM end the event loop; they are blocked in every thread

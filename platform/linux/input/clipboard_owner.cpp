@@ -1,0 +1,256 @@
+#include "clipboard_owner.hpp"
+
+#include <X11/Xatom.h>
+
+#include <map>
+#include <optional>
+
+#include "event_thread.hpp"
+#include "utf8_text.hpp"
+#include "x_connection.hpp"
+
+namespace ulo::platform::x11 {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Entries larger than this go in increments (INCR), as the request size of
+// the X protocol is bounded.
+constexpr std::size_t increment_size = 256 * 1024;
+// A requestor that stops reading an incremental transfer is dropped after this.
+constexpr auto transfer_timeout = std::chrono::seconds(5);
+
+struct Transfer {
+  Atom type = None;
+  std::string data;
+  std::size_t sent = 0;
+  std::uint64_t offer = 0;
+  Clock::time_point last_activity;
+};
+
+struct PendingRestore {
+  std::uint64_t offer = 0;
+  ClipboardSnapshot snapshot;
+  std::chrono::milliseconds grace{};
+  Clock::time_point deadline;
+};
+
+class X11ClipboardOwner final : public ClipboardOwner {
+ public:
+  explicit X11ClipboardOwner(std::unique_ptr<Connection> connection)
+      : connection_(std::move(connection)),
+        window_(create_message_window(*connection_)),
+        clipboard_(connection_->atom("CLIPBOARD")),
+        targets_(connection_->atom("TARGETS")),
+        timestamp_(connection_->atom("TIMESTAMP")),
+        incr_(connection_->atom("INCR")),
+        text_(connection_->atom("TEXT")),
+        utf8_(connection_->atom("UTF8_STRING")),
+        thread_(
+            connection_->display(), [this](XEvent& event) { on_event(event); }, [this] { return on_timer(); }) {}
+
+  ~X11ClipboardOwner() override {
+    thread_.run([this] { XDestroyWindow(display(), window_); });
+  }
+
+  std::expected<std::uint64_t, std::string> offer(std::vector<ClipboardSnapshot::Entry> entries) override {
+    std::expected<std::uint64_t, std::string> result;
+    thread_.run([&] { result = take_clipboard(std::move(entries)); });
+    return result;
+  }
+
+  void restore_after_fetch(std::uint64_t offer, ClipboardSnapshot snapshot, std::chrono::milliseconds grace,
+                           std::chrono::milliseconds deadline) override {
+    thread_.run([&] {
+      pending_restore_ = PendingRestore{offer, std::move(snapshot), grace, Clock::now() + deadline};
+    });
+    thread_.wake();
+  }
+
+  std::expected<void, std::string> restore(const ClipboardSnapshot& snapshot) override {
+    std::expected<void, std::string> result;
+    thread_.run([&] { result = give_back(snapshot); });
+    return result;
+  }
+
+ private:
+  Display* display() const { return connection_->display(); }
+
+  std::expected<void, std::string> give_back(const ClipboardSnapshot& snapshot) {
+    if (!snapshot.entries.empty()) {
+      auto taken = take_clipboard(snapshot.entries);
+      if (!taken) return std::unexpected(taken.error());
+      return {};
+    }
+    // An empty clipboard before: leave it empty again.
+    if (XGetSelectionOwner(display(), clipboard_) == window_) XSetSelectionOwner(display(), clipboard_, None, time_);
+    entries_.clear();
+    owned_ = false;
+    XFlush(display());
+    return {};
+  }
+
+  // A server timestamp, from a property change on our own window.
+  Time server_time() {
+    XChangeProperty(display(), window_, XA_WM_NAME, XA_STRING, 8, PropModeAppend, nullptr, 0);
+    XEvent event;
+    XWindowEvent(display(), window_, PropertyChangeMask, &event);
+    return event.xproperty.time;
+  }
+
+  std::expected<std::uint64_t, std::string> take_clipboard(std::vector<ClipboardSnapshot::Entry> entries) {
+    time_ = server_time();
+    XSetSelectionOwner(display(), clipboard_, window_, time_);
+    if (XGetSelectionOwner(display(), clipboard_) != window_) {
+      return std::unexpected(std::string("the X server did not give us the clipboard"));
+    }
+    entries_ = std::move(entries);
+    owned_ = true;
+    fetched_at_.reset();
+    transfers_.clear();
+    return ++offer_;
+  }
+
+  void on_event(XEvent& event) {
+    switch (event.type) {
+      case SelectionRequest:
+        answer(event.xselectionrequest);
+        break;
+      case SelectionClear:
+        if (event.xselectionclear.selection == clipboard_) owned_ = false;
+        break;
+      case PropertyNotify:
+        if (event.xproperty.state == PropertyDelete) continue_transfer(event.xproperty.window, event.xproperty.atom);
+        break;
+      default:
+        break;
+    }
+  }
+
+  const ClipboardSnapshot::Entry* entry_for(Atom target) const {
+    const auto name = connection_->atom_name(target);
+    for (const auto& entry : entries_) {
+      if (entry.type == name) return &entry;
+    }
+    return nullptr;
+  }
+
+  void answer(const XSelectionRequestEvent& request) {
+    // Obsolete requestors name no property: the target serves as one.
+    const Atom property = request.property == None ? request.target : request.property;
+    const bool served = owned_ && request.selection == clipboard_ && serve(request.requestor, property, request.target);
+    XSelectionEvent reply{};
+    reply.type = SelectionNotify;
+    reply.display = request.display;
+    reply.requestor = request.requestor;
+    reply.selection = request.selection;
+    reply.target = request.target;
+    reply.property = served ? property : None;
+    reply.time = request.time;
+    XSendEvent(display(), request.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&reply));
+    XFlush(display());
+  }
+
+  bool serve(Window requestor, Atom property, Atom target) {
+    if (target == targets_) {
+      std::vector<Atom> atoms{targets_, timestamp_};
+      for (const auto& entry : entries_) atoms.push_back(connection_->atom(entry.type.c_str()));
+      XChangeProperty(display(), requestor, property, XA_ATOM, 32, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(atoms.data()), static_cast<int>(atoms.size()));
+      return true;
+    }
+    if (target == timestamp_) {
+      const long time = static_cast<long>(time_);
+      XChangeProperty(display(), requestor, property, XA_INTEGER, 32, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(&time), 1);
+      return true;
+    }
+    const auto* entry = entry_for(target);
+    if (!entry) return false;
+    const Atom type = target == text_ ? utf8_ : target;
+    if (entry->data.size() <= increment_size) {
+      XChangeProperty(display(), requestor, property, type, 8, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(entry->data.data()), static_cast<int>(entry->data.size()));
+      fetched_at_ = Clock::now();
+      return true;
+    }
+    start_transfer(requestor, property, type, entry->data);
+    return true;
+  }
+
+  void start_transfer(Window requestor, Atom property, Atom type, const std::string& data) {
+    XSelectInput(display(), requestor, PropertyChangeMask);
+    const long size = static_cast<long>(data.size());
+    XChangeProperty(display(), requestor, property, incr_, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&size), 1);
+    transfers_[{requestor, property}] = Transfer{type, data, 0, offer_, Clock::now()};
+  }
+
+  // The requestor deleted the property: it has read the last piece.
+  void continue_transfer(Window requestor, Atom property) {
+    const auto found = transfers_.find({requestor, property});
+    if (found == transfers_.end()) return;
+    auto& transfer = found->second;
+    const auto size = std::min(increment_size, transfer.data.size() - transfer.sent);
+    XChangeProperty(display(), requestor, property, transfer.type, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(transfer.data.data() + transfer.sent),
+                    static_cast<int>(size));
+    XFlush(display());
+    transfer.last_activity = Clock::now();
+    if (size == 0) {  // the empty piece that ends the transfer is written
+      if (transfer.offer == offer_) fetched_at_ = Clock::now();
+      XSelectInput(display(), requestor, NoEventMask);
+      transfers_.erase(found);
+      return;
+    }
+    transfer.sent += size;
+  }
+
+  std::optional<Clock::time_point> on_timer() {
+    const auto now = Clock::now();
+    std::erase_if(transfers_, [&](const auto& item) { return now - item.second.last_activity > transfer_timeout; });
+    if (!pending_restore_) return transfers_.empty() ? std::nullopt : std::optional(now + std::chrono::seconds(1));
+    auto& restore = *pending_restore_;
+    std::optional<Clock::time_point> due = restore.deadline;
+    if (fetched_at_ && restore.offer == offer_) due = std::min(*due, *fetched_at_ + restore.grace);
+    if (now < *due) return due;
+    // Another program took the clipboard (the user copied something): theirs stays.
+    if (owned_ && restore.offer == offer_) (void)give_back(restore.snapshot);
+    pending_restore_.reset();
+    return std::nullopt;
+  }
+
+  std::unique_ptr<Connection> connection_;
+  Window window_;
+  Atom clipboard_, targets_, timestamp_, incr_, text_, utf8_;
+  // Used on the event thread only.
+  std::vector<ClipboardSnapshot::Entry> entries_;
+  bool owned_ = false;
+  Time time_ = CurrentTime;
+  std::uint64_t offer_ = 0;
+  std::optional<Clock::time_point> fetched_at_;
+  std::map<std::pair<Window, Atom>, Transfer> transfers_;
+  std::optional<PendingRestore> pending_restore_;
+  EventThread thread_;
+};
+
+}  // namespace
+
+std::expected<std::unique_ptr<ClipboardOwner>, std::string> ClipboardOwner::start(const std::string& display_name) {
+  auto connection = Connection::open(display_name);
+  if (!connection) return std::unexpected(connection.error());
+  return std::make_unique<X11ClipboardOwner>(std::move(*connection));
+}
+
+std::vector<ClipboardSnapshot::Entry> text_entries(std::string_view text) {
+  std::vector<ClipboardSnapshot::Entry> entries{{"UTF8_STRING", std::string(text)},
+                                                {"text/plain;charset=utf-8", std::string(text)},
+                                                {"TEXT", std::string(text)}};
+  if (auto latin1 = utf8_to_latin1(text)) {
+    entries.push_back({"STRING", *latin1});
+    entries.push_back({"text/plain", std::move(*latin1)});
+  }
+  return entries;
+}
+
+}  // namespace ulo::platform::x11

@@ -1,0 +1,38 @@
+#pragma once
+// Owning the CLIPBOARD selection: on X11 the clipboard's content lives in the
+// program that owns it, which hands it over each time another program asks.
+// This owner serves a list of typed entries from its own thread and
+// connection (large ones in increments), notices when another program takes
+// the clipboard, and can give a snapshot back once a paste has been fetched.
+
+#include <chrono>
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "ulo/platform/desktop_input.hpp"
+
+namespace ulo::platform::x11 {
+
+class ClipboardOwner {
+ public:
+  static std::expected<std::unique_ptr<ClipboardOwner>, std::string> start(const std::string& display_name);
+  virtual ~ClipboardOwner() = default;
+
+  // Takes the clipboard with these entries; returns the offer's number.
+  virtual std::expected<std::uint64_t, std::string> offer(std::vector<ClipboardSnapshot::Entry> entries) = 0;
+  // Gives `snapshot` back (or empties the clipboard when it holds nothing):
+  // `grace` after a program fetched offer `offer`, or at `deadline` when none
+  // does. Nothing happens if another program took the clipboard meanwhile.
+  virtual void restore_after_fetch(std::uint64_t offer, ClipboardSnapshot snapshot, std::chrono::milliseconds grace,
+                                   std::chrono::milliseconds deadline) = 0;
+  // Gives `snapshot` back now.
+  virtual std::expected<void, std::string> restore(const ClipboardSnapshot& snapshot) = 0;
+};
+
+// The entries that offer `text` under every usual text type.
+std::vector<ClipboardSnapshot::Entry> text_entries(std::string_view text);
+
+}  // namespace ulo::platform::x11

@@ -1,0 +1,158 @@
+// Pasting and typing into real targets (a GTK text area, xterm), and the
+// user's clipboard given back afterwards — text, image, or nothing — unless
+// the user copied something else meanwhile.
+
+#include "desktop_fixture.hpp"
+#include "ulo/platform/linux/x11_input.hpp"
+
+namespace ulo::test {
+namespace {
+
+const std::string dictated = "Élève à Noël : 12,50 € « ok »";
+
+// A 1×1 PNG, as an image editor would put it on the clipboard.
+const std::string png_image = [] {
+  const unsigned char bytes[] = {
+    0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48,
+    0x44, 0x52, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x02, 0x00, 0x00,
+    0x00, 0x90, 0x77, 0x53, 0xde, 0x00, 0x00, 0x00, 0x0c, 0x49, 0x44, 0x41, 0x54, 0x78,
+    0x9c, 0x63, 0xf8, 0xcf, 0xc0, 0x00, 0x00, 0x03, 0x01, 0x01, 0x00, 0xc9, 0xfe, 0x92,
+    0xef, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82,
+  };
+  return std::string(reinterpret_cast<const char*>(bytes), sizeof bytes);
+}();
+
+class InsertionTest : public DesktopTest {
+ protected:
+  void SetUp() override {
+    DesktopTest::SetUp();
+    if (IsSkipped()) return;
+    auto made = platform::make_x11_input(display_name());
+    ASSERT_TRUE(made) << made.error();
+    input_ = std::move(*made);
+  }
+  void TearDown() override {
+    input_.reset();
+    DesktopTest::TearDown();
+  }
+
+  void paste(const std::string& text) {
+    const auto snapshot = input_->clipboard_snapshot();
+    ASSERT_TRUE(snapshot) << snapshot.error();
+    const auto pasted = input_->paste_text(text, *snapshot);
+    ASSERT_TRUE(pasted) << pasted.error().message;
+  }
+
+  std::unique_ptr<platform::DesktopInput> input_;
+};
+
+TEST_F(InsertionTest, PasteReachesTheTextAreaAndTheClipboardComesBack) {
+  put_on_clipboard("le presse-papiers de l'utilisateur");
+  const auto target = open_text_window();
+  paste(dictated);
+  EXPECT_TRUE(eventually([&] { return target.text() == dictated; })) << target.text();
+  EXPECT_TRUE(eventually([&] { return clipboard() == "le presse-papiers de l'utilisateur"; }, 2s)) << clipboard();
+}
+
+TEST_F(InsertionTest, PasteIntoATerminalUsesItsPasteKey) {
+  put_on_clipboard("avant");
+  const auto target = open_terminal();
+  paste(dictated);
+  EXPECT_TRUE(eventually([&] { return target.text() == dictated; })) << target.text();
+  EXPECT_TRUE(eventually([&] { return clipboard() == "avant"; }, 2s)) << clipboard();
+}
+
+TEST_F(InsertionTest, AnImageOnTheClipboardIsGivenBack) {
+  put_on_clipboard(png_image, "image/png");
+  const auto target = open_text_window();
+  paste(dictated);
+  EXPECT_TRUE(eventually([&] { return target.text() == dictated; })) << target.text();
+  EXPECT_TRUE(eventually([&] { return clipboard("image/png") == png_image; }, 2s));
+}
+
+TEST_F(InsertionTest, AnEmptyClipboardStaysEmpty) {
+  const auto target = open_text_window();
+  paste(dictated);
+  EXPECT_TRUE(eventually([&] { return target.text() == dictated; })) << target.text();
+  EXPECT_TRUE(eventually([&] { return clipboard().empty(); }, 2s)) << clipboard();
+}
+
+TEST_F(InsertionTest, LargeTextsGoAcrossInIncrements) {
+  std::string large;
+  while (large.size() < 600'000) large += dictated + "\n";
+  put_on_clipboard("avant");
+  const auto target = open_text_window();
+  paste(large);
+  EXPECT_TRUE(eventually([&] { return target.text() == large; }, 15s)) << target.text().size() << " bytes";
+  EXPECT_TRUE(eventually([&] { return clipboard() == "avant"; }, 2s));
+  // And a large clipboard is read back whole.
+  put_on_clipboard(large);
+  const auto read = input_->clipboard_text();
+  ASSERT_TRUE(read && *read);
+  EXPECT_EQ(**read, large);
+}
+
+TEST_F(InsertionTest, AClipboardChangedMeanwhileIsNotOverwritten) {
+  put_on_clipboard("ancien");
+  const auto snapshot = input_->clipboard_snapshot();
+  ASSERT_TRUE(snapshot);
+  // Nothing focused asks for the text, so the restore waits for its time limit.
+  ASSERT_TRUE(input_->paste_text(dictated, *snapshot));
+  put_on_clipboard("copié entre-temps");
+  std::this_thread::sleep_for(2500ms);
+  EXPECT_EQ(clipboard(), "copié entre-temps");
+}
+
+TEST_F(InsertionTest, ASnapshotTakenBeforeANewerCopyGivesBackTheNewerOne) {
+  put_on_clipboard("ancien");
+  const auto snapshot = input_->clipboard_snapshot();
+  ASSERT_TRUE(snapshot);
+  put_on_clipboard("plus récent");
+  const auto target = open_text_window();
+  ASSERT_TRUE(input_->paste_text(dictated, *snapshot));
+  EXPECT_TRUE(eventually([&] { return target.text() == dictated; })) << target.text();
+  EXPECT_TRUE(eventually([&] { return clipboard() == "plus récent"; }, 2s)) << clipboard();
+}
+
+TEST_F(InsertionTest, TypingGivesTheSameTextByteForByte) {
+  const std::string text = dictated + " ÀÇÜœŒ—’ß 😀\nfin";
+  const auto target = open_text_window();
+  ASSERT_TRUE(input_->type_text(text, 0));
+  EXPECT_TRUE(eventually([&] { return target.text() == text; })) << target.text();
+}
+
+TEST_F(InsertionTest, TypingIntoATerminalKeepsAccentsAndCapitals) {
+  const auto target = open_terminal();
+  ASSERT_TRUE(input_->type_text(dictated, 2));
+  EXPECT_TRUE(eventually([&] { return target.text() == dictated; })) << target.text();
+}
+
+TEST_F(InsertionTest, SelectionCaptureCopiesAndRestores) {
+  const auto target = open_text_window();
+  ASSERT_TRUE(input_->type_text("sélection", 0));
+  ASSERT_TRUE(eventually([&] { return target.text() == "sélection"; }));
+  user_key(XK_Control_L, true);
+  user_key(XK_a, true);
+  user_key(XK_a, false);
+  user_key(XK_Control_L, false);
+  put_on_clipboard("à garder");
+  const auto saved = input_->clipboard_snapshot();
+  ASSERT_TRUE(saved);
+  ASSERT_TRUE(input_->set_clipboard_text("__sentinel__"));
+  EXPECT_EQ(clipboard(), "__sentinel__");
+  ASSERT_TRUE(input_->send_copy_chord());
+  EXPECT_TRUE(eventually([&] {
+    const auto text = input_->clipboard_text();
+    return text && *text == std::optional<std::string>("sélection");
+  }));
+  ASSERT_TRUE(input_->restore_clipboard(*saved));
+  EXPECT_EQ(clipboard(), "à garder");
+}
+
+TEST_F(InsertionTest, ReportsTheServersKeyExtensions) {
+  EXPECT_TRUE(input_->can_synthesise_keys());
+  EXPECT_TRUE(input_->can_observe_keys());
+}
+
+}  // namespace
+}  // namespace ulo::test
