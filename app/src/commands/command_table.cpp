@@ -7,6 +7,8 @@
 #include "commands/model.hpp"
 #include "commands/privacy.hpp"
 #include "commands/settings.hpp"
+#include "commands/transcription.hpp"
+#include "commands/window.hpp"
 
 namespace ulo::app {
 
@@ -20,6 +22,8 @@ CommandRouter build_command_table() {
   register_audio_commands(router);
   register_model_commands(router);
   register_cleanup_commands(router);
+  register_transcription_commands(router);
+  register_window_commands(router);
   return router;
 }
 
