@@ -49,12 +49,12 @@ class DictationFixture : public testing::Test {
     device.name = "micro";
     device.config = {1, 16'000, platform::SampleFormat::F32};
     device.bytes = platform::encode_samples(samples, platform::SampleFormat::F32);
-    blocks_played = samples.size() / 1'600;
+    blocks_played = events.count("audio:volume") + samples.size() / 1'600;
     state().platform.audio = std::make_shared<platform::FileAudioHost>(
         std::vector<platform::VirtualInput>{std::move(device)}, 0);
   }
 
-  // Waits until every played block has been metered.
+  // Waits until every block played since play() has been metered.
   void wait_for_blocks() {
     ASSERT_TRUE(events.wait_until([&](const auto& all) {
       std::size_t volumes = 0;

@@ -37,12 +37,13 @@ TEST_F(HotkeyActionsTest, HoldPressAndReleaseWithinMillisecondsRunOneDictation) 
   play(speech(1.0));
   send(HotkeyEvent::RecordPressed);
   send(HotkeyEvent::RecordReleased);
-  ASSERT_TRUE(wait_for_rows(1));
   ASSERT_TRUE(events.wait_for_state("idle"));
   const auto states = events.states();
   ASSERT_GE(states.size(), 3u);
   EXPECT_EQ(states[0], "listening");
   EXPECT_EQ(states[1], "processing");
+  EXPECT_EQ(states[2], "done");
+  EXPECT_FALSE(state().dictation.is_recording());
   EXPECT_TRUE(events.payloads("app:error").empty());
 }
 
