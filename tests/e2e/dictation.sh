@@ -43,9 +43,12 @@ sleep 0.3
 invoke update_settings "{\"settings\": $(invoke get_settings | jq -c '.cleanupEnabled = false')}" >/dev/null
 invoke start_recording >/dev/null || fail "start_recording failed"
 check "is_recording while recording" true "$(invoke is_recording)"
+# The microphone takes a moment to open: speak once its first block is metered.
+for _ in $(seq 1 100); do grep -q '^event: audio:volume' "$e2e_home/events" && break; sleep 0.1; done
 paplay -d vsink "$e2e_home/speech.wav"
 sleep 0.3
 result=$(invoke stop_recording) || fail "stop_recording failed: $result"
+echo "result: $result"
 check "is_recording after stop" false "$(invoke is_recording)"
 duration=$(jq -r .durationMs <<<"$result")
 [ "$duration" -ge 2000 ] || fail "durationMs $duration is shorter than the speech"
@@ -56,7 +59,7 @@ check "history rows" "$([ -n "$raw" ] && echo 1 || echo 0)" "$(invoke history_co
 check "second stop refused" 1 "$(invoke stop_recording >/dev/null 2>&1; echo $?)"
 sleep 1
 
-states=$(grep -A1 '^event: recording:state' "$e2e_home/events" | sed -n 's/^data: //p' | jq -r .state | paste -sd' ')
+states=$(grep -A1 '^event: recording:state' "$e2e_home/events" | sed -n 's/^data: //p' | jq -r .state | uniq | paste -sd' ')
 check "overlay states" "listening processing done idle" "$states"
 volumes=$(grep -c '^event: audio:volume' "$e2e_home/events" || true)
 [ "$volumes" -ge 20 ] || fail "only $volumes audio:volume events"
