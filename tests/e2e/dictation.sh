@@ -14,9 +14,9 @@ mkdir -p -m 0700 "$pulse_dir"
 export XDG_RUNTIME_DIR="$pulse_dir" PULSE_SERVER="unix:$pulse_dir/native"
 events_pid=""
 stop_helpers() {
-  [ -n "$events_pid" ] && kill "$events_pid" 2>/dev/null
-  [ -f "$pulse_dir/pid" ] && kill "$(cat "$pulse_dir/pid")" 2>/dev/null
-  e2e_cleanup
+  [ -n "$events_pid" ] && kill "$events_pid" 2>/dev/null || true
+  [ -f "$pulse_dir/pid" ] && kill "$(cat "$pulse_dir/pid")" 2>/dev/null || true
+  e2e_cleanup || true
 }
 trap stop_helpers EXIT
 
