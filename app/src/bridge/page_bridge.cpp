@@ -11,6 +11,7 @@
 
 #include "bridge/pages.hpp"
 #include "bridge/request_checks.hpp"
+#include "commands/call_reply.hpp"
 #include "commands/router.hpp"
 #include "state/app_state.hpp"
 #include "ulo/atomic_file.hpp"
@@ -78,10 +79,9 @@ struct PageBridge::Impl {
     auto args = parse_json(request.body.empty() ? std::string_view("{}") : std::string_view(request.body));
     if (!args) return send_shell_error(response, 400, "command `" + name + "`: invalid JSON arguments: " + args.error());
     // Handlers run as tasks on the runtime, like those of every other transport.
-    auto outcome = state.runtime.spawn([&] { return router.invoke(name, *args, state); }).get();
-    if (!outcome) return send_shell_error(response, 400, outcome.error().message);
-    if (!*outcome) return send_json(response, 422, outcome->error().to_json());
-    send_json(response, 200, **outcome);
+    const auto outcome = state.runtime.spawn([&] { return router.invoke(name, *args, state); }).get();
+    const auto reply = call_reply(outcome);
+    send_json(response, reply.status, reply.body);
   }
 
   void handle_events(const httplib::Request& request, httplib::Response& response) {

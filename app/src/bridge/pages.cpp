@@ -5,9 +5,9 @@
 namespace ulo::app {
 namespace {
 
-// A minimal page until the real pages land: it reads the bridge token from the
-// URL fragment (never sent to any server), answers which window it is, pings
-// the back end and lists the events it receives.
+// A minimal page until the real pages land: it shows which window it is, pings
+// the back end and lists the events it receives, over the web view's message
+// handler or the page bridge.
 constexpr std::string_view shell_page = R"html(<!doctype html>
 <html lang="fr">
 <head>
@@ -17,14 +17,34 @@ constexpr std::string_view shell_page = R"html(<!doctype html>
 <style>body{font-family:system-ui,sans-serif;margin:2rem;color:#222}code{background:#eee;padding:0 .3em}</style>
 </head>
 <body>
-<h1>Aurelo</h1>
+<h1 id="drag" style="cursor:move">Aurelo</h1>
 <p>Fenêtre <code id="window"></code> — back end : <span id="status">…</span></p>
 <ul id="events"></ul>
 <script>
 const params = new URLSearchParams(location.search);
+const label = params.get('window') || '';
+document.getElementById('window').textContent = label;
+// In a web view the shell carries calls and events; in a browser, the page
+// bridge does (its token travels in the URL fragment, never sent to a server).
+const native = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.ipc;
 const token = new URLSearchParams(location.hash.slice(1)).get('token') || '';
-document.getElementById('window').textContent = params.get('window') || location.pathname.slice(1, -5);
+const pending = new Map();
+let nextId = 1;
+window.__uloIpcReply = (id, status, body) => {
+  const call = pending.get(id);
+  if (!call) return;
+  pending.delete(id);
+  status === 200 ? call.resolve(body) : call.reject(body);
+};
+window.__uloIpcEvent = (name, payload) => append(name, JSON.stringify(payload));
 async function invoke(command, args = {}) {
+  if (native) {
+    return new Promise((resolve, reject) => {
+      const id = nextId++;
+      pending.set(id, {resolve, reject});
+      native.postMessage(JSON.stringify({id, command, args}));
+    });
+  }
   const response = await fetch('/ipc/' + command, {
     method: 'POST',
     headers: {'Authorization': 'Bearer ' + token, 'Content-Type': 'application/json'},
@@ -37,11 +57,14 @@ async function invoke(command, args = {}) {
 invoke('ping').then(
   answer => { document.getElementById('status').textContent = answer; },
   error => { document.getElementById('status').textContent = error.message || 'indisponible'; });
-const events = new EventSource('/ipc/events?token=' + encodeURIComponent(token));
-events.onmessage = event => append('message', event.data);
-for (const name of ['settings:updated', 'recording:state', 'app:error', 'shortcut:pressed', 'shortcut:released']) {
-  events.addEventListener(name, event => append(name, event.data));
+if (!native) {
+  const events = new EventSource('/ipc/events?token=' + encodeURIComponent(token));
+  events.onmessage = event => append('message', event.data);
+  for (const name of ['settings:updated', 'recording:state', 'app:error', 'shortcut:pressed', 'shortcut:released']) {
+    events.addEventListener(name, event => append(name, event.data));
+  }
 }
+document.getElementById('drag').addEventListener('mousedown', () => invoke('window_start_drag', {label}));
 function append(name, data) {
   const item = document.createElement('li');
   item.textContent = name + ' ' + data;
@@ -52,8 +75,8 @@ function append(name, data) {
 </html>
 )html";
 
-constexpr std::array<std::string_view, 4> page_paths{"/settings.html", "/onboarding.html", "/overlay.html",
-                                                     "/tray-panel.html"};
+constexpr std::array<std::string_view, 4> page_paths{"/index.html", "/onboarding.html", "/tray.html",
+                                                     "/overlay.html"};
 
 }  // namespace
 

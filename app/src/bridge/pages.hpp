@@ -11,7 +11,7 @@ struct PageAsset {
   std::string_view body;
 };
 
-// The asset at `path` ("/settings.html", ...), or nothing.
+// The asset at `path` ("/index.html", ...), or nothing.
 std::optional<PageAsset> find_page_asset(std::string_view path);
 
 }  // namespace ulo::app

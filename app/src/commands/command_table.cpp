@@ -4,9 +4,12 @@
 #include "commands/auth.hpp"
 #include "commands/cleanup.hpp"
 #include "commands/history.hpp"
+#include "commands/login_item.hpp"
 #include "commands/model.hpp"
+#include "commands/permissions.hpp"
 #include "commands/privacy.hpp"
 #include "commands/settings.hpp"
+#include "commands/tray.hpp"
 
 namespace ulo::app {
 
@@ -20,6 +23,9 @@ CommandRouter build_command_table() {
   register_audio_commands(router);
   register_model_commands(router);
   register_cleanup_commands(router);
+  register_tray_commands(router);
+  register_permissions_commands(router);
+  register_login_item_commands(router);
   return router;
 }
 

@@ -10,13 +10,17 @@
 #include <signal.h>
 
 #include "bridge/page_bridge.hpp"
+#include "bridge/pages.hpp"
 #include "commands/command_table.hpp"
+#include "desktop/page_messages.hpp"
 #include "startup/setup_hook.hpp"
+#include "startup/single_instance.hpp"
 #include "state/app_state.hpp"
 #include "ulo/db/history.hpp"
 #include "ulo/log.hpp"
 #include "ulo/platform/headless/headless_hotkeys.hpp"
 #include "ulo/platform/headless/headless_shell.hpp"
+#include "ulo/platform/linux/gtk_shell.hpp"
 #include "ulo/platform/secret_service.hpp"
 
 namespace ulo::app {
@@ -59,11 +63,26 @@ PlatformServices headless_platform(const std::vector<platform::WindowDeclaration
           platform::make_secret_service_store()};
 }
 
-PlatformServices choose_platform(const RunOptions& options, const std::vector<platform::WindowDeclaration>& windows) {
-  if (!options.headless && std::getenv("DISPLAY") != nullptr) {
-    log::warn(target, "desktop shell not built yet; using the headless shell");
+std::optional<platform::PageAssetData> embedded_page(std::string_view path) {
+  const auto asset = find_page_asset(path);
+  if (!asset) return std::nullopt;
+  return platform::PageAssetData{std::string(asset->content_type), asset->body};
+}
+
+PlatformServices choose_platform(const RunOptions& options, const AppPaths& paths,
+                                 const std::vector<platform::WindowDeclaration>& windows) {
+  if (options.headless || std::getenv("DISPLAY") == nullptr) return headless_platform(windows);
+  auto shell = platform::make_gtk_shell(windows, embedded_page);
+  if (!shell) {
+    log::warn(target, "desktop shell unavailable; using the headless shell", {{"error", shell.error()}});
+    return headless_platform(windows);
   }
-  return headless_platform(windows);
+  auto services = headless_platform(windows);
+  services.pages = dynamic_cast<platform::PageHost*>(shell->get());
+  services.shell = std::move(*shell);
+  services.login_item = platform::make_xdg_autostart_login_item();
+  services.tray = platform::make_status_notifier_tray((paths.cache_dir / "icons").string());
+  return services;
 }
 
 // SIGINT and SIGTERM end the event loop; they are blocked in every thread
@@ -125,6 +144,15 @@ int run_app(const RunOptions& options) {
     if (auto created = create_app_dirs(*paths); !created) paths = std::unexpected(created.error());
   }
   if (!paths) return stop_process("failed to resolve app paths", paths.error());
+  const auto instance = InstanceLock::acquire(paths->cache_dir / "instance.lock");
+  if (!instance) return stop_process("error while running ulo-voice", instance.error());
+  if (!*instance) {
+    if (auto shown = show_running_instance(); !shown) {
+      return stop_process("another ulo-voice instance holds the lock but does not answer", shown.error());
+    }
+    log::info(target, "ulo-voice is already running: showing its settings window");
+    return EXIT_SUCCESS;
+  }
   log::debug(target, "resolved app paths",
              {{"paths", paths->config_dir.string() + ", " + paths->data_dir.string() + ", " +
                             paths->cache_dir.string()}});
@@ -135,8 +163,10 @@ int run_app(const RunOptions& options) {
   const auto windows = materialise_windows();
   if (!windows) return stop_process("unable to create thread with 8MiB stack", "pthread_create failed");
 
-  AppState state(std::move(*paths), std::move(*history), choose_platform(options, *windows));
+  auto services = choose_platform(options, *paths, *windows);
+  AppState state(std::move(*paths), std::move(*history), std::move(services));
   const auto router = build_command_table();
+  connect_pages(state, router);
 
   const auto port = bridge_port_from_environment();
   if (!port) return stop_process("error while running ulo-voice", port.error());

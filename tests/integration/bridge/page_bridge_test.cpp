@@ -91,12 +91,12 @@ TEST_F(PageBridgeTest, RefusesWrongTokensForeignHostsAndOrigins) {
     ASSERT_TRUE(response);
     EXPECT_EQ(response->status, status);
   }
-  const auto page = client->Get("/settings.html", {{"Host", "evil.example:" + port}});
+  const auto page = client->Get("/index.html", {{"Host", "evil.example:" + port}});
   EXPECT_EQ(page->status, 403);
 }
 
 TEST_F(PageBridgeTest, ServesPages) {
-  EXPECT_EQ(client->Get("/settings.html?window=settings")->status, 200);
+  EXPECT_EQ(client->Get("/index.html?window=settings")->status, 200);
   EXPECT_EQ(client->Get("/missing.html")->status, 404);
 }
 
