@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <thread>
 
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -35,9 +36,23 @@ std::expected<void, std::string> spawn_detached(const std::vector<std::string>& 
   std::vector<char*> args;
   for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
   args.push_back(nullptr);
+  // The application blocks SIGINT and SIGTERM in every thread (one thread
+  // takes them); the programs it starts get the default mask and handlers.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t none;
+  sigemptyset(&none);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGINT);
+  sigaddset(&defaults, SIGTERM);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
   pid_t pid = 0;
   // No shell: every argument reaches the program as it is.
-  const int failed = posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ);
+  const int failed = posix_spawnp(&pid, args[0], nullptr, &attributes, args.data(), environ);
+  posix_spawnattr_destroy(&attributes);
   if (failed != 0) return std::unexpected(argv[0] + ": " + std::strerror(failed));
   std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
   return {};

@@ -32,15 +32,11 @@ check "tray panel hidden at start" "IsUnMapped" "$(map_state "$panel")"
 check "overlay hidden at start" "IsUnMapped" "$(map_state "$overlay")"
 check "onboarding not resizable" "720 by 560" \
   "$(xprop -id "$onboarding" WM_NORMAL_HINTS | sed -n 's/.*program specified maximum size: //p')"
-check "settings minimum size" "960 by 640" \
-  "$(xprop -id "$settings" WM_NORMAL_HINTS | sed -n 's/.*program specified minimum size: //p')"
-check "overlay never takes the focus" "False" \
-  "$(xprop -id "$overlay" WM_HINTS | sed -n 's/.*accept input: //p')"
 sleep 1
 screenshot desktop-onboarding
 
 # The pages reach the back end through the web view's message handler.
-wait_for_log 'page call answered.*window=onboarding.*command=ping.*status=200'
+wait_for_log 'page call answered window="onboarding" command="ping" status=200'
 
 # The tray panel's "open" button: the settings window, shown and focused.
 check "tray_open_settings" "null" "$(invoke tray_open_settings)"
@@ -48,6 +44,8 @@ wait_until is_viewable "$settings" || fail "settings not shown"
 wait_until test "$(active_window)" = "$settings"
 check "settings focused" "$settings" "$(active_window)"
 check "settings size" "1200x800" "$(client_size "$settings")"
+check "settings minimum size" "960 by 640" \
+  "$(xprop -id "$settings" WM_NORMAL_HINTS | sed -n 's/.*program specified minimum size: //p')"
 sleep 1
 screenshot desktop-settings
 

@@ -11,12 +11,10 @@
 #include <vector>
 
 #include <signal.h>
-#include <spawn.h>
-#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-extern char** environ;
+#include "run_program.hpp"
 
 namespace ulo::testing_support {
 
@@ -27,7 +25,7 @@ class XDisplay {
     int fds[2];
     if (pipe(fds) != 0) return std::nullopt;
     const std::string fd = std::to_string(fds[1]);
-    const pid_t xvfb = spawn({"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp"});
+    const pid_t xvfb = spawn({"Xvfb", "-displayfd", fd, "-screen", "0", "1920x1080x24", "-nolisten", "tcp"});
     close(fds[1]);
     std::string number;
     char c = 0;
@@ -58,17 +56,9 @@ class XDisplay {
  private:
   XDisplay(pid_t xvfb, pid_t openbox) : xvfb_(xvfb), openbox_(openbox) {}
 
-  static pid_t spawn(std::initializer_list<const char*> args) {
-    std::vector<char*> argv;
-    for (const char* arg : args) argv.push_back(const_cast<char*>(arg));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  static pid_t spawn(const std::vector<std::string>& args) {
     pid_t pid = 0;
-    const int failed = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    return failed == 0 ? pid : 0;
+    return test::run_program(args, &pid) == 0 ? pid : 0;
   }
 
   static void stop(pid_t pid) {

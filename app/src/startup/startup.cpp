@@ -77,9 +77,11 @@ PlatformServices choose_platform(const RunOptions& options, const AppPaths& path
     log::warn(target, "desktop shell unavailable; using the headless shell", {{"error", shell.error()}});
     return headless_platform(windows);
   }
-  auto services = headless_platform(windows);
-  services.pages = dynamic_cast<platform::PageHost*>(shell->get());
-  services.shell = std::move(*shell);
+  auto* pages = dynamic_cast<platform::PageHost*>(shell->get());
+  // Global shortcuts on X11 join later; until then none are delivered.
+  PlatformServices services{std::move(*shell), std::make_unique<platform::HeadlessHotkeys>(),
+                            platform::make_secret_service_store()};
+  services.pages = pages;
   services.login_item = platform::make_xdg_autostart_login_item();
   services.tray = platform::make_status_notifier_tray((paths.cache_dir / "icons").string());
   return services;

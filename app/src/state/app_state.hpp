@@ -45,7 +45,7 @@ struct PlatformServices {
   // Starting at login; unavailable without a desktop.
   std::unique_ptr<platform::LoginItem> login_item = platform::make_unavailable_login_item();
   // The tray icon; none without a desktop.
-  std::unique_ptr<platform::Tray> tray;
+  std::unique_ptr<platform::Tray> tray{};
   // The shell's own page host (web views), when it has one; owned by `shell`.
   platform::PageHost* pages = nullptr;
 };

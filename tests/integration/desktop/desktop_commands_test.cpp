@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <fstream>
 #include <thread>
 
@@ -103,6 +104,23 @@ TEST_F(DesktopCommands, OpenAppStartsAnInstalledEditor) {
   EXPECT_EQ(started(), "mousepad \n");
   EXPECT_EQ(call("permissions_open_app", {{"name", "photos"}}),
             (json{{"code", "settings"}, {"message", "settings error: app d'onboarding inconnue : photos"}}));
+}
+
+// The application blocks SIGINT and SIGTERM in its threads; what it starts
+// must not inherit that (it could not be stopped).
+TEST_F(DesktopCommands, StartedProgramsTakeSignalsAgain) {
+  const auto file = bin() / "gnote";
+  std::ofstream(file) << "#!/bin/sh\n/bin/grep SigBlk /proc/$$/status >> '" << record().string() << "'\n";
+  std::filesystem::permissions(file, std::filesystem::perms::owner_all);
+  sigset_t blocked;
+  sigemptyset(&blocked);
+  sigaddset(&blocked, SIGTERM);
+  sigaddset(&blocked, SIGINT);
+  pthread_sigmask(SIG_BLOCK, &blocked, nullptr);
+  const auto result = call("permissions_open_app", {{"name", "notes"}});
+  pthread_sigmask(SIG_UNBLOCK, &blocked, nullptr);
+  EXPECT_EQ(result, nullptr);
+  EXPECT_EQ(started(), "SigBlk:\t0000000000000000\n");
 }
 
 TEST_F(DesktopCommands, OpenAppWithoutAnyEditor) {
