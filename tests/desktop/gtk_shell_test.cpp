@@ -62,14 +62,9 @@ class Desktop {
     return XGetWindowAttributes(x_, window, &attributes) && attributes.map_state == IsViewable;
   }
 
-  std::vector<std::string> states(::Window window) const {
-    std::vector<std::string> names;
-    for (const long atom : property(window, "_NET_WM_STATE")) {
-      char* name = XGetAtomName(x_, static_cast<Atom>(atom));
-      names.emplace_back(name);
-      XFree(name);
-    }
-    return names;
+  bool override_redirect(::Window window) const {
+    XWindowAttributes attributes;
+    return XGetWindowAttributes(x_, window, &attributes) && attributes.override_redirect;
   }
 
   ::Window active() const {
@@ -145,9 +140,10 @@ class GtkShellTest : public ::testing::Test {
   Desktop desktop{x};
 };
 
-// A plain window under the overlay that counts the clicks it receives.
-struct Below {
-  Below() {
+// A plain window under the overlay that counts the button presses it receives
+// (one click may arrive as more than one press event).
+struct WindowBelow {
+  WindowBelow() {
     window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_default_size(GTK_WINDOW(window), 1920, 1080);
     gtk_window_move(GTK_WINDOW(window), 0, 0);
@@ -160,7 +156,7 @@ struct Below {
     gtk_widget_show(window);
     gtk_window_present(GTK_WINDOW(window));
   }
-  ~Below() { gtk_widget_destroy(window); }
+  ~WindowBelow() { gtk_widget_destroy(window); }
   ::Window xid() const { return GDK_WINDOW_XID(gtk_widget_get_window(window)); }
 
   GtkWidget* window;
@@ -168,7 +164,7 @@ struct Below {
 };
 
 TEST_F(GtkShellTest, OverlayFloatsAboveWithoutTakingTheFocusAndLetsClicksThroughWhileIdle) {
-  Below below;
+  WindowBelow below;
   ASSERT_TRUE(spin_until([&] { return desktop.active() == below.xid(); })) << "the window below never got the focus";
 
   ASSERT_TRUE(shell->configure_floating_panel("overlay"));
@@ -181,11 +177,9 @@ TEST_F(GtkShellTest, OverlayFloatsAboveWithoutTakingTheFocusAndLetsClicksThrough
   ASSERT_TRUE(spin_until([&] { return desktop.viewable(overlay); }));
   spin_for(std::chrono::milliseconds(300));
 
-  const auto states = desktop.states(overlay);
-  for (const char* state : {"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_STICKY", "_NET_WM_STATE_SKIP_TASKBAR",
-                            "_NET_WM_STATE_SKIP_PAGER"}) {
-    EXPECT_NE(std::find(states.begin(), states.end(), state), states.end()) << state;
-  }
+  // Not managed by the window manager: above the others where it is raised,
+  // on every desktop, in no task list, never focused.
+  EXPECT_TRUE(desktop.override_redirect(overlay));
   EXPECT_EQ(desktop.active(), below.xid());
   EXPECT_FALSE(shell->has_focus());
   EXPECT_EQ(shell->window_position("overlay").value(), (Point{720, 0}));
@@ -193,17 +187,19 @@ TEST_F(GtkShellTest, OverlayFloatsAboveWithoutTakingTheFocusAndLetsClicksThrough
 
   // Idle: a click on the overlay reaches the window below.
   desktop.click(960, 100);
-  EXPECT_TRUE(spin_until([&] { return below.clicks == 1; }, std::chrono::seconds(3)));
+  EXPECT_TRUE(spin_until([&] { return below.clicks > 0; }, std::chrono::seconds(3)));
+  spin_for(std::chrono::milliseconds(300));
   // Interactive: the overlay takes it, and still not the focus.
   ASSERT_TRUE(shell->set_interactive("overlay", true));
   spin_for(std::chrono::milliseconds(200));
+  below.clicks = 0;
   desktop.click(960, 100);
-  spin_for(std::chrono::milliseconds(500));
-  EXPECT_EQ(below.clicks, 1);
+  spin_for(std::chrono::milliseconds(800));
+  EXPECT_EQ(below.clicks, 0);
   EXPECT_EQ(desktop.active(), below.xid());
   // Outside the overlay, clicks reach the window below as always.
   desktop.click(100, 600);
-  EXPECT_TRUE(spin_until([&] { return below.clicks == 2; }, std::chrono::seconds(3)));
+  EXPECT_TRUE(spin_until([&] { return below.clicks > 0; }, std::chrono::seconds(3)));
   ASSERT_TRUE(shell->hide_window("overlay"));
 }
 

@@ -17,7 +17,7 @@ trap 'desktop_cleanup' EXIT
 # Skips the script (exit 0 with a message) where no X server can run.
 require_desktop_tools() {
   local tool
-  for tool in Xvfb openbox dbus-daemon xprop xwininfo xdotool import python3; do
+  for tool in Xvfb openbox dbus-daemon xprop xwininfo xdotool import identify; do
     command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed; no desktop test"; exit 0; }
   done
 }
@@ -39,6 +39,11 @@ start_desktop() {
   HOME="$e2e_home" openbox >"$e2e_home/openbox.log" 2>&1 &
   desktop_pids+=($!)
   for _ in $(seq 1 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break; sleep 0.05; done
+  # Transparent windows need a compositor to look as they do on a desktop.
+  if command -v xcompmgr >/dev/null; then
+    xcompmgr >/dev/null 2>&1 &
+    desktop_pids+=($!)
+  fi
   export NO_AT_BRIDGE=1
 }
 

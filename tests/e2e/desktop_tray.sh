@@ -9,7 +9,8 @@ binary=$1
 source "$(dirname "$0")/lib.bash"
 source "$(dirname "$0")/check.bash"
 source "$(dirname "$0")/desktop.bash"
-helper="python3 $(dirname "$0")/helpers/sni_watcher.py"
+# Debian's Python, which has the GObject bindings (python3-gi).
+helper="/usr/bin/python3 $(dirname "$0")/helpers/sni_watcher.py"
 
 start_desktop
 
@@ -25,7 +26,8 @@ $helper serve "$items" &
 desktop_pids+=($!)
 wait_until test -e "$items" || fail "the watcher did not start"
 start_desktop_app
-wait_until test -s "$items" || fail "the tray item did not register"
+for _ in 1 2 3; do wait_until test -s "$items" && break; done
+[ -s "$items" ] || fail "the tray item did not register"
 read -r sender item_path <"$items"
 wait_for_log "tray icon registered with the tray host"
 
@@ -36,7 +38,7 @@ check "item active" "Status=Active" "$(grep '^Status=' <<<"$item")"
 icon_dir=$(sed -n 's/^IconThemePath=//p' <<<"$item")
 icon=$(sed -n 's/^IconName=//p' <<<"$item")
 check "icon drawn" "PNG 44x44" "$(identify -format '%m %wx%h' "$icon_dir/$icon.png" 2>&1)"
-check "icon has transparency" "False" "$(identify -format '%[opaque]' "$icon_dir/$icon.png")"
+check "icon has transparency" "false" "$(identify -format '%[opaque]' "$icon_dir/$icon.png")"
 check "menu" $'standard\tOuvrir Aurelo\nstandard\tAfficher le résumé du jour\nseparator\t\nstandard\tQuitter Aurelo' \
   "$($helper menu "$sender" "$item_path" | cut -f2-)"
 

@@ -273,7 +273,10 @@ class GtkShell final : public WindowShell, public PageHost {
 
   void create_window(const WindowDeclaration& declaration) {
     const WindowStyle style = window_style(declaration.label);
-    GtkWidget* widget = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    // A floating panel is not managed by the window manager (override
+    // redirect): no frame that would catch the clicks its empty input shape
+    // lets through, never focused, on every desktop, out of every task list.
+    GtkWidget* widget = gtk_window_new(style.floating ? GTK_WINDOW_POPUP : GTK_WINDOW_TOPLEVEL);
     auto* window = GTK_WINDOW(widget);
     gtk_window_set_title(window, declaration.title.c_str());
     gtk_window_set_default_size(window, declaration.width, declaration.height);
@@ -294,10 +297,7 @@ class GtkShell final : public WindowShell, public PageHost {
       gtk_window_set_skip_taskbar_hint(window, TRUE);
       gtk_window_set_skip_pager_hint(window, TRUE);
     }
-    if (style.floating) {
-      gtk_window_set_type_hint(window, GDK_WINDOW_TYPE_HINT_UTILITY);
-      apply_floating(window);
-    }
+    if (style.floating) apply_floating(window);
     // Closing a window hides it: every window lives as long as the application.
     g_signal_connect(widget, "delete-event", G_CALLBACK(gtk_widget_hide_on_delete), nullptr);
 

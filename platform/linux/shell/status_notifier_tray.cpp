@@ -47,14 +47,7 @@ std::expected<void, std::string> write_icons(const std::filesystem::path& dir) {
 
 // Without a StatusNotifier watcher on the session bus no tray host shows the
 // icon; the user learns why from the log.
-void report_missing_host() {
-  GError* error = nullptr;
-  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
-  if (bus == nullptr) {
-    log::warn(target, "no session bus: the tray icon cannot be shown", {{"error", error->message}});
-    g_error_free(error);
-    return;
-  }
+void report_missing_host(GDBusConnection* bus) {
   GVariant* reply = g_dbus_connection_call_sync(
       bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
       g_variant_new("(s)", "org.kde.StatusNotifierWatcher"), G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, 2000,
@@ -67,7 +60,6 @@ void report_missing_host() {
   if (!present) {
     log::warn(target, "no tray host (StatusNotifier watcher) on the session bus: the tray icon shows once one starts");
   }
-  g_object_unref(bus);
 }
 
 using Action = std::function<void()>;
@@ -95,29 +87,43 @@ class StatusNotifierTray final : public Tray {
   std::expected<void, std::string> create(TrayActions actions) override {
     if (indicator_ != nullptr) return std::unexpected(std::string("the tray icon exists already"));
     if (auto written = write_icons(icon_dir_); !written) return written;
-    GtkWidget* menu = gtk_menu_new();
-    menu_item(menu, "Ouvrir Aurelo", std::move(actions.open));
-    GtkWidget* panel = menu_item(menu, "Afficher le résumé du jour", std::move(actions.show_panel));
-    gtk_menu_shell_append(GTK_MENU_SHELL(menu), gtk_separator_menu_item_new());
-    menu_item(menu, "Quitter Aurelo", std::move(actions.quit));
-    gtk_widget_show_all(menu);
-
-    report_missing_host();
-    indicator_ = app_indicator_new_with_path(tray_id, icon_name(variant_for_theme()),
-                                             APP_INDICATOR_CATEGORY_APPLICATION_STATUS, icon_dir_.c_str());
+    // The indicator uses the shared session connection; holding it open
+    // first means the indicator finds it ready when a tray host appears.
+    GError* error = nullptr;
+    bus_ = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+    if (bus_ == nullptr) {
+      log::warn(target, "no session bus: the tray icon cannot be shown", {{"error", error->message}});
+      g_error_free(error);
+      return {};
+    }
+    report_missing_host(bus_);
+    const char* icon = icon_name(variant_for_theme());
+    indicator_ = app_indicator_new_with_path(tray_id, icon, APP_INDICATOR_CATEGORY_APPLICATION_STATUS,
+                                             icon_dir_.c_str());
     app_indicator_set_title(indicator_, "Aurelo");
-    app_indicator_set_icon_full(indicator_, icon_name(variant_for_theme()), "Aurelo");
-    app_indicator_set_menu(indicator_, GTK_MENU(menu));
-    // A middle click (the hosts' secondary activation) opens the panel too.
-    app_indicator_set_secondary_activate_target(indicator_, panel);
+    app_indicator_set_icon_full(indicator_, icon, "Aurelo");
+    attach_menu(std::move(actions));
     g_signal_connect(indicator_, "connection-changed", G_CALLBACK(connection_changed), nullptr);
     app_indicator_set_status(indicator_, APP_INDICATOR_STATUS_ACTIVE);
     return {};
   }
 
  private:
+  void attach_menu(TrayActions actions) {
+    GtkWidget* menu = gtk_menu_new();
+    menu_item(menu, "Ouvrir Aurelo", std::move(actions.open));
+    GtkWidget* panel = menu_item(menu, "Afficher le résumé du jour", std::move(actions.show_panel));
+    gtk_menu_shell_append(GTK_MENU_SHELL(menu), gtk_separator_menu_item_new());
+    menu_item(menu, "Quitter Aurelo", std::move(actions.quit));
+    gtk_widget_show_all(menu);
+    app_indicator_set_menu(indicator_, GTK_MENU(menu));
+    // A middle click (the hosts' secondary activation) opens the panel too.
+    app_indicator_set_secondary_activate_target(indicator_, panel);
+  }
+
   std::string icon_dir_;
   AppIndicator* indicator_ = nullptr;
+  GDBusConnection* bus_ = nullptr;
 };
 
 }  // namespace
