@@ -11,8 +11,10 @@ for tool in Xvfb openbox dbus-daemon; do
 done
 home=$(mktemp -d)
 pids=()
+app=""
 cleanup() {
   local pid
+  [ -n "$app" ] && kill -KILL "$app" 2>/dev/null
   for pid in "${pids[@]}"; do kill -TERM "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; done
   rm -rf "$home"
 }
@@ -39,9 +41,10 @@ for run in $(seq 1 "$runs"); do
   start=$(date +%s%N)
   env HOME="$home" NO_COLOR=1 SPDLOG_LEVEL=info,ulo_voice::pages=debug "$binary" >"$home/log" 2>&1 &
   pid=$!
+  app=$pid
   until grep -q "ulo-voice ready" "$home/log"; do sleep 0.001; done
   ready+=($(( ($(date +%s%N) - start) / 1000000 )))
-  until [ "$(grep -c 'page call answered.*command=ping' "$home/log")" -ge 4 ]; do sleep 0.005; done
+  until [ "$(grep -c 'page call answered.*command="ping"' "$home/log")" -ge 4 ]; do sleep 0.005; done
   pages+=($(( ($(date +%s%N) - start) / 1000000 )))
   if [ "$run" -eq "$runs" ]; then
     sleep 3
@@ -51,6 +54,7 @@ for run in $(seq 1 "$runs"); do
   fi
   kill -TERM "$pid"
   wait "$pid"
+  app=""
 done
 
 median() { printf '%s\n' "$@" | sort -n | awk '{a[NR]=$1} END {print "min " a[1] " ms, median " a[int((NR+1)/2)] " ms, max " a[NR] " ms"}'; }

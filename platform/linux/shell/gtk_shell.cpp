@@ -1,6 +1,7 @@
 #include "ulo/platform/linux/gtk_shell.hpp"
 
 #include <atomic>
+#include <cstdlib>
 #include <map>
 
 #include <gdk/gdkx.h>
@@ -352,6 +353,9 @@ std::expected<std::unique_ptr<WindowShell>, std::string> make_gtk_shell(const st
   // The shell speaks X11 (input shapes, desktop properties); under Wayland it
   // runs through XWayland.
   gdk_set_allowed_backends("x11");
+  // Our pages are light: the shared-memory renderer draws them as well and
+  // keeps about 55 MB less in the web processes. The user's choice wins.
+  setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", 0);
   if (!gtk_init_check(nullptr, nullptr)) return std::unexpected(std::string("cannot open the X display"));
   return std::make_unique<GtkShell>(windows, std::move(assets));
 }
