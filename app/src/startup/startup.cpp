@@ -87,14 +87,26 @@ PlatformServices choose_platform(const RunOptions& options, const AppPaths& path
   return services;
 }
 
+// A signal that reached a thread which does not block it: threads started by
+// libraries before main() (the desktop libraries start some) keep the default
+// mask. The handler only records it; the watcher picks it up.
+std::atomic<int> caught_signal = 0;
+
+void remember_signal(int signal) { caught_signal = signal; }
+
 // SIGINT and SIGTERM end the event loop; they are blocked in every thread
-// and taken by this watcher alone.
+// started from here on and taken by this watcher.
 class SignalWatcher {
  public:
   SignalWatcher() {
     sigemptyset(&signals_);
     sigaddset(&signals_, SIGINT);
     sigaddset(&signals_, SIGTERM);
+    struct sigaction action {};
+    action.sa_handler = remember_signal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
     pthread_sigmask(SIG_BLOCK, &signals_, nullptr);
   }
   ~SignalWatcher() {
@@ -106,7 +118,8 @@ class SignalWatcher {
     thread_ = std::thread([this, &shell] {
       const timespec tick{0, 200'000'000};
       while (!stopping_) {
-        const int signal = sigtimedwait(&signals_, nullptr, &tick);
+        int signal = sigtimedwait(&signals_, nullptr, &tick);
+        if (signal <= 0) signal = caught_signal.exchange(0);
         if (signal > 0) {
           log::info(target, "shutdown requested", {{"signal", signal}});
           shell.quit();
