@@ -53,11 +53,16 @@ class DesktopCommands : public ::testing::Test {
     std::filesystem::permissions(file, std::filesystem::perms::owner_all);
   }
 
+  // What the started program wrote, once it has written a whole line (the
+  // shell creates the file before the program writes to it).
   std::string started() {
-    for (int i = 0; i < 100 && !std::filesystem::exists(record()); ++i) {
+    std::string text;
+    for (int i = 0; i < 150; ++i) {
+      text = read_file(record()).value_or("");
+      if (text.ends_with('\n')) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    return read_file(record()).value_or("");
+    return text;
   }
 
   json call(const std::string& command, json args = json::object()) {
