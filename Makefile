@@ -10,7 +10,7 @@ RUN_ARGS      ?=
 export CCACHE_BASEDIR ?= $(abspath $(CURDIR)/..)
 export CCACHE_NOHASHDIR ?= 1
 
-.PHONY: setup configure build run test test-asan bench fuzz clean
+.PHONY: setup configure build run install test test-asan bench fuzz clean
 
 setup:
 	@scripts/setup
@@ -23,6 +23,12 @@ build: configure
 
 run: build
 	./$(BUILD_DIR)/ulo-voice $(RUN_ARGS)
+
+# The program, its application-menu entry and icon, for the current user by
+# default (PREFIX=/usr/local as root for everyone).
+PREFIX        ?= $(HOME)/.local
+install: build
+	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
 
 test: build test-asan
 	ctest --test-dir $(BUILD_DIR) --output-on-failure

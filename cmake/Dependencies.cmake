@@ -22,4 +22,6 @@ if(NOT ULO_CORE_ONLY)
   pkg_check_modules(XINPUT REQUIRED IMPORTED_TARGET x11 xi xtst)
   # WAV files for `ulo-voice transcribe`.
   pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
+  # The Linux desktop: GTK windows hosting WebKitGTK pages, the tray item, X11.
+  pkg_check_modules(DESKTOP REQUIRED IMPORTED_TARGET gtk+-3.0 webkit2gtk-4.1 ayatana-appindicator3-0.1 x11 xi xtst)
 endif()

@@ -13,6 +13,7 @@
 #include "bridge/connection_threads.hpp"
 #include "bridge/pages.hpp"
 #include "bridge/request_checks.hpp"
+#include "commands/call_reply.hpp"
 #include "commands/router.hpp"
 #include "state/app_state.hpp"
 #include "ulo/atomic_file.hpp"
@@ -102,10 +103,8 @@ struct PageBridge::Impl {
     const std::string name = request.matches[1];
     auto args = parse_json(request.body.empty() ? std::string_view("{}") : std::string_view(request.body));
     if (!args) return send_shell_error(response, 400, "command `" + name + "`: invalid JSON arguments: " + args.error());
-    const auto outcome = run_command(name, *args);
-    if (!outcome) return send_shell_error(response, 400, outcome.error().message);
-    if (!*outcome) return send_json(response, 422, outcome->error().to_json());
-    send_json(response, 200, **outcome);
+    const auto reply = call_reply(run_command(name, *args));
+    send_json(response, reply.status, reply.body);
   }
 
   void handle_events(const httplib::Request& request, httplib::Response& response) {

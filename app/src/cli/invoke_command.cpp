@@ -2,10 +2,7 @@
 
 #include <iostream>
 
-#include <httplib.h>
-
-#include "config/paths.hpp"
-#include "ulo/atomic_file.hpp"
+#include "cli/bridge_client.hpp"
 #include "ulo/json_text.hpp"
 
 namespace ulo::app {
@@ -14,24 +11,6 @@ namespace {
 constexpr int exit_app_error = 1;
 constexpr int exit_unavailable = 2;
 
-struct BridgeAddress {
-  int port;
-  std::string token;
-};
-
-std::expected<BridgeAddress, std::string> find_running_instance() {
-  const auto paths = resolve_app_paths();
-  if (!paths) return std::unexpected(paths.error());
-  const auto text = read_file(paths->bridge_file());
-  if (!text) return std::unexpected("no running ulo-voice instance (" + text.error() + ")");
-  const auto parsed = parse_json(*text);
-  if (!parsed || !parsed->is_object() || !(*parsed)["port"].is_number_unsigned() ||
-      !(*parsed)["token"].is_string()) {
-    return std::unexpected("no running ulo-voice instance (" + paths->bridge_file().string() + " is malformed)");
-  }
-  return BridgeAddress{(*parsed)["port"].get<int>(), (*parsed)["token"].get<std::string>()};
-}
-
 int invoke(const std::string& command, const std::string& args_text) {
   const auto args = parse_json(args_text);
   if (!args || !args->is_object()) {
@@ -39,18 +18,9 @@ int invoke(const std::string& command, const std::string& args_text) {
               << (args ? std::string() : ": " + args.error()) << '\n';
     return exit_unavailable;
   }
-  const auto instance = find_running_instance();
-  if (!instance) {
-    std::cerr << "ulo-voice invoke: " << instance.error() << '\n';
-    return exit_unavailable;
-  }
-  httplib::Client client("127.0.0.1", instance->port);
-  client.set_read_timeout(std::chrono::minutes(10));
-  const httplib::Headers headers{{"Authorization", "Bearer " + instance->token}};
-  const auto response = client.Post("/ipc/" + command, headers, args->dump(), "application/json");
+  const auto response = call_running_instance(command, args->dump(), std::chrono::minutes(10));
   if (!response) {
-    std::cerr << "ulo-voice invoke: no running ulo-voice instance (page bridge on port " << instance->port
-              << " unreachable: " << httplib::to_string(response.error()) << ")\n";
+    std::cerr << "ulo-voice invoke: " << response.error() << '\n';
     return exit_unavailable;
   }
   switch (response->status) {

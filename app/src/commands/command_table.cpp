@@ -4,12 +4,15 @@
 #include "commands/auth.hpp"
 #include "commands/cleanup.hpp"
 #include "commands/history.hpp"
+#include "commands/login_item.hpp"
 #include "commands/model.hpp"
+#include "commands/permissions.hpp"
 #include "commands/privacy.hpp"
 #include "commands/settings.hpp"
 #include "commands/shortcuts.hpp"
 #include "commands/transcription.hpp"
 #include "commands/window.hpp"
+#include "commands/tray.hpp"
 
 namespace ulo::app {
 
@@ -26,6 +29,9 @@ CommandRouter build_command_table() {
   register_shortcut_commands(router);
   register_transcription_commands(router);
   register_window_commands(router);
+  register_tray_commands(router);
+  register_permissions_commands(router);
+  register_login_item_commands(router);
   return router;
 }
 

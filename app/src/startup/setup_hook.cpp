@@ -1,5 +1,6 @@
 #include "startup/setup_hook.hpp"
 
+#include "desktop/tray_panel.hpp"
 #include "services/whisper_hydration.hpp"
 #include "sessions/hotkey_actions.hpp"
 #include "settings/settings_store.hpp"
@@ -36,6 +37,7 @@ void run_setup_hook(AppState& state) {
   hydrate_recogniser(state.paths.models_dir(), state.recogniser);
   start_hotkey_dispatcher(state);
   show_first_window(state);
+  create_tray(state);
   state.overlay.warm_overlay();
   state.overlay.follow_desktop_changes();
   log::info(target, "ulo-voice ready");

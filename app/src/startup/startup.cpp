@@ -10,14 +10,18 @@
 #include <signal.h>
 
 #include "bridge/page_bridge.hpp"
+#include "bridge/pages.hpp"
 #include "commands/command_table.hpp"
+#include "desktop/page_messages.hpp"
 #include "startup/setup_hook.hpp"
+#include "startup/single_instance.hpp"
 #include "state/app_state.hpp"
 #include "ulo/db/history.hpp"
 #include "ulo/log.hpp"
 #include "ulo/platform/headless/headless_hotkeys.hpp"
 #include "ulo/platform/headless/headless_shell.hpp"
 #include "ulo/platform/linux/x11_input.hpp"
+#include "ulo/platform/linux/gtk_shell.hpp"
 #include "ulo/platform/secret_service.hpp"
 
 namespace ulo::app {
@@ -84,26 +88,54 @@ void add_x11_input(PlatformServices& services) {
   services.input = std::move(*input);
 }
 
-PlatformServices choose_platform(const RunOptions& options, const std::vector<platform::WindowDeclaration>& windows) {
-  auto services = headless_platform(windows);
-  if (options.headless) return services;
-  if (std::getenv("DISPLAY") != nullptr) {
-    log::warn(target, "desktop shell not built yet; using the headless shell");
-    add_x11_input(services);
-  } else if (std::getenv("WAYLAND_DISPLAY") != nullptr) {
-    warn_without_x11("DISPLAY is not set");
+std::optional<platform::PageAssetData> embedded_page(std::string_view path) {
+  const auto asset = find_page_asset(path);
+  if (!asset) return std::nullopt;
+  return platform::PageAssetData{std::string(asset->content_type), asset->body};
+}
+
+PlatformServices choose_platform(const RunOptions& options, const AppPaths& paths,
+                                 const std::vector<platform::WindowDeclaration>& windows) {
+  if (options.headless) return headless_platform(windows);
+  if (std::getenv("DISPLAY") == nullptr) {
+    if (std::getenv("WAYLAND_DISPLAY") != nullptr) warn_without_x11("DISPLAY is not set");
+    return headless_platform(windows);
   }
+  auto shell = platform::make_gtk_shell(windows, embedded_page);
+  if (!shell) {
+    log::warn(target, "desktop shell unavailable; using the headless shell", {{"error", shell.error()}});
+    return headless_platform(windows);
+  }
+  auto* pages = dynamic_cast<platform::PageHost*>(shell->get());
+  PlatformServices services{std::move(*shell), std::make_unique<platform::HeadlessHotkeys>(),
+                            platform::make_secret_service_store()};
+  add_x11_input(services);
+  services.pages = pages;
+  services.login_item = platform::make_xdg_autostart_login_item();
+  services.tray = platform::make_status_notifier_tray((paths.cache_dir / "icons").string());
   return services;
 }
 
+// A signal that reached a thread which does not block it: threads started by
+// libraries before main() (the desktop libraries start some) keep the default
+// mask. The handler only records it; the watcher picks it up.
+std::atomic<int> caught_signal = 0;
+
+void remember_signal(int signal) { caught_signal = signal; }
+
 // SIGINT and SIGTERM end the event loop; they are blocked in every thread
-// and taken by this watcher alone.
+// started from here on and taken by this watcher.
 class SignalWatcher {
  public:
   SignalWatcher() {
     sigemptyset(&signals_);
     sigaddset(&signals_, SIGINT);
     sigaddset(&signals_, SIGTERM);
+    struct sigaction action {};
+    action.sa_handler = remember_signal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
     pthread_sigmask(SIG_BLOCK, &signals_, nullptr);
   }
   ~SignalWatcher() { stop(); }
@@ -118,7 +150,8 @@ class SignalWatcher {
     thread_ = std::thread([this, &shell] {
       const timespec tick{0, 200'000'000};
       while (!stopping_) {
-        const int signal = sigtimedwait(&signals_, nullptr, &tick);
+        int signal = sigtimedwait(&signals_, nullptr, &tick);
+        if (signal <= 0) signal = caught_signal.exchange(0);
         if (signal > 0) {
           log::info(target, "shutdown requested", {{"signal", signal}});
           shell.quit();
@@ -164,6 +197,15 @@ int run_app(const RunOptions& options) {
     if (auto created = create_app_dirs(*paths); !created) paths = std::unexpected(created.error());
   }
   if (!paths) return stop_process("failed to resolve app paths", paths.error());
+  const auto instance = InstanceLock::acquire(paths->cache_dir / "instance.lock");
+  if (!instance) return stop_process("error while running ulo-voice", instance.error());
+  if (!*instance) {
+    if (auto shown = show_running_instance(); !shown) {
+      return stop_process("another ulo-voice instance holds the lock but does not answer", shown.error());
+    }
+    log::info(target, "ulo-voice is already running: showing its settings window");
+    return EXIT_SUCCESS;
+  }
   log::debug(target, "resolved app paths",
              {{"paths", paths->config_dir.string() + ", " + paths->data_dir.string() + ", " +
                             paths->cache_dir.string()}});
@@ -174,8 +216,10 @@ int run_app(const RunOptions& options) {
   const auto windows = materialise_windows();
   if (!windows) return stop_process("unable to create thread with 8MiB stack", "pthread_create failed");
 
-  AppState state(std::move(*paths), std::move(*history), choose_platform(options, *windows));
+  auto services = choose_platform(options, *paths, *windows);
+  AppState state(std::move(*paths), std::move(*history), std::move(services));
   const auto router = build_command_table();
+  connect_pages(state, router);
 
   const auto port = bridge_port_from_environment();
   if (!port) return stop_process("error while running ulo-voice", port.error());

@@ -10,6 +10,7 @@
 #include "overlay/overlay_ctl.hpp"
 #include "sessions/command_session_slot.hpp"
 #include "sessions/dictation_controller.hpp"
+#include "desktop/tray_panel.hpp"
 #include "events/event_bus.hpp"
 #include "runtime/runtime.hpp"
 #include "state/recogniser_slot.hpp"
@@ -21,7 +22,10 @@
 #include "ulo/platform/desktop_input.hpp"
 #include "ulo/platform/headless/headless_input.hpp"
 #include "ulo/platform/hotkey_service.hpp"
+#include "ulo/platform/login_item.hpp"
+#include "ulo/platform/page_host.hpp"
 #include "ulo/platform/secret_store.hpp"
+#include "ulo/platform/tray.hpp"
 #include "ulo/platform/window_shell.hpp"
 
 namespace ulo::app {
@@ -42,6 +46,12 @@ struct PlatformServices {
   std::unique_ptr<platform::DesktopInput> input = std::make_unique<platform::HeadlessInput>();
   // The system's audio; opening it is deferred to the first use.
   std::shared_ptr<platform::AudioHost> audio = platform::make_portaudio_host();
+  // Starting at login; unavailable without a desktop.
+  std::unique_ptr<platform::LoginItem> login_item = platform::make_unavailable_login_item();
+  // The tray icon; none without a desktop.
+  std::unique_ptr<platform::Tray> tray{};
+  // The shell's own page host (web views), when it has one; owned by `shell`.
+  platform::PageHost* pages = nullptr;
 };
 
 struct AppState {
@@ -49,7 +59,8 @@ struct AppState {
       : paths(std::move(resolved_paths)),
         history(std::move(history_connection)),
         stores(paths.data_dir),
-        platform(std::move(services)) {}
+        platform(std::move(services)),
+        tray_panel(*platform.shell) {}
   // The key loop and the dictations use the runtime: they end before it does.
   ~AppState() {
     dispatcher.install(nullptr);
@@ -65,6 +76,7 @@ struct AppState {
   EventBus events;
   KvStoreService stores;
   PlatformServices platform;
+  TrayPanel tray_panel;
   OverlayCtl overlay{*this};
   CommandSessionSlot command_session;
   DictationController dictation{*this};

@@ -1,0 +1,47 @@
+#include "cli/bridge_client.hpp"
+
+#include <httplib.h>
+
+#include "config/paths.hpp"
+#include "ulo/atomic_file.hpp"
+#include "ulo/json_text.hpp"
+
+namespace ulo::app {
+namespace {
+
+struct BridgeAddress {
+  int port;
+  std::string token;
+};
+
+std::expected<BridgeAddress, std::string> find_running_instance() {
+  const auto paths = resolve_app_paths();
+  if (!paths) return std::unexpected(paths.error());
+  const auto text = read_file(paths->bridge_file());
+  if (!text) return std::unexpected("no running ulo-voice instance (" + text.error() + ")");
+  const auto parsed = parse_json(*text);
+  if (!parsed || !parsed->is_object() || !(*parsed)["port"].is_number_unsigned() ||
+      !(*parsed)["token"].is_string()) {
+    return std::unexpected("no running ulo-voice instance (" + paths->bridge_file().string() + " is malformed)");
+  }
+  return BridgeAddress{(*parsed)["port"].get<int>(), (*parsed)["token"].get<std::string>()};
+}
+
+}  // namespace
+
+std::expected<BridgeAnswer, std::string> call_running_instance(const std::string& command, const std::string& args_json,
+                                                               std::chrono::seconds read_timeout) {
+  const auto instance = find_running_instance();
+  if (!instance) return std::unexpected(instance.error());
+  httplib::Client client("127.0.0.1", instance->port);
+  client.set_read_timeout(read_timeout);
+  const httplib::Headers headers{{"Authorization", "Bearer " + instance->token}};
+  const auto response = client.Post("/ipc/" + command, headers, args_json, "application/json");
+  if (!response) {
+    return std::unexpected("no running ulo-voice instance (page bridge on port " + std::to_string(instance->port) +
+                           " unreachable: " + httplib::to_string(response.error()) + ")");
+  }
+  return BridgeAnswer{response->status, response->body};
+}
+
+}  // namespace ulo::app

@@ -1,0 +1,97 @@
+#include "commands/permissions.hpp"
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "desktop/permissions_help.hpp"
+#include "desktop/system_settings.hpp"
+#include "services/audio_stream.hpp"
+#include "state/app_state.hpp"
+#include "ulo/log.hpp"
+#include "ulo/platform/opener.hpp"
+#include "ulo/platform/x11_permissions.hpp"
+
+namespace ulo::app {
+namespace {
+
+constexpr std::string_view target = "ulo_voice::permissions";
+
+// Granted when the default input device answers with a configuration; denied
+// when there is none or it cannot be opened.
+std::string microphone_state(platform::AudioHost& audio) {
+  const auto device = audio.default_input_device();
+  if (!device) return "denied";
+  return device->default_input_config() ? "granted" : "denied";
+}
+
+Result<Json> permissions_status(const Args&, AppState& state) {
+  const auto access = platform::probe_input_access();
+  Json status;
+  status["microphone"] = microphone_state(*state.platform.audio);
+  status["accessibility"] = access.synthesise_keys;
+  status["inputMonitoring"] = access.listen_keys;
+  return status;
+}
+
+// Opening the microphone once is what makes a desktop that guards it
+// (e.g. a sandbox portal) ask the user.
+Result<Json> permissions_prompt_microphone(const Args&, AppState& state) {
+  auto finished = state.runtime.spawn_blocking([audio = state.platform.audio] {
+    auto capture = services::AudioStream::start(audio, std::nullopt);
+    if (!capture) {
+      log::info(target, "prompt micro : capture non ouverte", {{"error", capture.error().message()}});
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    capture->stop();
+  });
+  try {
+    finished.get();
+  } catch (const std::exception& error) {
+    return fail(ErrorKind::internal, std::string("mic prompt task crashed: ") + error.what());
+  }
+  return Json(nullptr);
+}
+
+bool installed(const std::string& program) { return platform::find_program(program).has_value(); }
+
+Result<Json> permissions_open_settings(const Args& args, AppState& state) {
+  const auto& pane = args.get<std::string>("pane");
+  if (!known_permission_pane(pane)) return fail(ErrorKind::settings, "volet de permission inconnu : " + pane);
+  const char* desktop = std::getenv("XDG_CURRENT_DESKTOP");
+  std::expected<void, std::string> opened;
+  if (const auto command = settings_panel_command(pane, desktop != nullptr ? desktop : "", installed)) {
+    opened = platform::spawn_detached(*command);
+  } else {
+    const auto help = write_permissions_help(state.paths.cache_dir);
+    opened = help ? platform::open_url(*help) : std::unexpected(help.error());
+  }
+  if (!opened) return fail(ErrorKind::internal, "impossible d'ouvrir les Réglages Système : " + opened.error());
+  return Json(nullptr);
+}
+
+Result<Json> permissions_open_app(const Args& args, AppState&) {
+  const auto& name = args.get<std::string>("name");
+  const auto app = sample_app(name);
+  if (!app) return fail(ErrorKind::settings, "app d'onboarding inconnue : " + name);
+  for (const auto& program : app->candidates) {
+    if (!installed(program)) continue;
+    if (auto started = platform::spawn_detached({program}); !started) {
+      return fail(ErrorKind::internal, "impossible d'ouvrir " + program + " : " + started.error());
+    }
+    return Json(nullptr);
+  }
+  return fail(ErrorKind::internal, "impossible d'ouvrir " + app->name + " : aucune application installée");
+}
+
+}  // namespace
+
+void register_permissions_commands(CommandRouter& router) {
+  router.add("permissions_status", {}, permissions_status);
+  router.add("permissions_prompt_microphone", {}, permissions_prompt_microphone);
+  router.add("permissions_open_settings", {arg::text("pane")}, permissions_open_settings);
+  router.add("permissions_open_app", {arg::text("name")}, permissions_open_app);
+}
+
+}  // namespace ulo::app

@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Whole-process figures of the desktop application on a private X display:
+# time from exec to "ulo-voice ready", time until the four pages have called
+# the back end, and memory at idle with the four web views created (PSS of the
+# app and of every WebKit process it started). Usage: desktop_startup.sh BINARY [RUNS]
+set -u
+binary=$1
+runs=${2:-5}
+for tool in Xvfb openbox dbus-daemon; do
+  command -v "$tool" >/dev/null || { echo "desktop benchmark skipped: $tool is not installed"; exit 0; }
+done
+home=$(mktemp -d)
+pids=()
+app=""
+cleanup() {
+  local pid
+  [ -n "$app" ] && kill -KILL "$app" 2>/dev/null
+  for pid in "${pids[@]}"; do kill -TERM "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; done
+  rm -rf "$home"
+}
+trap cleanup EXIT
+
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$home/display" 2>/dev/null &
+pids+=($!)
+until [ -s "$home/display" ]; do sleep 0.05; done
+export DISPLAY=":$(head -n1 "$home/display")" NO_AT_BRIDGE=1
+dbus-daemon --session --nofork --print-address=4 4>"$home/bus" 2>/dev/null &
+pids+=($!)
+until [ -s "$home/bus" ]; do sleep 0.05; done
+export DBUS_SESSION_BUS_ADDRESS="$(head -n1 "$home/bus")"
+HOME="$home" openbox >/dev/null 2>&1 &
+pids+=($!)
+sleep 1
+
+pss_kib() { awk '/^Pss:/ {sum += $2} END {print sum + 0}' "/proc/$1/smaps_rollup" 2>/dev/null || echo 0; }
+descendants() { local child; for child in $(pgrep -P "$1"); do echo "$child"; descendants "$child"; done; }
+
+ready=()
+pages=()
+for run in $(seq 1 "$runs"); do
+  start=$(date +%s%N)
+  env HOME="$home" NO_COLOR=1 SPDLOG_LEVEL=info,ulo_voice::pages=debug "$binary" >"$home/log" 2>&1 &
+  pid=$!
+  app=$pid
+  until grep -q "ulo-voice ready" "$home/log"; do sleep 0.001; done
+  ready+=($(( ($(date +%s%N) - start) / 1000000 )))
+  until [ "$(grep -c 'page call answered.*command="ping"' "$home/log")" -ge 4 ]; do sleep 0.005; done
+  pages+=($(( ($(date +%s%N) - start) / 1000000 )))
+  if [ "$run" -eq "$runs" ]; then
+    sleep 3
+    app_pss=$(pss_kib "$pid")
+    web_pss=0
+    for child in $(descendants "$pid"); do web_pss=$((web_pss + $(pss_kib "$child"))); done
+  fi
+  kill -TERM "$pid"
+  wait "$pid"
+  app=""
+done
+
+median() { printf '%s\n' "$@" | sort -n | awk '{a[NR]=$1} END {print "min " a[1] " ms, median " a[int((NR+1)/2)] " ms, max " a[NR] " ms"}'; }
+echo "desktop start to \"ulo-voice ready\" over $runs runs: $(median "${ready[@]}")"
+echo "desktop start to the four pages answered: $(median "${pages[@]}")"
+echo "PSS at idle with four web views: app $((app_pss / 1024)) MiB + web processes $((web_pss / 1024)) MiB = $(((app_pss + web_pss) / 1024)) MiB"

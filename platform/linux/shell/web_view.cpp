@@ -1,0 +1,111 @@
+#include "web_view.hpp"
+
+#include "ulo/log.hpp"
+#include "ulo/platform/opener.hpp"
+
+namespace ulo::platform {
+namespace {
+
+constexpr std::string_view target = "ulo_voice::shell";
+constexpr std::string_view page_origin = "ulo://app/";
+
+bool is_own_page(const char* uri) { return uri != nullptr && std::string_view(uri).starts_with(page_origin); }
+
+std::string mime_type(const std::string& content_type) { return content_type.substr(0, content_type.find(';')); }
+
+void serve_asset(WebKitURISchemeRequest* request, gpointer data) {
+  const auto& assets = *static_cast<const PageAssetSource*>(data);
+  const char* uri = webkit_uri_scheme_request_get_uri(request);
+  const char* path = webkit_uri_scheme_request_get_path(request);
+  const auto asset = is_own_page(uri) && path != nullptr ? assets(path) : std::nullopt;
+  if (!asset) {
+    GError* error = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "no page at %s", uri == nullptr ? "" : uri);
+    webkit_uri_scheme_request_finish_error(request, error);
+    g_error_free(error);
+    return;
+  }
+  // The body is static: the stream borrows it.
+  GInputStream* stream = g_memory_input_stream_new_from_data(asset->body.data(),
+                                                             static_cast<gssize>(asset->body.size()), nullptr);
+  webkit_uri_scheme_request_finish(request, stream, static_cast<gint64>(asset->body.size()),
+                                   mime_type(asset->content_type).c_str());
+  g_object_unref(stream);
+}
+
+// Pages never navigate away from the embedded assets; web links open in the
+// user's browser instead.
+gboolean decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+  auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(navigation);
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && is_own_page(uri)) return FALSE;
+  const std::string_view text = uri == nullptr ? "" : uri;
+  if (text.starts_with("https://") || text.starts_with("http://") || text.starts_with("mailto:")) {
+    if (auto opened = open_url(std::string(text)); !opened) {
+      log::warn(target, "could not open link", {{"url", text}, {"error", opened.error()}});
+    }
+  }
+  webkit_policy_decision_ignore(decision);
+  return TRUE;
+}
+
+gboolean no_context_menu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*, gpointer) {
+  return TRUE;
+}
+
+void message_received(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
+  auto* options = static_cast<PageViewOptions*>(data);
+  JSCValue* value = webkit_javascript_result_get_js_value(result);
+  if (!jsc_value_is_string(value)) {
+    log::warn(target, "page message dropped: not a string");
+    return;
+  }
+  gchar* text = jsc_value_to_string(value);
+  options->on_message(text);
+  g_free(text);
+}
+
+void delete_options(gpointer data, GClosure*) { delete static_cast<PageViewOptions*>(data); }
+
+}  // namespace
+
+WebKitWebContext* create_page_context(const PageAssetSource& assets) {
+  WebKitWebContext* context = webkit_web_context_new();
+  webkit_web_context_register_uri_scheme(context, "ulo", serve_asset, const_cast<PageAssetSource*>(&assets), nullptr);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+  webkit_security_manager_register_uri_scheme_as_secure(security, "ulo");
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, "ulo");
+  return context;
+}
+
+GtkWidget* create_page_view(WebKitWebContext* context, PageViewOptions options) {
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  auto* kept = new PageViewOptions(std::move(options));
+  g_signal_connect_data(content, "script-message-received::ipc", G_CALLBACK(message_received), kept, delete_options,
+                        GConnectFlags(0));
+  webkit_user_content_manager_register_script_message_handler(content, "ipc");
+  auto* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content,
+                                       nullptr));
+  g_object_unref(content);
+  WebKitSettings* settings = webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view));
+  webkit_settings_set_enable_developer_extras(settings, FALSE);
+  webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+  if (kept->transparent) {
+    const GdkRGBA clear{0, 0, 0, 0};
+    webkit_web_view_set_background_color(WEBKIT_WEB_VIEW(view), &clear);
+  }
+  g_signal_connect(view, "decide-policy", G_CALLBACK(decide_policy), nullptr);
+  g_signal_connect(view, "context-menu", G_CALLBACK(no_context_menu), nullptr);
+  webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), kept->url.c_str());
+  return view;
+}
+
+void run_page_script(GtkWidget* view, const std::string& script) {
+  // Only our own pages ever receive the back end's replies and events.
+  if (!is_own_page(webkit_web_view_get_uri(WEBKIT_WEB_VIEW(view)))) return;
+  webkit_web_view_evaluate_javascript(WEBKIT_WEB_VIEW(view), script.c_str(), static_cast<gssize>(script.size()),
+                                      nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+}  // namespace ulo::platform

@@ -1,0 +1,31 @@
+#pragma once
+// WebKitGTK pieces of the page host: one web context serving the `ulo` URI
+// scheme from the embedded assets, and one web view per window with the `ipc`
+// script message handler.
+
+#include <functional>
+#include <string>
+
+#include <webkit2/webkit2.h>
+
+#include "ulo/platform/linux/gtk_shell.hpp"
+
+namespace ulo::platform {
+
+// Owns the context; the asset source must outlive it.
+WebKitWebContext* create_page_context(const PageAssetSource& assets);
+
+struct PageViewOptions {
+  std::string url;
+  bool transparent = false;
+  // Messages the page posts to `ipc`, as text; called on the main thread.
+  std::function<void(const std::string&)> on_message;
+};
+
+// A floating reference the caller adds to a container. The options are kept
+// alive by the view.
+GtkWidget* create_page_view(WebKitWebContext* context, PageViewOptions options);
+
+void run_page_script(GtkWidget* view, const std::string& script);
+
+}  // namespace ulo::platform

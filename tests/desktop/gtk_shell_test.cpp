@@ -1,0 +1,276 @@
+// The GTK window shell on a private X display, checked from the X server's
+// side: floating panels that never take the focus, click-through, geometry,
+// desktop switches, and the page transport through a real web view.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <iostream>
+#include <thread>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+
+#include "ulo/platform/linux/gtk_shell.hpp"
+#include "x_display.hpp"
+
+namespace ulo::platform {
+namespace {
+
+// Every page posts a call at load, and echoes each reply back as a call.
+constexpr std::string_view test_page = R"html(<!doctype html><html><body style="background:transparent">
+<script>
+window.__uloIpcReply = (id, status, body) =>
+  window.webkit.messageHandlers.ipc.postMessage(JSON.stringify({id: id + 1, command: 'echo', args: {status, body}}));
+window.webkit.messageHandlers.ipc.postMessage(JSON.stringify({id: 1, command: 'ping', args: {}}));
+</script></body></html>)html";
+
+std::optional<PageAssetData> test_assets(std::string_view path) {
+  if (path == "/overlay.html" || path == "/index.html") return PageAssetData{"text/html", test_page};
+  return std::nullopt;
+}
+
+// Runs the GTK loop until `done` or the time is up.
+bool spin_until(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < end) {
+    while (g_main_context_iteration(nullptr, FALSE)) {
+    }
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+void spin_for(std::chrono::milliseconds time) {
+  spin_until([] { return false; }, time);
+}
+
+class Desktop {
+ public:
+  explicit Desktop(Display* x) : x_(x) {}
+
+  ::Window find_role(std::string_view role) const { return find_role(DefaultRootWindow(x_), role); }
+
+  bool viewable(::Window window) const {
+    XWindowAttributes attributes;
+    return XGetWindowAttributes(x_, window, &attributes) && attributes.map_state == IsViewable;
+  }
+
+  bool override_redirect(::Window window) const {
+    XWindowAttributes attributes;
+    return XGetWindowAttributes(x_, window, &attributes) && attributes.override_redirect;
+  }
+
+  ::Window active() const {
+    const auto values = property(DefaultRootWindow(x_), "_NET_ACTIVE_WINDOW");
+    return values.empty() ? 0 : static_cast<::Window>(values[0]);
+  }
+
+  void click(int x, int y) const {
+    XTestFakeMotionEvent(x_, -1, x, y, CurrentTime);
+    XTestFakeButtonEvent(x_, 1, True, CurrentTime);
+    XTestFakeButtonEvent(x_, 1, False, CurrentTime);
+    XSync(x_, False);
+  }
+
+  void switch_desktop(long number) const {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = DefaultRootWindow(x_);
+    event.xclient.message_type = XInternAtom(x_, "_NET_CURRENT_DESKTOP", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = number;
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(x_, DefaultRootWindow(x_), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XSync(x_, False);
+  }
+
+ private:
+  std::vector<long> property(::Window window, const char* name) const {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    std::vector<long> values;
+    if (XGetWindowProperty(x_, window, XInternAtom(x_, name, False), 0, 64, False, AnyPropertyType, &type, &format,
+                           &count, &after, &data) == Success &&
+        data != nullptr) {
+      if (format == 32) values.assign(reinterpret_cast<long*>(data), reinterpret_cast<long*>(data) + count);
+      XFree(data);
+    }
+    return values;
+  }
+
+  ::Window find_role(::Window window, std::string_view role) const {
+    XTextProperty text;
+    if (XGetTextProperty(x_, window, &text, XInternAtom(x_, "WM_WINDOW_ROLE", False)) && text.value != nullptr) {
+      const bool match = role == reinterpret_cast<const char*>(text.value);
+      XFree(text.value);
+      if (match) return window;
+    }
+    ::Window root = 0;
+    ::Window parent = 0;
+    ::Window* children = nullptr;
+    unsigned int count = 0;
+    ::Window found = 0;
+    if (XQueryTree(x_, window, &root, &parent, &children, &count)) {
+      for (unsigned int i = 0; i < count && found == 0; ++i) found = find_role(children[i], role);
+      if (children != nullptr) XFree(children);
+    }
+    return found;
+  }
+
+  Display* x_;
+};
+
+class GtkShellTest : public ::testing::Test {
+ public:
+  static inline WindowShell* shell = nullptr;
+  static inline PageHost* pages = nullptr;
+  static inline Display* x = nullptr;
+
+ protected:
+  Desktop desktop{x};
+};
+
+// A plain window under the overlay that counts the button presses it receives
+// (one click may arrive as more than one press event).
+struct WindowBelow {
+  WindowBelow() {
+    window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_default_size(GTK_WINDOW(window), 1920, 1080);
+    gtk_window_move(GTK_WINDOW(window), 0, 0);
+    gtk_widget_add_events(window, GDK_BUTTON_PRESS_MASK);
+    g_signal_connect(window, "button-press-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer data) {
+                       ++*static_cast<int*>(data);
+                       return FALSE;
+                     }),
+                     &clicks);
+    gtk_widget_show(window);
+    gtk_window_present(GTK_WINDOW(window));
+  }
+  ~WindowBelow() { gtk_widget_destroy(window); }
+  ::Window xid() const { return GDK_WINDOW_XID(gtk_widget_get_window(window)); }
+
+  GtkWidget* window;
+  int clicks = 0;
+};
+
+TEST_F(GtkShellTest, OverlayFloatsAboveWithoutTakingTheFocusAndLetsClicksThroughWhileIdle) {
+  WindowBelow below;
+  ASSERT_TRUE(spin_until([&] { return desktop.active() == below.xid(); })) << "the window below never got the focus";
+
+  ASSERT_TRUE(shell->configure_floating_panel("overlay"));
+  ASSERT_TRUE(shell->set_window_position("overlay", {720, 0}));
+  ASSERT_TRUE(shell->show_window("overlay"));
+  ASSERT_TRUE(shell->order_front("overlay"));
+  ASSERT_TRUE(shell->set_interactive("overlay", false));
+  const ::Window overlay = desktop.find_role("overlay");
+  ASSERT_NE(overlay, 0u);
+  ASSERT_TRUE(spin_until([&] { return desktop.viewable(overlay); }));
+  spin_for(std::chrono::milliseconds(300));
+
+  // Not managed by the window manager: above the others where it is raised,
+  // on every desktop, in no task list, never focused.
+  EXPECT_TRUE(desktop.override_redirect(overlay));
+  EXPECT_EQ(desktop.active(), below.xid());
+  EXPECT_FALSE(shell->has_focus());
+  EXPECT_EQ(shell->window_position("overlay").value(), (Point{720, 0}));
+  EXPECT_EQ(shell->window_outer_size("overlay").value(), (Size{480, 220}));
+
+  // Idle: a click on the overlay reaches the window below.
+  desktop.click(960, 100);
+  EXPECT_TRUE(spin_until([&] { return below.clicks > 0; }, std::chrono::seconds(3)));
+  spin_for(std::chrono::milliseconds(300));
+  // Interactive: the overlay takes it, and still not the focus.
+  ASSERT_TRUE(shell->set_interactive("overlay", true));
+  spin_for(std::chrono::milliseconds(200));
+  below.clicks = 0;
+  desktop.click(960, 100);
+  spin_for(std::chrono::milliseconds(800));
+  EXPECT_EQ(below.clicks, 0);
+  EXPECT_EQ(desktop.active(), below.xid());
+  // Outside the overlay, clicks reach the window below as always.
+  desktop.click(100, 600);
+  EXPECT_TRUE(spin_until([&] { return below.clicks > 0; }, std::chrono::seconds(3)));
+  ASSERT_TRUE(shell->hide_window("overlay"));
+}
+
+TEST_F(GtkShellTest, MonitorsPointerAndTopPanel) {
+  const auto monitors = shell->monitors().value();
+  ASSERT_EQ(monitors.size(), 1u);
+  EXPECT_EQ(monitors[0].frame, (Rect{0, 0, 1920, 1080}));
+  EXPECT_EQ(monitors[0].scale, 1.0);
+  const auto metrics = shell->notch_metrics(monitors[0]).value();
+  EXPECT_EQ(metrics.width, 200);
+  EXPECT_EQ(metrics.height, monitors[0].work_area.y > 0 ? monitors[0].work_area.y : 24);
+  EXPECT_FALSE(metrics.has_notch);
+
+  XWarpPointer(x, None, DefaultRootWindow(x), 0, 0, 0, 0, 300, 400);
+  XSync(x, False);
+  EXPECT_EQ(shell->pointer_position().value(), (Point{300, 400}));
+  EXPECT_FALSE(shell->window_position("nope").has_value());
+  EXPECT_FALSE(shell->show_window("nope").has_value());
+}
+
+TEST_F(GtkShellTest, DesktopSwitchesAreReported) {
+  int switches = 0;
+  ASSERT_TRUE(shell->watch_desktop_changes([&] { ++switches; }));
+  spin_for(std::chrono::milliseconds(100));
+  desktop.switch_desktop(1);
+  EXPECT_TRUE(spin_until([&] { return switches >= 1; }, std::chrono::seconds(3)));
+  desktop.switch_desktop(0);
+  EXPECT_TRUE(spin_until([&] { return switches >= 2; }, std::chrono::seconds(3)));
+}
+
+TEST_F(GtkShellTest, PagesCallTheBackEndAndReceiveReplies) {
+  std::vector<std::string> messages;
+  pages->on_page_message([&](const std::string& label, const std::string& text) {
+    if (label != "settings") return;
+    messages.push_back(text);
+    if (text.find("\"ping\"") != std::string::npos) {
+      (void)shell->run_script(label, "window.__uloIpcReply(1, 200, \"pong\");");
+    }
+  });
+  // The page may have loaded already; a reload makes it call again.
+  ASSERT_TRUE(shell->run_script("settings", "location.reload();"));
+  const std::string echo = R"({"id":2,"command":"echo","args":{"status":200,"body":"pong"}})";
+  ASSERT_TRUE(spin_until([&] { return std::find(messages.begin(), messages.end(), echo) != messages.end(); },
+                         std::chrono::seconds(30)));
+  EXPECT_EQ(messages.front(), R"({"id":1,"command":"ping","args":{}})");
+  pages->on_page_message(nullptr);
+}
+
+}  // namespace
+}  // namespace ulo::platform
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  const ulo::test::XDisplay display;
+  if (!display.error().empty()) {
+    std::cout << "SKIP: the desktop tests need Xvfb and openbox: " << display.error() << '\n';
+    return 0;
+  }
+  setenv("DISPLAY", display.name().c_str(), 1);
+  setenv("NO_AT_BRIDGE", "1", 1);
+  setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+  auto shell = ulo::platform::make_gtk_shell(ulo::platform::application_windows(), ulo::platform::test_assets);
+  if (!shell) {
+    std::cerr << "cannot start the GTK shell: " << shell.error() << '\n';
+    return 1;
+  }
+  ulo::platform::GtkShellTest::shell = shell->get();
+  ulo::platform::GtkShellTest::pages = dynamic_cast<ulo::platform::PageHost*>(shell->get());
+  ulo::platform::GtkShellTest::x = XOpenDisplay(nullptr);
+  const int result = RUN_ALL_TESTS();
+  XCloseDisplay(ulo::platform::GtkShellTest::x);
+  shell->reset();
+  return result;
+}

@@ -1,0 +1,87 @@
+# Helpers for the desktop end-to-end scripts: a private X display (Xvfb on a
+# free display number), openbox, a private session bus, the app on a temp
+# HOME; every process is stopped on every exit path. Source after lib.bash.
+
+desktop_pids=()
+screenshots_dir="${ULO_SCREENSHOTS:-$(dirname "$binary")/screenshots}"
+
+desktop_cleanup() {
+  [ -n "$app_pid" ] && kill -KILL "$app_pid" 2>/dev/null
+  local pid
+  for pid in "${desktop_pids[@]}"; do kill -TERM "$pid" 2>/dev/null; done
+  for pid in "${desktop_pids[@]}"; do wait "$pid" 2>/dev/null; done
+  rm -rf "$e2e_home"
+}
+trap 'desktop_cleanup' EXIT
+
+# Skips the script (exit 0 with a message) where no X server can run.
+require_desktop_tools() {
+  local tool
+  for tool in Xvfb openbox dbus-daemon xprop xwininfo xdotool import identify; do
+    command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed; no desktop test"; exit 0; }
+  done
+}
+
+# start_desktop: Xvfb + openbox + session bus; exports DISPLAY and
+# DBUS_SESSION_BUS_ADDRESS.
+start_desktop() {
+  require_desktop_tools
+  local fifo="$e2e_home/display"
+  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$fifo" 2>"$e2e_home/xvfb.log" &
+  desktop_pids+=($!)
+  for _ in $(seq 1 100); do [ -s "$fifo" ] && break; sleep 0.05; done
+  [ -s "$fifo" ] || fail "Xvfb did not start"
+  export DISPLAY=":$(head -n1 "$fifo")"
+  dbus-daemon --session --nofork --print-address=4 4>"$e2e_home/bus" 2>/dev/null &
+  desktop_pids+=($!)
+  for _ in $(seq 1 100); do [ -s "$e2e_home/bus" ] && break; sleep 0.05; done
+  export DBUS_SESSION_BUS_ADDRESS="$(head -n1 "$e2e_home/bus")"
+  HOME="$e2e_home" openbox >"$e2e_home/openbox.log" 2>&1 &
+  desktop_pids+=($!)
+  for _ in $(seq 1 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break; sleep 0.05; done
+  # Transparent windows need a compositor to look as they do on a desktop.
+  if command -v xcompmgr >/dev/null; then
+    xcompmgr >/dev/null 2>&1 &
+    desktop_pids+=($!)
+  fi
+  export NO_AT_BRIDGE=1
+}
+
+# start_desktop_app [ENV...]: the app on the private display, until ready.
+start_desktop_app() {
+  env HOME="$e2e_home" NO_COLOR=1 SPDLOG_LEVEL=debug "$@" "$binary" >"$e2e_home/app.log" 2>&1 &
+  app_pid=$!
+  wait_for_log "ulo-voice ready"
+}
+
+# window_of LABEL: the X window of the app's window with that label (its role).
+window_of() {
+  local id
+  for id in $(xdotool search --all --pid "$app_pid" 2>/dev/null); do
+    if xprop -id "$id" WM_WINDOW_ROLE 2>/dev/null | grep -q "= \"$1\""; then
+      echo "$id"
+      return 0
+    fi
+  done
+  return 1
+}
+
+map_state() { xwininfo -id "$1" | sed -n 's/.*Map State: //p'; }
+client_size() { xwininfo -id "$1" | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w "x" h}'; }
+window_title() { xprop -id "$1" _NET_WM_NAME | sed 's/^[^"]*"//; s/"$//'; }
+net_wm_state() { xprop -id "$1" _NET_WM_STATE; }
+active_window() { printf '%d' "$(xprop -root _NET_ACTIVE_WINDOW | sed 's/.*# //; s/,.*//')"; }
+
+# wait_until COMMAND...: retries for up to 5 s.
+wait_until() {
+  for _ in $(seq 1 50); do "$@" && return 0; sleep 0.1; done
+  return 1
+}
+
+is_viewable() { [ "$(map_state "$1")" = IsViewable ]; }
+is_hidden() { [ "$(map_state "$1")" != IsViewable ]; }
+
+screenshot() {
+  mkdir -p "$screenshots_dir"
+  import -window root "$screenshots_dir/$1.png" 2>/dev/null
+}
