@@ -12,7 +12,7 @@
 #include "app_fixture.hpp"
 #include "commands/command_table.hpp"
 #include "ulo/atomic_file.hpp"
-#include "ulo/platform/file_audio_host.hpp"
+#include "file_audio_host.hpp"
 #include "ulo/platform/login_item.hpp"
 
 namespace ulo::app {
