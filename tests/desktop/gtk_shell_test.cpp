@@ -253,7 +253,7 @@ TEST_F(GtkShellTest, PagesCallTheBackEndAndReceiveReplies) {
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
-  const ulo::test::XDisplay display;
+  const ulo::test::XDisplay display({.screen = "1920x1080x24"});
   if (!display.error().empty()) {
     std::cout << "SKIP: the desktop tests need Xvfb and openbox: " << display.error() << '\n';
     return 0;

@@ -29,14 +29,15 @@ wait_until test "$(active_window)" = "$onboarding"
 check "onboarding focused" "$onboarding" "$(active_window)"
 check "settings hidden at start" "IsUnMapped" "$(map_state "$settings")"
 check "tray panel hidden at start" "IsUnMapped" "$(map_state "$panel")"
-check "overlay hidden at start" "IsUnMapped" "$(map_state "$overlay")"
+# The overlay is prepared at start: on screen, idle and click-through.
+wait_until is_viewable "$overlay" || fail "overlay not prepared at start"
 check "onboarding not resizable" "720 by 560" \
   "$(xprop -id "$onboarding" WM_NORMAL_HINTS | sed -n 's/.*program specified maximum size: //p')"
 sleep 1
 screenshot desktop-onboarding
 
 # The pages reach the back end through the web view's message handler.
-wait_for_log 'page call answered window="onboarding" command="ping" status=200'
+wait_for_log 'page call answered window="onboarding" command="model_status" status=200'
 
 # The tray panel's "open" button: the settings window, shown and focused.
 check "tray_open_settings" "null" "$(invoke tray_open_settings)"

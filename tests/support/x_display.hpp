@@ -26,6 +26,7 @@ class XDisplay {
  public:
   struct Options {
     bool window_manager = true;
+    std::string screen = "1280x800x24";  // Xvfb's screen: width x height x depth
   };
 
   XDisplay() : XDisplay(Options{}) {}
@@ -34,7 +35,7 @@ class XDisplay {
       error_ = "Xvfb is not installed";
       return;
     }
-    if (!start_server()) return;
+    if (!start_server(options.screen)) return;
     if (options.window_manager && !start_window_manager()) return;
   }
 
@@ -122,7 +123,7 @@ class XDisplay {
     _exit(127);
   }
 
-  bool start_server() {
+  bool start_server(const std::string& screen) {
     int ready[2];
     if (pipe2(ready, O_CLOEXEC) != 0) {
       error_ = "cannot create a pipe";
@@ -135,7 +136,7 @@ class XDisplay {
       const int quiet = open("/dev/null", O_WRONLY);
       dup2(quiet, STDOUT_FILENO);
       dup2(quiet, STDERR_FILENO);
-      exec({"Xvfb", "-displayfd", "3", "-screen", "0", "1280x800x24", "-nolisten", "tcp", "-noreset"});
+      exec({"Xvfb", "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp", "-noreset"});
     }
     close(ready[1]);
     if (pid > 0) children_.push_back(pid);

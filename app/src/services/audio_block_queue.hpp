@@ -19,8 +19,10 @@
 
 namespace ulo::services {
 
-// 25.6 s of audio: a consumer busy that long is stuck, not slow.
-inline constexpr std::size_t kQueuedBlocks = 256;
+// Room for a whole dictation (the recording stops at 300 s), so no block is
+// ever dropped while the consumer catches up; pages are only touched as the
+// ring fills, so the unused room costs address space, not memory.
+inline constexpr std::size_t kQueuedBlocks = 3'072;
 
 struct BlockQueueState;
 
