@@ -8,6 +8,8 @@
 #include "commands/privacy.hpp"
 #include "commands/settings.hpp"
 #include "commands/shortcuts.hpp"
+#include "commands/transcription.hpp"
+#include "commands/window.hpp"
 
 namespace ulo::app {
 
@@ -22,6 +24,8 @@ CommandRouter build_command_table() {
   register_model_commands(router);
   register_cleanup_commands(router);
   register_shortcut_commands(router);
+  register_transcription_commands(router);
+  register_window_commands(router);
   return router;
 }
 

@@ -62,6 +62,7 @@ Result<Json> update_settings(const Args& args, AppState& state) {
   }
   if (auto saved = save_settings(state, settings); !saved) return std::unexpected(saved.error());
   emit_settings_updated(state, settings);
+  state.overlay.reposition_overlay();
   return to_json(settings);
 }
 
@@ -70,6 +71,7 @@ Result<Json> reset_settings(const Args&, AppState& state) {
   if (auto saved = save_settings(state, defaults); !saved) return std::unexpected(saved.error());
   state.settings.replace(defaults);
   emit_settings_updated(state, defaults);
+  state.overlay.reposition_overlay();
   return to_json(defaults);
 }
 

@@ -1,6 +1,7 @@
 #include "startup/setup_hook.hpp"
 
 #include "services/whisper_hydration.hpp"
+#include "sessions/hotkey_actions.hpp"
 #include "settings/settings_store.hpp"
 #include "shortcuts/registration.hpp"
 #include "state/app_state.hpp"
@@ -12,11 +13,8 @@ namespace {
 constexpr std::string_view target = "ulo_voice::startup";
 
 void start_hotkey_dispatcher(AppState& state) {
-  // The dictation and command sessions act on these events once they exist;
-  // until then the loop only records what it received.
-  state.dispatcher.install(std::make_shared<HotkeyDispatcher>([](HotkeyEvent event) {
-    log::debug("ulo_voice::hotkeys", "hotkey event received", {{"event", name_of(event)}});
-  }));
+  auto actions = std::make_shared<HotkeyActions>(state);
+  state.dispatcher.install(std::make_shared<HotkeyDispatcher>([actions](HotkeyEvent event) { actions->handle(event); }));
   if (auto registered = register_shortcuts_from_settings(state); !registered) {
     log::error(target, "failed to register recording shortcut", {{"error", registered.error().message()}});
   }
@@ -38,6 +36,8 @@ void run_setup_hook(AppState& state) {
   hydrate_recogniser(state.paths.models_dir(), state.recogniser);
   start_hotkey_dispatcher(state);
   show_first_window(state);
+  state.overlay.warm_overlay();
+  state.overlay.follow_desktop_changes();
   log::info(target, "ulo-voice ready");
 }
 

@@ -7,6 +7,9 @@
 #include <stop_token>
 
 #include "config/paths.hpp"
+#include "overlay/overlay_ctl.hpp"
+#include "sessions/command_session_slot.hpp"
+#include "sessions/dictation_controller.hpp"
 #include "events/event_bus.hpp"
 #include "runtime/runtime.hpp"
 #include "state/recogniser_slot.hpp"
@@ -47,6 +50,13 @@ struct AppState {
         history(std::move(history_connection)),
         stores(paths.data_dir),
         platform(std::move(services)) {}
+  // The key loop and the dictations use the runtime: they end before it does.
+  ~AppState() {
+    dispatcher.install(nullptr);
+    dictation.shut_down();
+  }
+  AppState(const AppState&) = delete;
+  AppState& operator=(const AppState&) = delete;
 
   const AppPaths paths;
   HistoryDb history;
@@ -55,6 +65,9 @@ struct AppState {
   EventBus events;
   KvStoreService stores;
   PlatformServices platform;
+  OverlayCtl overlay{*this};
+  CommandSessionSlot command_session;
+  DictationController dictation{*this};
   HotkeyDispatcherSlot dispatcher;
   Runtime runtime;
   std::stop_source quitting;  // requested at shut-down: long transfers end early

@@ -1,0 +1,96 @@
+#include "services/focused_app.hpp"
+
+#include <chrono>
+#include <memory>
+
+#include "runtime/runtime.hpp"
+#include "ulo/log.hpp"
+
+namespace ulo::app {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr std::string_view target = "ulo_voice::focused_app";
+constexpr int focus_polls = 12;
+constexpr auto poll_interval = 120ms;
+// Gives the application that came back time to accept keys.
+constexpr auto settle_after_return = 150ms;
+
+AppError input_error(const platform::InputError& error) {
+  return AppError(error.kind == platform::InputErrorKind::keyboard ? ErrorKind::keyboard : ErrorKind::internal,
+                  error.message);
+}
+
+// One focus return in progress: the polls left and the promise to keep.
+struct FocusReturn {
+  Runtime& runtime;
+  platform::DesktopInput& input;
+  platform::FocusedApp origin;
+  std::promise<void> finished;
+  int polls_left = focus_polls;
+};
+
+bool is_in_front(platform::DesktopInput& input, const platform::FocusedApp& app) {
+  const auto front = input.frontmost_application();
+  return front && front->bundle_id == app.bundle_id;
+}
+
+void conclude(const std::shared_ptr<FocusReturn>& run, bool refocused) {
+  log::info(target, "retour de focus avant collage", {{"origin", run->origin.bundle_id}, {"refocused", refocused}});
+  run->runtime.post_after(settle_after_return, [run] { run->finished.set_value(); });
+}
+
+void poll(const std::shared_ptr<FocusReturn>& run) {
+  run->runtime.post_after(poll_interval, [run] {
+    run->runtime.post_blocking([run] {
+      if (is_in_front(run->input, run->origin)) return conclude(run, true);
+      if (--run->polls_left == 0) return conclude(run, false);
+      poll(run);
+    });
+  });
+}
+
+}  // namespace
+
+bool own_application_focused(platform::DesktopInput& input, const platform::WindowShell& shell) {
+  if (input.frontmost_application()) return input.own_application_focused();
+  return shell.has_focus();
+}
+
+std::future<void> return_focus(Runtime& runtime, platform::DesktopInput& input,
+                               std::optional<platform::FocusedApp> origin) {
+  auto run = std::make_shared<FocusReturn>(runtime, input, origin.value_or(platform::FocusedApp{}));
+  auto finished = run->finished.get_future();
+  const auto current = origin ? input.frontmost_application() : std::nullopt;
+  if (!origin || (current && current->bundle_id == origin->bundle_id)) {
+    run->finished.set_value();
+    return finished;
+  }
+  log::info(target, "focus déplacé pendant la dictée — réactivation de l'app d'origine",
+            {{"origin", origin->bundle_id}, {"current", current ? current->bundle_id : std::string("none")}});
+  if (auto activated = input.activate(*origin); !activated) {
+    log::warn(target, "open -b a échoué — collage au focus courant",
+              {{"error", activated.error()}, {"origin", origin->bundle_id}});
+    run->finished.set_value();
+    return finished;
+  }
+  poll(run);
+  return finished;
+}
+
+Result<void> insert_text(platform::DesktopInput& input, std::string_view text, unsigned typing_delay_ms) {
+  if (!input.can_synthesise_keys()) return fail(ErrorKind::keyboard, std::string(kAccessibilityMissing));
+  if (text.empty()) return {};
+  auto snapshot = input.clipboard_snapshot();
+  auto pasted = input.paste_text(text, snapshot ? std::move(*snapshot) : platform::ClipboardSnapshot{});
+  if (pasted) return {};
+  log::warn(target, "collage impossible, repli sur la frappe simulée", {{"paste_error", pasted.error().message}});
+  if (auto typed = input.type_text(text, typing_delay_ms); !typed) {
+    auto error = input_error(typed.error());
+    return fail(error.kind(), "typing failed: " + error.detail());
+  }
+  return {};
+}
+
+}  // namespace ulo::app

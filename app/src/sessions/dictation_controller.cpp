@@ -1,0 +1,280 @@
+#include "sessions/dictation_controller.hpp"
+
+#include <pthread.h>
+
+#include "overlay/overlay_ctl.hpp"
+#include "privacy/privacy_drain.hpp"
+#include "services/cleanup.hpp"
+#include "services/focused_app.hpp"
+#include "state/app_state.hpp"
+#include "ulo/db/history.hpp"
+#include "ulo/llm/cleanup_prompt.hpp"
+#include "ulo/llm/unicode_text.hpp"
+#include "ulo/log.hpp"
+#include "vocab/learning.hpp"
+
+namespace ulo::app {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+constexpr std::string_view target = "ulo_voice::dictation";
+constexpr auto error_dismissal = 2'400ms;
+constexpr auto done_dismissal = 700ms;
+constexpr std::string_view no_model = "Modèle Whisper non chargé. Téléchargez-le dans Réglages, onglet Général.";
+
+std::int64_t elapsed_ms(Clock::time_point since) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - since).count();
+}
+
+void store_history(AppState& state, const DictationResult& result) {
+  if (llm::trim(result.text).empty() && llm::trim(result.raw_text).empty()) return;
+  const db::history::NewHistoryEntry entry{result.text, result.raw_text, result.duration_ms, result.language,
+                                           result.app_context};
+  std::lock_guard lock(state.history.mutex);
+  if (auto stored = db::history::insert(state.history.connection, entry); !stored) {
+    log::error(target, "échec d'insertion dans l'historique", {{"error", stored.error()}});
+  }
+}
+
+}  // namespace
+
+SessionWorker::SessionWorker(std::function<Outcome()> body)
+    : thread_([this, body = std::move(body)] {
+        pthread_setname_np(pthread_self(), "ulo-voice-dictee");
+        try {
+          promise_.set_value(body());
+        } catch (...) {
+          promise_.set_exception(std::current_exception());
+        }
+      }) {}
+
+SessionWorker::~SessionWorker() {
+  if (thread_.joinable()) thread_.join();
+}
+
+bool SessionWorker::completed() const { return outcome_.wait_for(0s) == std::future_status::ready; }
+
+std::expected<SessionWorker::Outcome, std::string> SessionWorker::wait() {
+  try {
+    return outcome_.get();
+  } catch (const std::exception& crash) {
+    return std::unexpected(std::string("dictation worker crashed: ") + crash.what());
+  } catch (...) {
+    return std::unexpected(std::string("dictation worker crashed"));
+  }
+}
+
+DictationController::DictationController(AppState& state) : app_(state) {}
+
+DictationController::~DictationController() { shut_down(); }
+
+void DictationController::set_recogniser_source(RecogniserSource source) {
+  std::lock_guard lock(source_mutex_);
+  recogniser_source_ = std::move(source);
+}
+
+std::shared_ptr<const Recogniser> DictationController::recogniser() const {
+  {
+    std::lock_guard lock(source_mutex_);
+    if (recogniser_source_) return recogniser_source_();
+  }
+  auto engine = app_.recogniser.get();
+  if (!engine) return nullptr;
+  return std::make_shared<WhisperRecogniser>(std::move(*engine));
+}
+
+void DictationController::in_background(std::function<void()> work) {
+  {
+    std::lock_guard lock(background_mutex_);
+    ++background_running_;
+  }
+  app_.runtime.post_blocking([this, work = std::move(work)] {
+    try {
+      work();
+    } catch (const std::exception& error) {
+      log::error(target, "background dictation work failed", {{"error", error.what()}});
+    }
+    std::lock_guard lock(background_mutex_);
+    --background_running_;
+    background_done_.notify_all();
+  });
+}
+
+void DictationController::shut_down() {
+  if (auto handle = take_if([](const SessionHandle&) { return true; })) {
+    handle->stop->send();
+    (void)handle->worker->wait();
+  }
+  std::unique_lock lock(background_mutex_);
+  background_done_.wait(lock, [this] { return background_running_ == 0; });
+}
+
+void DictationController::reap(SessionHandle handle) {
+  handle.stop->send();
+  in_background([this, handle = std::move(handle)] {
+    if (auto finished = finish(handle); !finished) {
+      log::warn(target, "reaped session finished with error", {{"error", finished.error().message()}});
+    }
+  });
+}
+
+Result<SessionSnapshot> DictationController::snapshot(std::uint64_t epoch) {
+  const auto settings = app_.settings.get();
+  SessionSnapshot snapshot;
+  snapshot.language = settings.language;
+  snapshot.auto_punctuation = settings.auto_punctuation;
+  snapshot.custom_vocabulary = settings.custom_vocabulary;
+  snapshot.snippets = settings.snippets;
+  snapshot.live_transcription = settings.live_transcription;
+  snapshot.cleanup_model = settings.cleanup_model;
+  snapshot.cleanup_on = settings.cleanup_enabled && !settings.local_only;
+  snapshot.typing_delay_ms = settings.typing_delay_ms;
+  if (snapshot.cleanup_on) {
+    const bool has_key = cleanup::read_key(*app_.platform.secrets).has_value();
+    app_.runtime.post_blocking([has_key] { cleanup::warm_up(has_key); });
+  }
+  snapshot.recogniser = recogniser();
+  if (!snapshot.recogniser) {
+    const AppError error(ErrorKind::transcription, std::string(no_model));
+    app_.events.emit("app:error", error.to_json());
+    app_.overlay.set_overlay_state(epoch, overlay_state::error);
+    app_.overlay.schedule_overlay_dismissal(epoch, error_dismissal);
+    return std::unexpected(error);
+  }
+  snapshot.focused = app_.platform.input->frontmost_application();
+  const auto bundle_id = snapshot.app_context();
+  if (const auto* profile = cleanup::matching_profile(settings.app_profiles, bundle_id)) {
+    snapshot.profile_label = profile->label;
+  }
+  snapshot.context_line = cleanup::select_profile(settings.app_profiles, bundle_id);
+  return snapshot;
+}
+
+Result<std::uint64_t> DictationController::start() {
+  {
+    std::lock_guard lock(slot_mutex_);
+    // A start in progress holds the slot too: two starts never both record.
+    if (starting_ || (slot_ && !slot_->worker->completed())) {
+      return fail(ErrorKind::transcription, "a recording session is already in progress");
+    }
+    if (slot_) reap(*std::exchange(slot_, std::nullopt));
+    starting_ = true;
+  }
+  const auto epoch = app_.overlay.surface_overlay();
+  app_.overlay.set_overlay_state(epoch, overlay_state::listening);
+  auto taken = snapshot(epoch);
+  if (!taken) {
+    std::lock_guard lock(slot_mutex_);
+    starting_ = false;
+    return std::unexpected(taken.error());
+  }
+  auto cancelled = std::make_shared<std::atomic<bool>>(false);
+  {
+    std::lock_guard lock(cancel_mutex_);
+    cancel_flag_ = cancelled;
+  }
+  auto context = std::make_shared<WorkerContext>(
+      WorkerContext{std::move(*taken), epoch, std::make_shared<StopSignal>(), cancelled});
+  SessionHandle handle{context->stop, epoch, nullptr, Clock::now()};
+  handle.worker = std::make_shared<SessionWorker>(
+      [this, context] { return run_dictation_worker(app_, *context); });
+  std::lock_guard lock(slot_mutex_);
+  slot_ = std::move(handle);
+  starting_ = false;
+  return epoch;
+}
+
+bool DictationController::is_recording() const {
+  std::lock_guard lock(slot_mutex_);
+  return slot_ && !slot_->worker->completed();
+}
+
+std::optional<SessionHandle> DictationController::take_if(const std::function<bool(const SessionHandle&)>& wanted) {
+  std::lock_guard lock(slot_mutex_);
+  if (!slot_ || !wanted(*slot_)) return std::nullopt;
+  return std::exchange(slot_, std::nullopt);
+}
+
+std::optional<SessionHandle> DictationController::take() {
+  auto handle = take_if([](const SessionHandle&) { return true; });
+  if (!handle) return std::nullopt;
+  handle->stop->send();
+  app_.overlay.set_overlay_state(handle->overlay_epoch, overlay_state::processing);
+  return handle;
+}
+
+Result<DictationResult> DictationController::stop() {
+  auto handle = take();
+  if (!handle) return fail(ErrorKind::transcription, "no recording session in progress");
+  return finish(*handle);
+}
+
+Result<DictationResult> DictationController::finish(const SessionHandle& handle) {
+  auto& overlay = app_.overlay;
+  auto outcome = handle.worker->wait();
+  if (!outcome || !*outcome) {
+    if (outcome) app_.events.emit("app:error", outcome->error().to_json());
+    overlay.set_overlay_state(handle.overlay_epoch, overlay_state::error);
+    overlay.schedule_overlay_dismissal(handle.overlay_epoch, error_dismissal);
+    if (!outcome) return fail(ErrorKind::internal, outcome.error());
+    return std::unexpected(outcome->error());
+  }
+  auto result = std::move(**outcome);
+  if (result.duration_ms == 0) result.duration_ms = elapsed_ms(handle.started_at);
+  store_history(app_, result);
+  overlay.set_overlay_state(handle.overlay_epoch, overlay_state::done);
+  overlay.schedule_overlay_dismissal(handle.overlay_epoch, done_dismissal);
+  app_.runtime.post_blocking([this] { detect_new_terms(app_); });
+  drain_privacy_counter(app_);
+  return result;
+}
+
+bool DictationController::confirm() {
+  auto handle = take();
+  if (!handle) return false;
+  in_background([this, handle = std::move(*handle)] {
+    if (auto finished = finish(handle); !finished) {
+      log::warn(target, "overlay_confirm dictation finish_stop failed", {{"error", finished.error().message()}});
+    }
+  });
+  return true;
+}
+
+bool DictationController::cancel_taken(std::optional<SessionHandle> handle, std::uint64_t epoch_before) {
+  if (handle) {
+    handle->stop->send();
+    app_.overlay.set_overlay_state(handle->overlay_epoch, overlay_state::processing);
+    in_background([this, handle = std::move(*handle)] {
+      if (auto finished = finish(handle); !finished) {
+        log::warn(target, "overlay_cancel dictation tail error", {{"error", finished.error().message()}});
+      }
+    });
+  }
+  // A dictation surfaced since the cancel began keeps its overlay.
+  app_.overlay.dismiss_overlay(epoch_before);
+  return handle.has_value();
+}
+
+bool DictationController::cancel() {
+  const auto epoch_before = app_.overlay.epoch();
+  {
+    std::lock_guard lock(cancel_mutex_);
+    if (cancel_flag_) cancel_flag_->store(true);
+  }
+  return cancel_taken(take_if([](const SessionHandle&) { return true; }), epoch_before);
+}
+
+bool DictationController::cancel_epoch(std::uint64_t epoch) {
+  const auto epoch_before = app_.overlay.epoch();
+  auto handle = take_if([epoch](const SessionHandle& running) { return running.overlay_epoch == epoch; });
+  if (!handle) return false;
+  {
+    std::lock_guard lock(cancel_mutex_);
+    if (cancel_flag_) cancel_flag_->store(true);
+  }
+  return cancel_taken(std::move(handle), epoch_before);
+}
+
+}  // namespace ulo::app

@@ -1,0 +1,206 @@
+#include "sessions/dictation_worker.hpp"
+
+#include <chrono>
+
+#include "overlay/overlay_ctl.hpp"
+#include "services/audio_stream.hpp"
+#include "services/focused_app.hpp"
+#include "sessions/live_cleanup.hpp"
+#include "sessions/segmenter.hpp"
+#include "state/app_state.hpp"
+#include "ulo/itn.hpp"
+#include "ulo/llm/unicode_text.hpp"
+#include "ulo/log.hpp"
+#include "ulo/snippets.hpp"
+#include "ulo/vocab_correct.hpp"
+
+namespace ulo::app {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+constexpr std::string_view target = "ulo_voice::dictation";
+// How often the recording loop looks at the stop signal while no block comes.
+constexpr auto stop_poll = 10ms;
+constexpr auto error_dismissal = 2'400ms;
+
+std::string join_two(const std::string& first, const std::string& second) {
+  if (first.empty()) return second;
+  if (second.empty()) return first;
+  return first + " " + second;
+}
+
+std::string join_all(const std::vector<std::string>& texts) {
+  std::string out;
+  for (const auto& text : texts) out = join_two(out, text);
+  return out;
+}
+
+// Feeds every block to the segmenter until the queue closes or the safety
+// cap is reached; the stop signal stops the capture, whose queued blocks are
+// still taken.
+void record(services::AudioStream& stream, Segmenter& segmenter, const StopSignal& stop) {
+  auto receiver = *stream.take_receiver();
+  bool stopping = false;
+  for (;;) {
+    if (!stopping && stop.sent.load()) {
+      stream.stop();
+      stopping = true;
+    }
+    if (!receiver.wait_for(stop_poll)) continue;
+    auto block = receiver.try_receive();
+    if (!block) {
+      if (receiver.finished()) break;
+      continue;
+    }
+    if (!segmenter.on_block(*block)) break;
+  }
+  stream.stop();
+}
+
+std::string processed_text(const SessionSnapshot& snapshot, const std::string& raw) {
+  const auto focused_app = snapshot.profile_label ? std::optional<std::string_view>(*snapshot.profile_label)
+                                                  : std::nullopt;
+  auto text = vocab_correct::correct(raw, snapshot.custom_vocabulary);
+  return snippets::expand(itn::normalize(text), snapshot.snippets, focused_app);
+}
+
+void insert_final_text(AppState& state, const SessionSnapshot& snapshot, const std::string& text) {
+  auto& input = *state.platform.input;
+  return_focus(state.runtime, input, snapshot.focused).wait();
+  if (own_application_focused(input, *state.platform.shell)) {
+    log::warn(target, "insertion skipped: Ulo Voice has focus");
+    state.events.emit("app:error", {{"code", "keyboard"}, {"message", "Aurelo a le focus, insertion ignorée."}});
+    return;
+  }
+  auto inserted = state.runtime.spawn_blocking(
+      [&input, &text, delay = snapshot.typing_delay_ms] { return insert_text(input, text, delay); });
+  try {
+    if (auto outcome = inserted.get(); !outcome) {
+      log::error(target, "insertion du texte échouée", {{"error", outcome.error().message()}});
+      state.events.emit("app:error", outcome.error().to_json());
+    }
+  } catch (const std::exception& crash) {
+    log::error(target, "insertion task crashed", {{"join_error", crash.what()}});
+  }
+}
+
+class DictationRun {
+ public:
+  DictationRun(AppState& state, const WorkerContext& context) : state_(state), context_(context) {}
+
+  Result<DictationResult> run();
+
+ private:
+  Result<std::string> final_pass(const std::vector<std::int16_t>& tail, bool has_committed);
+  std::string cleaned_text(const std::string& processed, const std::string& tail_text);
+  bool cancelled(std::string_view message) const;
+
+  AppState& state_;
+  const WorkerContext& context_;
+  const SessionSnapshot& snapshot_ = context_.snapshot;
+  Clock::time_point started_ = Clock::now();
+  RecordingState recording_;
+  std::unique_ptr<LiveCleanup> cleanup_;
+};
+
+Result<DictationResult> DictationRun::run() {
+  auto stream = services::AudioStream::start(state_.platform.audio, std::nullopt);
+  if (!stream) {
+    state_.events.emit("app:error", stream.error().to_json());
+    state_.overlay.set_overlay_state(context_.epoch, overlay_state::error);
+    state_.overlay.schedule_overlay_dismissal(context_.epoch, error_dismissal);
+    return std::unexpected(stream.error());
+  }
+  if (snapshot_.cleanup_on) {
+    cleanup_ = std::make_unique<LiveCleanup>(state_, snapshot_, [this](const std::string& text) {
+      send_partial(state_, context_.epoch, text);
+    });
+  }
+  {
+    Segmenter segmenter(state_, context_, recording_, cleanup_.get());
+    record(*stream, segmenter, *context_.stop);
+  }
+  recording_.wait_for_segments();
+
+  std::vector<std::int16_t> tail;
+  std::size_t length = 0;
+  std::size_t committed = 0;
+  {
+    std::lock_guard lock(recording_.samples_mutex);
+    length = recording_.samples.size();
+    committed = std::min<std::size_t>(recording_.committed.load(), length);
+    tail.assign(recording_.samples.begin() + static_cast<std::ptrdiff_t>(committed), recording_.samples.end());
+  }
+  std::vector<std::string> committed_texts;
+  {
+    std::lock_guard lock(recording_.texts_mutex);
+    committed_texts = recording_.committed_texts;
+  }
+  if (tail.empty() && committed_texts.empty()) return DictationResult{};
+  log::debug(target, "passe finale sur la fin de dictée",
+             {{"committed_seconds", committed / 16'000}, {"tail_seconds", (length - committed) / 16'000}});
+
+  auto tail_text = final_pass(tail, !committed_texts.empty());
+  if (!tail_text) return std::unexpected(tail_text.error());
+  const auto processed = processed_text(snapshot_, join_two(join_all(committed_texts), *tail_text));
+  if (cancelled("dictée annulée (avant cleanup) — collage sauté")) return DictationResult{};
+  const auto final_text = cleaned_text(processed, *tail_text);
+  if (cancelled("dictée annulée (avant collage) — collage et historique sautés")) return DictationResult{};
+
+  if (!final_text.empty()) insert_final_text(state_, snapshot_, final_text);
+  const auto duration_ms =
+      length > 0 ? static_cast<std::int64_t>(length / 16)
+                 : std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started_).count();
+  if (!final_text.empty()) {
+    state_.events.emit("transcription:final",
+                       {{"text", final_text}, {"isFinal", true}, {"confidence", 1.0}, {"durationMs", duration_ms}});
+  }
+  return DictationResult{final_text, duration_ms, snapshot_.language, snapshot_.app_context(), processed};
+}
+
+Result<std::string> DictationRun::final_pass(const std::vector<std::int16_t>& tail, bool has_committed) {
+  if (tail.empty()) return std::string();
+  auto request = transcribe_request(snapshot_, tail);
+  auto transcript = state_.runtime
+                        .spawn_blocking([recogniser = snapshot_.recogniser, request = std::move(request)] {
+                          return recognise(*recogniser, request);
+                        })
+                        .get();
+  if (transcript) return std::string(llm::trim(transcript->text));
+  if (!has_committed) return std::unexpected(transcript.error());
+  log::warn(target, "passe finale échouée, on garde les segments committés",
+            {{"error", transcript.error().message()}});
+  return std::string();
+}
+
+std::string DictationRun::cleaned_text(const std::string& processed, const std::string& tail_text) {
+  if (!cleanup_) {
+    send_partial(state_, context_.epoch, processed);
+    return processed;
+  }
+  if (!tail_text.empty()) cleanup_->add(tail_text);
+  if (auto cleaned = cleanup_->finish()) return *cleaned;
+  log::warn(target, "worker de nettoyage perdu — texte restauré utilisé");
+  return processed;
+}
+
+bool DictationRun::cancelled(std::string_view message) const {
+  if (!context_.cancelled->load()) return false;
+  log::info(target, message);
+  return true;
+}
+
+}  // namespace
+
+void send_partial(AppState& state, std::uint64_t epoch, const std::string& text) {
+  if (text.empty() || state.overlay.epoch() != epoch) return;
+  state.events.emit("transcription:partial", {{"text", text}, {"isFinal", false}, {"confidence", 0.9}});
+}
+
+Result<DictationResult> run_dictation_worker(AppState& state, const WorkerContext& context) {
+  return DictationRun(state, context).run();
+}
+
+}  // namespace ulo::app

@@ -1,0 +1,37 @@
+#pragma once
+// The session worker of one dictation: it records from the default
+// microphone, cuts and recognises segments while the user speaks, and once
+// stopped recognises the tail, runs the text steps and the cleanup, and
+// inserts the text.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+#include "sessions/dictation_types.hpp"
+#include "ulo/error.hpp"
+
+namespace ulo::app {
+
+struct AppState;
+
+// The one-shot stop signal; the worker checks it between audio blocks.
+struct StopSignal {
+  std::atomic<bool> sent{false};
+  void send() { sent.store(true); }
+};
+
+struct WorkerContext {
+  SessionSnapshot snapshot;
+  std::uint64_t epoch = 0;
+  std::shared_ptr<StopSignal> stop;
+  std::shared_ptr<std::atomic<bool>> cancelled;
+};
+
+// Blocks for the whole dictation; run it on a thread of its own.
+Result<DictationResult> run_dictation_worker(AppState& state, const WorkerContext& context);
+
+// "transcription:partial", sent only while the overlay still belongs to `epoch`.
+void send_partial(AppState& state, std::uint64_t epoch, const std::string& text);
+
+}  // namespace ulo::app

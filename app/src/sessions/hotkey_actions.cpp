@@ -1,0 +1,60 @@
+#include "sessions/hotkey_actions.hpp"
+
+#include "state/app_state.hpp"
+#include "ulo/log.hpp"
+
+namespace ulo::app {
+namespace {
+
+constexpr std::string_view target = "ulo_voice::hotkeys";
+
+void report(AppState& state, std::string_view message, const AppError& error) {
+  log::error(target, message, {{"error", error.message()}});
+  state.events.emit("app:error", error.to_json());
+}
+
+}  // namespace
+
+void HotkeyActions::start_dictation() {
+  started_by_press_.reset();
+  auto started = state_.dictation.start();
+  if (!started) return report(state_, "start_recording from shortcut failed", started.error());
+  started_by_press_ = *started;
+}
+
+void HotkeyActions::stop_dictation() {
+  auto handle = state_.dictation.take();
+  if (!handle) return;
+  state_.dictation.in_background([this, handle = std::move(*handle)] {
+    if (auto finished = state_.dictation.finish(handle); !finished) {
+      report(state_, "stop_recording from shortcut failed", finished.error());
+    }
+  });
+}
+
+void HotkeyActions::handle(HotkeyEvent event) {
+  const auto mode = state_.settings.read([](const VoiceSettings& settings) { return settings.mode; });
+  switch (event) {
+    case HotkeyEvent::RecordPressed:
+      if (mode == RecordMode::toggle && state_.dictation.is_recording()) {
+        started_by_press_.reset();
+        return stop_dictation();
+      }
+      return start_dictation();
+    case HotkeyEvent::RecordReleased:
+      if (mode == RecordMode::hold) stop_dictation();
+      return;
+    case HotkeyEvent::RecordInterrupted:
+      // The hold was typing (AltGr): what this press started is dropped.
+      if (started_by_press_) state_.dictation.cancel_epoch(*std::exchange(started_by_press_, std::nullopt));
+      return;
+    case HotkeyEvent::CommandPressed:
+    case HotkeyEvent::CommandReleased:
+    case HotkeyEvent::CommandInterrupted:
+      // Command mode has no session yet: the event is only recorded.
+      log::debug(target, "hotkey event received", {{"event", name_of(event)}});
+      return;
+  }
+}
+
+}  // namespace ulo::app

@@ -1,0 +1,30 @@
+#pragma once
+// What the dispatcher loop does with each key event: starts are waited for,
+// stops finish in the background, so a release always finds the dictation
+// its press started and a slow finish never delays the next press.
+
+#include <cstdint>
+#include <optional>
+
+#include "shortcuts/hotkey_dispatcher.hpp"
+
+namespace ulo::app {
+
+struct AppState;
+
+class HotkeyActions {
+ public:
+  explicit HotkeyActions(AppState& state) : state_(state) {}
+  // Called by the dispatcher loop only, one event at a time.
+  void handle(HotkeyEvent event);
+
+ private:
+  void start_dictation();
+  void stop_dictation();
+
+  AppState& state_;
+  // The overlay epoch of the dictation that the latest press started.
+  std::optional<std::uint64_t> started_by_press_;
+};
+
+}  // namespace ulo::app

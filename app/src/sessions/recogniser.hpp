@@ -1,0 +1,35 @@
+#pragma once
+// What a dictation recognises its audio with: the loaded whisper engine in
+// the application, a scripted stand-in in tests.
+
+#include <future>
+#include <memory>
+
+#include "services/whisper_local.hpp"
+
+namespace ulo::app {
+
+class Recogniser {
+ public:
+  virtual ~Recogniser() = default;
+  // Blocking; errors are of the transcription kind.
+  virtual Result<Transcript> transcribe(const TranscribeRequest& request) const = 0;
+};
+
+class WhisperRecogniser final : public Recogniser {
+ public:
+  explicit WhisperRecogniser(WhisperEngine engine) : engine_(std::move(engine)) {}
+  Result<Transcript> transcribe(const TranscribeRequest& request) const override {
+    return engine_.transcribe(request);
+  }
+
+ private:
+  WhisperEngine engine_;
+};
+
+// The recognition on the runtime's blocking pool; an exception escaping it
+// becomes the transcription error "whisper task crashed: {error}".
+std::future<Result<Transcript>> recognise_async(Runtime& runtime, std::shared_ptr<const Recogniser> recogniser,
+                                                TranscribeRequest request);
+
+}  // namespace ulo::app

@@ -1,0 +1,119 @@
+#include "sessions/segmenter.hpp"
+
+#include "sessions/live_cleanup.hpp"
+#include "state/app_state.hpp"
+#include "ulo/audio/levels.hpp"
+#include "ulo/itn.hpp"
+#include "ulo/llm/unicode_text.hpp"
+#include "ulo/log.hpp"
+#include "ulo/vocab_correct.hpp"
+
+namespace ulo::app {
+namespace {
+
+constexpr std::string_view target = "ulo_voice::dictation";
+
+std::string joined(const std::vector<std::string>& texts) {
+  std::string out;
+  for (const auto& text : texts) {
+    if (text.empty()) continue;
+    if (!out.empty()) out += ' ';
+    out += text;
+  }
+  return out;
+}
+
+}  // namespace
+
+void RecordingState::wait_for_segments() {
+  // Segments started meanwhile join the list; they are taken on the next turn.
+  for (;;) {
+    std::vector<std::future<void>> started;
+    {
+      std::lock_guard lock(pending_mutex);
+      started.swap(pending);
+    }
+    if (started.empty()) return;
+    for (auto& segment : started) segment.wait();
+  }
+}
+
+TranscribeRequest transcribe_request(const SessionSnapshot& snapshot, std::vector<std::int16_t> samples) {
+  return {std::move(samples), snapshot.custom_vocabulary, snapshot.language, snapshot.auto_punctuation};
+}
+
+Result<Transcript> recognise(const Recogniser& recogniser, const TranscribeRequest& request) {
+  try {
+    return recogniser.transcribe(request);
+  } catch (const std::exception& crash) {
+    return fail(ErrorKind::transcription, std::string("whisper task crashed: ") + crash.what());
+  } catch (...) {
+    return fail(ErrorKind::transcription, "whisper task crashed: unknown exception");
+  }
+}
+
+bool Segmenter::on_block(const audio::AudioBlock& block) {
+  const auto levels = audio::block_levels(block);
+  state_.events.emit("audio:volume", {{"rms", levels.rms},
+                                      {"peak", levels.peak},
+                                      {"f0", levels.f0 ? nlohmann::ordered_json(*levels.f0) : nullptr}});
+  std::size_t length = 0;
+  {
+    std::lock_guard lock(recording_.samples_mutex);
+    recording_.samples.insert(recording_.samples.end(), block.begin(), block.end());
+    length = recording_.samples.size();
+  }
+  planner_.observe(length, levels.rms);
+  if (planner_.cut_wanted(recording_.committed.load()) && !recording_.in_flight.exchange(true)) {
+    if (auto cut = planner_.take_cut(recording_.committed.load())) {
+      start_segment(*cut);
+    } else {
+      recording_.in_flight.store(false);
+    }
+  }
+  if (length >= kSafetyCapSamples) {
+    log::warn(target, "recording hit the safety cap — stopping capture", {{"seconds", 300}});
+    return false;
+  }
+  return true;
+}
+
+void Segmenter::start_segment(const Cut& cut) {
+  std::vector<std::int16_t> samples;
+  {
+    std::lock_guard lock(recording_.samples_mutex);
+    samples.assign(recording_.samples.begin() + static_cast<std::ptrdiff_t>(cut.from),
+                   recording_.samples.begin() + static_cast<std::ptrdiff_t>(cut.to));
+  }
+  log::debug(target, "pré-transcription d'un segment",
+             {{"from_sample", cut.from}, {"to_sample", cut.to}, {"seconds", (cut.to - cut.from) / 16'000},
+              {"forced", cut.forced}});
+  std::lock_guard lock(recording_.pending_mutex);
+  recording_.pending.push_back(state_.runtime.spawn_blocking(
+      [this, cut, samples = std::move(samples)]() mutable { recognise_segment(cut, std::move(samples)); }));
+}
+
+void Segmenter::recognise_segment(const Cut& cut, std::vector<std::int16_t> samples) {
+  const auto& snapshot = context_.snapshot;
+  auto transcript = recognise(*snapshot.recogniser, transcribe_request(snapshot, std::move(samples)));
+  if (!transcript) {
+    log::warn(target, "pré-transcription échouée, le segment repartira dans la passe finale",
+              {{"error", transcript.error().message()}});
+    recording_.in_flight.store(false);
+    return;
+  }
+  const std::string text(llm::trim(transcript->text));
+  std::string committed_text;
+  {
+    std::lock_guard lock(recording_.texts_mutex);
+    if (!text.empty()) recording_.committed_texts.push_back(text);
+    committed_text = joined(recording_.committed_texts);
+  }
+  if (!text.empty() && cleanup_ != nullptr) cleanup_->add(text);
+  recording_.committed.store(cut.to);
+  send_partial(state_, context_.epoch,
+               itn::normalize(vocab_correct::correct(committed_text, snapshot.custom_vocabulary)));
+  recording_.in_flight.store(false);
+}
+
+}  // namespace ulo::app

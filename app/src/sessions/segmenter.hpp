@@ -1,0 +1,65 @@
+#pragma once
+// The recording side of a dictation: every audio block is metered, kept,
+// and, with live transcription, the recording is cut at pauses into segments
+// recognised in the background, one at a time.
+
+#include <atomic>
+#include <cstdint>
+#include <future>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "sessions/cut_planner.hpp"
+#include "sessions/dictation_worker.hpp"
+#include "ulo/audio/format.hpp"
+
+namespace ulo::app {
+
+class LiveCleanup;
+
+// Shared by the worker, the segmenter and the segment recognitions.
+struct RecordingState {
+  RecordingState() { samples.reserve(480'000); }
+
+  std::mutex samples_mutex;
+  std::vector<std::int16_t> samples;
+  // Samples before this position are recognised; only segments move it.
+  std::atomic<std::uint64_t> committed{0};
+  std::mutex texts_mutex;
+  std::vector<std::string> committed_texts;
+  std::atomic<bool> in_flight{false};
+  std::mutex pending_mutex;
+  std::vector<std::future<void>> pending;
+
+  // Waits for every segment recognition started so far, in order.
+  void wait_for_segments();
+};
+
+// The whole recording so far as one recognition request.
+TranscribeRequest transcribe_request(const SessionSnapshot& snapshot, std::vector<std::int16_t> samples);
+
+// A recognition whose crash becomes an error value.
+Result<Transcript> recognise(const Recogniser& recogniser, const TranscribeRequest& request);
+
+class Segmenter {
+ public:
+  Segmenter(AppState& state, const WorkerContext& context, RecordingState& recording, LiveCleanup* cleanup)
+      : state_(state), context_(context), recording_(recording), cleanup_(cleanup),
+        planner_(context.snapshot.live_transcription) {}
+
+  // False once the recording reached the safety cap: capture must end.
+  bool on_block(const audio::AudioBlock& block);
+
+ private:
+  void start_segment(const Cut& cut);
+  void recognise_segment(const Cut& cut, std::vector<std::int16_t> samples);
+
+  AppState& state_;
+  const WorkerContext& context_;
+  RecordingState& recording_;
+  LiveCleanup* cleanup_;
+  CutPlanner planner_;
+};
+
+}  // namespace ulo::app
