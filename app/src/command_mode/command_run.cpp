@@ -14,9 +14,10 @@ bool is_cancelled(const RunServices& services) {
   return services.cancelled && services.cancelled->load(std::memory_order_acquire);
 }
 
-void return_focus(platform::DesktopInput& input, const std::optional<platform::FocusedApp>& target) {
+void return_focus(const RunServices& services, const std::optional<platform::FocusedApp>& target) {
+  if (services.return_focus) return services.return_focus(target);
   if (!target) return;
-  if (const auto activated = input.activate(*target); !activated) {
+  if (const auto activated = services.input.activate(*target); !activated) {
     log::warn(kLogTarget, "focus return failed", {{"error", activated.error()}, {"bundle_id", target->bundle_id}});
   }
 }
@@ -52,7 +53,7 @@ Result<CommandResult> complete_command(std::string_view recognised, const Select
     return cancelled_result;
   }
 
-  return_focus(services.input, target);
+  return_focus(services, target);
   if (const auto pasted = services.input.paste_text(*output, capture.saved); !pasted) {
     return std::unexpected(input_error(pasted.error()));
   }

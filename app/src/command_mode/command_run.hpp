@@ -38,6 +38,9 @@ struct RunServices {
   std::shared_ptr<std::atomic<bool>> cancelled;
   ProgressSink show_answer;  // the answer so far, for the overlay
   Connection connection;
+  // Brings the run's target back to the front; without it the desktop is
+  // only asked to activate it.
+  std::function<void(const std::optional<platform::FocusedApp>&)> return_focus;
 };
 
 // A run with nothing to send: no samples, or nothing recognised.
