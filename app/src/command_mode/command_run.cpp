@@ -30,7 +30,7 @@ nlohmann::ordered_json CommandResult::to_json() const {
 
 CommandResult empty_result(const SelectionCapture& capture) {
   // Any captured text counts here, even blank: the user did select something.
-  return CommandResult{.had_selection = capture.selection.has_value()};
+  return CommandResult{{}, {}, capture.selection.has_value(), 0};
 }
 
 Result<CommandResult> complete_command(std::string_view recognised, const SelectionCapture& capture,
@@ -39,7 +39,7 @@ Result<CommandResult> complete_command(std::string_view recognised, const Select
   if (instruction.empty()) return empty_result(capture);
   const auto key = cleanup::read_key(services.secrets);
   const bool had_selection = is_usable_selection(capture.selection);
-  const CommandResult cancelled_result{.had_selection = had_selection};
+  const CommandResult cancelled_result{{}, {}, had_selection, 0};
   if (is_cancelled(services)) {
     log::info(kLogTarget, "commande annulée (avant Haiku) — génération et collage sautés");
     return cancelled_result;

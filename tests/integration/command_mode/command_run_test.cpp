@@ -50,7 +50,7 @@ class CommandRunTest : public testing::Test {
   testing_support::MemorySecretStore secrets;
   std::vector<std::string> shown;
   RunServices services{input, secrets, std::make_shared<std::atomic<bool>>(false),
-                       [this](const std::string& text) { shown.push_back(text); }, {}};
+                       [this](const std::string& text) { shown.push_back(text); }, {}, {}};
 };
 
 TEST_F(CommandRunTest, RewritesTheSelectionAndPastesWithTheUsersClipboardToRestore) {

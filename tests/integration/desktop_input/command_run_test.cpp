@@ -55,7 +55,7 @@ TEST_F(CommandRunDesktopTest, SelectionIsReplacedByTheAnswerAndTheClipboardComes
 
   testing_support::MemorySecretStore secrets;
   ASSERT_TRUE(secrets.store("com.quenlar.voice", "anthropic-cleanup-key", "sk-ant-test"));
-  command::RunServices services{*input_, secrets, std::make_shared<std::atomic<bool>>(false), {}, {}};
+  command::RunServices services{*input_, secrets, std::make_shared<std::atomic<bool>>(false), {}, {}, {}};
   services.connection.endpoints = {server.base_url(), server.base_url(), std::string(48, 'a')};
   const auto result = command::complete_command("rends ça plus formel", *capture, frontmost, services);
   ASSERT_TRUE(result) << result.error().message();

@@ -13,7 +13,7 @@
 #include "event_recorder.hpp"
 #include "fake_desktop_input.hpp"
 #include "scripted_recogniser.hpp"
-#include "ulo/platform/file_audio_host.hpp"
+#include "file_audio_host.hpp"
 
 namespace ulo::testing_support {
 
