@@ -112,6 +112,11 @@ std::shared_ptr<const Recogniser> CommandSession::recogniser() const {
   return std::make_shared<WhisperRecogniser>(std::move(*engine));
 }
 
+command::Connection CommandSession::model_connection() const {
+  std::lock_guard lock(seams_mutex_);
+  return connection_ ? *connection_ : command::Connection{};
+}
+
 AppError CommandSession::show_failure(std::uint64_t epoch, AppError error) {
   app_.events.emit("app:error", error.to_json());
   app_.overlay.set_overlay_state(epoch, state_name::error);
@@ -131,8 +136,11 @@ Result<std::uint64_t> CommandSession::start() {
   const auto settings = app_.settings.get();
   if (!settings.command_mode_enabled) return fail(ErrorKind::settings, std::string(switched_off));
   if (settings.local_only) return fail(ErrorKind::settings, std::string(strict_local));
+  const auto connection = model_connection();
   const bool has_key = cleanup::read_key(*app_.platform.secrets).has_value();
-  app_.runtime.post_blocking([has_key] { cleanup::warm_up(has_key); });
+  app_.runtime.post_blocking([has_key, connection] {
+    cleanup::warm_up(has_key, cleanup::Connection{connection.endpoints, connection.timeouts});
+  });
   if (app_.dictation.is_recording()) return fail(ErrorKind::internal, std::string(dictation_running));
   {
     std::lock_guard lock(slot_mutex_);
@@ -152,10 +160,7 @@ Result<std::uint64_t> CommandSession::start() {
   auto inputs = std::make_shared<Inputs>(Inputs{settings.language, settings.custom_vocabulary, std::move(engine),
                                                 std::make_shared<std::atomic<bool>>(false), epoch,
                                                 std::make_shared<StopSignal>(), {}});
-  {
-    std::lock_guard lock(seams_mutex_);
-    if (connection_) inputs->connection = *connection_;
-  }
+  inputs->connection = connection;
   CommandSessionHandle handle{inputs->stop, epoch, {}, Clock::now()};
   handle.task = app_.runtime.spawn_blocking([this, inputs] { return run(*inputs); }).share();
   std::lock_guard lock(slot_mutex_);

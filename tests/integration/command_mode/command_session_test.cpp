@@ -19,6 +19,7 @@ namespace ulo::testing_support {
 namespace {
 
 using namespace std::chrono_literals;
+using app::Json;
 
 class CommandSessionTest : public DictationFixture {
  protected:
@@ -181,7 +182,8 @@ TEST_F(CommandSessionTest, StartWhileADictationRecordsIsRefusedAfterTheWarmUp) {
   ASSERT_FALSE(started);
   EXPECT_EQ(started.error(), AppError(ErrorKind::internal, "Une dictée est déjà en cours. Relâchez d'abord ce raccourci."));
   EXPECT_TRUE(state().dictation.is_recording());
-  ASSERT_TRUE(events.wait_until([&](const auto&) { return !server.requests().empty(); }, 3s));
+  for (int poll = 0; poll < 300 && server.requests().empty(); ++poll) std::this_thread::sleep_for(10ms);
+  ASSERT_EQ(server.requests().size(), 1u);
   EXPECT_EQ(server.requests().front().header("x-api-key"), "");
   (void)state().dictation.stop();
 }
