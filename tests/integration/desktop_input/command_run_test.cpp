@@ -2,11 +2,12 @@
 // copied out, rewritten by a stand-in model, and pasted over itself, while
 // the user's clipboard comes back as it was.
 
+// The HTTP server's header comes before Xlib's, whose macros clash with it.
+#include "loopback_model_server.hpp"
 #include "command_mode/command_run.hpp"
 #include "command_mode/selection_capture.hpp"
-#include "desktop_fixture.hpp"
-#include "loopback_model_server.hpp"
 #include "memory_secret_store.hpp"
+#include "desktop_fixture.hpp"
 #include "ulo/platform/linux/x11_input.hpp"
 
 namespace ulo::test {
