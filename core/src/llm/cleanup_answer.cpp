@@ -58,22 +58,10 @@ AnswerStream::AnswerStream(ProgressSink progress, Clock::duration interval)
 
 bool AnswerStream::feed(std::string_view chunk, Clock::time_point now) {
   for (const auto& event : reader_.feed(chunk)) {
-    on_event(event, now);
-    if (server_error_) return false;
+    if (const auto text = events_.take(event)) on_text(*text, now);
+    if (events_.server_error()) return false;
   }
   return true;
-}
-
-void AnswerStream::on_event(const llm::StreamEvent& event, Clock::time_point now) {
-  if (event.type == "error") {
-    server_error_ = true;
-  } else if (event.type == "message_stop") {
-    complete_ = true;
-  } else if (event.type == "message_delta") {
-    if (event.delta && event.delta->stop_reason == "max_tokens") truncated_ = true;
-  } else if (event.type == "content_block_delta") {
-    if (event.delta && event.delta->type == "text_delta" && event.delta->text) on_text(*event.delta->text, now);
-  }
 }
 
 void AnswerStream::on_text(std::string_view text, Clock::time_point now) {
@@ -91,12 +79,12 @@ void AnswerStream::on_text(std::string_view text, Clock::time_point now) {
 }
 
 Result<std::string> AnswerStream::finish(std::string_view input) const {
-  if (server_error_) return fail(ErrorKind::network, std::string(kServerErrorMessage));
-  if (truncated_) {
+  if (events_.server_error()) return fail(ErrorKind::network, std::string(kServerErrorMessage));
+  if (events_.truncated()) {
     log::warn(kLogTarget, "cleanup coupé à max_tokens — texte brut utilisé");
     return std::string(input);
   }
-  if (complete_) return post_process(answer_, input);
+  if (events_.complete()) return post_process(answer_, input);
   return fail(ErrorKind::network, std::string(kIncompleteMessage));
 }
 

@@ -39,15 +39,13 @@ class CommandAnswer {
   Result<std::string> finish() const;
 
  private:
-  void on_event(const llm::StreamEvent& event, Clock::time_point now);
+  void on_text(std::string_view text, Clock::time_point now);
 
   ProgressSink progress_;
   Clock::duration interval_;
   llm::EventStreamReader reader_;
+  llm::AnswerEvents events_;
   std::string answer_;
-  bool complete_ = false;
-  bool truncated_ = false;
-  bool server_error_ = false;
   // Starts a second in the past so the first fragment always shows.
   Clock::time_point last_progress_ = Clock::now() - std::chrono::seconds(1);
 };
