@@ -12,7 +12,7 @@
 #include "audio_signals.hpp"
 #include "fake_desktop_input.hpp"
 #include "scripted_recogniser.hpp"
-#include "ulo/platform/file_audio_host.hpp"
+#include "file_audio_host.hpp"
 
 namespace {
 
