@@ -3,6 +3,7 @@
 #include "commands/audio.hpp"
 #include "commands/auth.hpp"
 #include "commands/cleanup.hpp"
+#include "commands/command.hpp"
 #include "commands/history.hpp"
 #include "commands/login_item.hpp"
 #include "commands/model.hpp"
@@ -28,6 +29,7 @@ CommandRouter build_command_table() {
   register_cleanup_commands(router);
   register_shortcut_commands(router);
   register_transcription_commands(router);
+  register_command_mode_commands(router);
   register_window_commands(router);
   register_tray_commands(router);
   register_permissions_commands(router);

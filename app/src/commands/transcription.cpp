@@ -2,6 +2,7 @@
 
 #include "commands/router.hpp"
 #include "state/app_state.hpp"
+#include "ulo/log.hpp"
 
 namespace ulo::app {
 namespace {
@@ -17,15 +18,28 @@ Result<Json> stop_recording(const Args&, AppState& state) {
   return to_json(*result);
 }
 
-// Without a dictation the buttons belong to command mode, which has no
-// session to act on yet.
+// Without a dictation the buttons belong to command mode: its session is
+// stopped and finished in the background (nothing happens without one).
+void finish_command_in_background(AppState& state, std::string_view failure_log) {
+  auto handle = state.command_session.stop();
+  if (!handle) return;
+  state.dictation.in_background([&state, handle = std::move(*handle), failure_log] {
+    if (auto finished = state.command_session.finish(handle); !finished) {
+      log::warn("ulo_voice::command", failure_log, {{"error", finished.error().message()}});
+    }
+  });
+}
+
 Result<Json> overlay_confirm(const Args&, AppState& state) {
-  state.dictation.confirm();
+  if (!state.dictation.confirm()) finish_command_in_background(state, "overlay_confirm command finish_stop failed");
   return Json(nullptr);
 }
 
 Result<Json> overlay_cancel(const Args&, AppState& state) {
-  state.dictation.cancel();
+  if (!state.dictation.cancel()) {
+    state.command_session.cancel();
+    finish_command_in_background(state, "overlay_cancel command tail error");
+  }
   return Json(nullptr);
 }
 

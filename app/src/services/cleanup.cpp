@@ -55,34 +55,17 @@ AppError transfer_error(const llm::TransferError& error) {
   return AppError(ErrorKind::network, fmt::format("cleanup stream failed: {}", error.detail));
 }
 
-constexpr std::size_t kErrorBodyLimit = 4096;
-
 // Sends the request and reads the streamed answer.
 Result<std::string> exchange(llm::StreamingHttpClient& client, const llm::StreamingPost& request,
                              AnswerStream& answer, std::string_view input) {
-  std::optional<llm::HttpStatus> failed_status;
-  std::string error_body;
-  const llm::ResponseHandler handler{
-      .on_status = [&](const llm::HttpStatus& status) {
-        if (!status.is_success()) failed_status = status;
-      },
-      .on_chunk = [&](std::string_view chunk) {
-        if (failed_status) {
-          // Enough to explain the failure; a huge error page is not read on.
-          error_body += chunk.substr(0, kErrorBodyLimit - error_body.size());
-          return error_body.size() < kErrorBodyLimit;
-        }
-        return answer.feed(chunk, AnswerStream::Clock::now());
-      },
-  };
-  const auto result = client.post(request, handler);
-  if (failed_status) {
-    // An unreadable body is shown as empty; one cut at the limit is kept.
-    if (!result && result.error().kind != llm::TransferFailure::stopped) error_body.clear();
-    return fail(ErrorKind::network, fmt::format("cleanup HTTP {}: {}", failed_status->text(), error_body));
-  }
-  if (!result && result.error().kind != llm::TransferFailure::stopped) {
-    return std::unexpected(transfer_error(result.error()));
+  const auto sent = llm::post_for_answer(client, request, [&](std::string_view chunk) {
+    return answer.feed(chunk, AnswerStream::Clock::now());
+  });
+  if (!sent) {
+    if (const auto* refused = std::get_if<llm::RefusedAnswer>(&sent.error())) {
+      return fail(ErrorKind::network, fmt::format("cleanup HTTP {}: {}", refused->status.text(), refused->body));
+    }
+    return std::unexpected(transfer_error(std::get<llm::TransferError>(sent.error())));
   }
   return answer.finish(input);
 }

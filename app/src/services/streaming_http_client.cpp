@@ -261,4 +261,36 @@ std::expected<HttpExchange, TransferError> StreamingHttpClient::post(const Strea
   return HttpExchange{transfer.status, new_connections};
 }
 
+namespace {
+// Enough to explain a refusal; a huge error page is not read on.
+constexpr std::size_t kRefusalBodyLimit = 4096;
+}  // namespace
+
+std::expected<void, AnswerFailure> post_for_answer(StreamingHttpClient& client, const StreamingPost& request,
+                                                   const std::function<bool(std::string_view chunk)>& on_chunk) {
+  std::optional<HttpStatus> refused;
+  std::string refusal_body;
+  const ResponseHandler handler{
+      .on_status = [&](const HttpStatus& status) {
+        if (!status.is_success()) refused = status;
+      },
+      .on_chunk = [&](std::string_view chunk) {
+        if (refused) {
+          refusal_body += chunk.substr(0, kRefusalBodyLimit - refusal_body.size());
+          return refusal_body.size() < kRefusalBodyLimit;
+        }
+        return on_chunk(chunk);
+      },
+  };
+  const auto result = client.post(request, handler);
+  const bool stopped = !result && result.error().kind == TransferFailure::stopped;
+  if (refused) {
+    // An unreadable body is shown as empty; one cut at the limit is kept.
+    if (!result && !stopped) refusal_body.clear();
+    return std::unexpected(RefusedAnswer{std::move(*refused), std::move(refusal_body)});
+  }
+  if (!result && !stopped) return std::unexpected(result.error());
+  return {};
+}
+
 }  // namespace ulo::llm

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include "ulo/llm/routes.hpp"
 
@@ -75,5 +76,20 @@ class StreamingHttpClient {
   explicit StreamingHttpClient(std::unique_ptr<Pool> pool);
   std::unique_ptr<Pool> pool_;
 };
+
+// A streamed answer refused by its status: the status and the start of the
+// body (empty when it could not be read).
+struct RefusedAnswer {
+  HttpStatus status;
+  std::string body;
+};
+
+using AnswerFailure = std::variant<RefusedAnswer, TransferError>;
+
+// Posts `request` and gives each body chunk of a successful status to
+// `on_chunk` (returning false ends the exchange early; that is not a
+// failure). A refused status or a failed transfer is the failure.
+std::expected<void, AnswerFailure> post_for_answer(StreamingHttpClient& client, const StreamingPost& request,
+                                                   const std::function<bool(std::string_view chunk)>& on_chunk);
 
 }  // namespace ulo::llm

@@ -32,6 +32,24 @@ void HotkeyActions::stop_dictation() {
   });
 }
 
+void HotkeyActions::start_command() {
+  command_by_press_.reset();
+  auto started = state_.command_session.start();
+  if (!started) return report(state_, "command_mode_start from shortcut failed", started.error());
+  command_by_press_ = *started;
+}
+
+void HotkeyActions::stop_command() {
+  command_by_press_.reset();
+  auto handle = state_.command_session.stop();
+  if (!handle) return;
+  state_.dictation.in_background([this, handle = std::move(*handle)] {
+    if (auto finished = state_.command_session.finish(handle); !finished) {
+      report(state_, "command_mode_stop from shortcut failed", finished.error());
+    }
+  });
+}
+
 void HotkeyActions::handle(HotkeyEvent event) {
   const auto mode = state_.settings.read([](const VoiceSettings& settings) { return settings.mode; });
   switch (event) {
@@ -48,11 +66,11 @@ void HotkeyActions::handle(HotkeyEvent event) {
       // The hold was typing (AltGr): what this press started is dropped.
       if (started_by_press_) state_.dictation.cancel_epoch(*std::exchange(started_by_press_, std::nullopt));
       return;
-    case HotkeyEvent::CommandPressed:
-    case HotkeyEvent::CommandReleased:
+    case HotkeyEvent::CommandPressed: return start_command();
+    case HotkeyEvent::CommandReleased: return stop_command();
     case HotkeyEvent::CommandInterrupted:
-      // Command mode has no session yet: the event is only recorded.
-      log::debug(target, "hotkey event received", {{"event", name_of(event)}});
+      // The hold was typing: the command this press started is dropped.
+      if (command_by_press_) state_.command_session.abandon(*std::exchange(command_by_press_, std::nullopt));
       return;
   }
 }

@@ -21,10 +21,14 @@ class HotkeyActions {
  private:
   void start_dictation();
   void stop_dictation();
+  void start_command();
+  void stop_command();
 
   AppState& state_;
   // The overlay epoch of the dictation that the latest press started.
   std::optional<std::uint64_t> started_by_press_;
+  // The overlay epoch of the command session that the latest press started.
+  std::optional<std::uint64_t> command_by_press_;
 };
 
 }  // namespace ulo::app

@@ -8,7 +8,7 @@
 
 #include "config/paths.hpp"
 #include "overlay/overlay_ctl.hpp"
-#include "sessions/command_session_slot.hpp"
+#include "sessions/command_session.hpp"
 #include "sessions/dictation_controller.hpp"
 #include "desktop/tray_panel.hpp"
 #include "events/event_bus.hpp"
@@ -65,6 +65,7 @@ struct AppState {
   ~AppState() {
     dispatcher.install(nullptr);
     dictation.shut_down();
+    command_session.shut_down();
   }
   AppState(const AppState&) = delete;
   AppState& operator=(const AppState&) = delete;
@@ -78,7 +79,7 @@ struct AppState {
   PlatformServices platform;
   TrayPanel tray_panel;
   OverlayCtl overlay{*this};
-  CommandSessionSlot command_session;
+  CommandSession command_session{*this};
   DictationController dictation{*this};
   HotkeyDispatcherSlot dispatcher;
   Runtime runtime;

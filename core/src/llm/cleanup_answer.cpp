@@ -1,6 +1,5 @@
 #include "ulo/llm/cleanup_answer.hpp"
 
-#include <array>
 #include <utility>
 
 #include <nlohmann/json.hpp>
@@ -20,30 +19,6 @@ constexpr std::size_t kLongInputChars = 200;
 // Below this an answer three times longer may still be a faithful rewrite.
 constexpr std::size_t kLengthGuardMinInputChars = 40;
 constexpr std::size_t kLengthGuardFactor = 3;
-
-constexpr std::array<std::pair<std::string_view, std::string_view>, 4> kQuotePairs{{
-    {"\"", "\""},
-    {"'", "'"},
-    {"«", "»"},
-    {"“", "”"},
-}};
-
-bool is_wrapped_in_quotes(std::string_view text) {
-  if (text.size() <= 1) return false;
-  const auto first = llm::first_char(text);
-  const auto last = llm::last_char(text);
-  for (const auto& [open, close] : kQuotePairs) {
-    if (first == open && last == close) return true;
-  }
-  return false;
-}
-
-std::string_view without_quotes(std::string_view text) {
-  if (!is_wrapped_in_quotes(text)) return text;
-  const auto open = llm::first_char(text).size();
-  const auto close = llm::last_char(text).size();
-  return llm::trim(text.substr(open, text.size() - open - close));
-}
 
 }  // namespace
 
@@ -68,7 +43,7 @@ std::expected<std::string, std::string> request_body(CleanupModel model, std::st
 }
 
 std::string post_process(std::string_view answer, std::string_view input) {
-  const auto result = without_quotes(llm::trim(answer));
+  const auto result = llm::unwrap_answer(answer);
   if (result == kNothingToInsert) return {};
   const auto input_chars = llm::char_count(input);
   if (result.empty()) return input_chars > kLongInputChars ? std::string(input) : std::string();
@@ -83,22 +58,10 @@ AnswerStream::AnswerStream(ProgressSink progress, Clock::duration interval)
 
 bool AnswerStream::feed(std::string_view chunk, Clock::time_point now) {
   for (const auto& event : reader_.feed(chunk)) {
-    on_event(event, now);
-    if (server_error_) return false;
+    if (const auto text = events_.take(event)) on_text(*text, now);
+    if (events_.server_error()) return false;
   }
   return true;
-}
-
-void AnswerStream::on_event(const llm::StreamEvent& event, Clock::time_point now) {
-  if (event.type == "error") {
-    server_error_ = true;
-  } else if (event.type == "message_stop") {
-    complete_ = true;
-  } else if (event.type == "message_delta") {
-    if (event.delta && event.delta->stop_reason == "max_tokens") truncated_ = true;
-  } else if (event.type == "content_block_delta") {
-    if (event.delta && event.delta->type == "text_delta" && event.delta->text) on_text(*event.delta->text, now);
-  }
 }
 
 void AnswerStream::on_text(std::string_view text, Clock::time_point now) {
@@ -116,12 +79,12 @@ void AnswerStream::on_text(std::string_view text, Clock::time_point now) {
 }
 
 Result<std::string> AnswerStream::finish(std::string_view input) const {
-  if (server_error_) return fail(ErrorKind::network, std::string(kServerErrorMessage));
-  if (truncated_) {
+  if (events_.server_error()) return fail(ErrorKind::network, std::string(kServerErrorMessage));
+  if (events_.truncated()) {
     log::warn(kLogTarget, "cleanup coupé à max_tokens — texte brut utilisé");
     return std::string(input);
   }
-  if (complete_) return post_process(answer_, input);
+  if (events_.complete()) return post_process(answer_, input);
   return fail(ErrorKind::network, std::string(kIncompleteMessage));
 }
 

@@ -92,4 +92,17 @@ std::vector<StreamEvent> EventStreamReader::feed(std::string_view chunk) {
   return events;
 }
 
+std::optional<std::string_view> AnswerEvents::take(const StreamEvent& event) {
+  if (event.type == "error") {
+    server_error_ = true;
+  } else if (event.type == "message_stop") {
+    complete_ = true;
+  } else if (event.type == "message_delta") {
+    if (event.delta && event.delta->stop_reason == "max_tokens") truncated_ = true;
+  } else if (event.type == "content_block_delta") {
+    if (event.delta && event.delta->type == "text_delta" && event.delta->text) return *event.delta->text;
+  }
+  return std::nullopt;
+}
+
 }  // namespace ulo::llm

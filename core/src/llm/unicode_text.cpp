@@ -1,6 +1,8 @@
 #include "ulo/llm/unicode_text.hpp"
 
+#include <array>
 #include <cstdint>
+#include <utility>
 
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
@@ -57,6 +59,35 @@ std::string_view last_char(std::string_view text) {
   std::int32_t start = length;
   if (length > 0) U8_BACK_1(bytes_of(text), 0, start);
   return text.substr(static_cast<std::size_t>(start));
+}
+
+namespace {
+
+constexpr std::array<std::pair<std::string_view, std::string_view>, 4> kQuotePairs{{
+    {"\"", "\""},
+    {"'", "'"},
+    {"«", "»"},
+    {"“", "”"},
+}};
+
+bool is_wrapped_in_quotes(std::string_view text) {
+  if (char_count(text) <= 1) return false;
+  const auto first = first_char(text);
+  const auto last = last_char(text);
+  for (const auto& [open, close] : kQuotePairs) {
+    if (first == open && last == close) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string_view unwrap_answer(std::string_view answer) {
+  const auto trimmed = trim(answer);
+  if (!is_wrapped_in_quotes(trimmed)) return trimmed;
+  const auto open = first_char(trimmed).size();
+  const auto close = last_char(trimmed).size();
+  return trim(trimmed.substr(open, trimmed.size() - open - close));
 }
 
 }  // namespace ulo::llm

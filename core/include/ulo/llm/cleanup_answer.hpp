@@ -51,16 +51,13 @@ class AnswerStream {
   Result<std::string> finish(std::string_view input) const;
 
  private:
-  void on_event(const llm::StreamEvent& event, Clock::time_point now);
   void on_text(std::string_view text, Clock::time_point now);
 
   ProgressSink progress_;
   Clock::duration interval_;
   llm::EventStreamReader reader_;
+  llm::AnswerEvents events_;
   std::string answer_;
-  bool complete_ = false;
-  bool truncated_ = false;
-  bool server_error_ = false;
   bool progress_started_ = false;
   Clock::time_point last_progress_{};
 };

@@ -33,6 +33,23 @@ std::vector<StreamEvent> parse_event_block(std::string_view block);
 
 // Incremental reader: chunks arrive cut anywhere (inside a line, inside a
 // UTF-8 sequence, between the two line feeds); complete blocks come out.
+// What the events of one answer have said so far: its end, its cut at the
+// token limit, a server error. Text fragments are handed back to the caller.
+class AnswerEvents {
+ public:
+  // Takes one event; returns the text it carries (a "text_delta"), if any.
+  std::optional<std::string_view> take(const StreamEvent& event);
+
+  bool complete() const { return complete_; }
+  bool truncated() const { return truncated_; }
+  bool server_error() const { return server_error_; }
+
+ private:
+  bool complete_ = false;
+  bool truncated_ = false;
+  bool server_error_ = false;
+};
+
 class EventStreamReader {
  public:
   // Appends `chunk` and returns the events of every block it completed.

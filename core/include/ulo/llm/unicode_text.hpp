@@ -17,4 +17,8 @@ std::size_t char_count(std::string_view text);
 std::string_view first_char(std::string_view text);
 std::string_view last_char(std::string_view text);
 
+// A model answer trimmed, and freed of one pair of quotes wrapped around all
+// of it (" ", ' ', « », “ ”), then trimmed again.
+std::string_view unwrap_answer(std::string_view answer);
+
 }  // namespace ulo::llm

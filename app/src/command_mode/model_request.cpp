@@ -1,0 +1,66 @@
+#include "command_mode/model_request.hpp"
+
+#include <memory>
+#include <mutex>
+
+#include <fmt/format.h>
+
+#include "ulo/llm/command_answer.hpp"
+#include "ulo/privacy/text_bytes.hpp"
+
+namespace ulo::command {
+namespace {
+
+// The process-wide client, built on first use. A failed build is retried by
+// the next call rather than remembered.
+Result<llm::StreamingHttpClient*> shared_client() {
+  static std::mutex mutex;
+  static std::unique_ptr<llm::StreamingHttpClient> client;
+  const std::lock_guard lock(mutex);
+  if (!client) {
+    auto created = llm::StreamingHttpClient::create();
+    if (!created) return fail(ErrorKind::network, fmt::format("command_mode client init failed: {}", created.error()));
+    client = std::move(*created);
+  }
+  return client.get();
+}
+
+AppError failure_error(const llm::AnswerFailure& failure) {
+  if (const auto* refused = std::get_if<llm::RefusedAnswer>(&failure)) {
+    return AppError(ErrorKind::network, fmt::format("command_mode HTTP {}: {}", refused->status.text(), refused->body));
+  }
+  const auto& transfer = std::get<llm::TransferError>(failure);
+  switch (transfer.kind) {
+    case llm::TransferFailure::timed_out: return AppError(ErrorKind::network, std::string(kTooSlowMessage));
+    case llm::TransferFailure::send_failed:
+      return AppError(ErrorKind::network, fmt::format("command_mode request failed: {}", transfer.detail));
+    case llm::TransferFailure::read_failed:
+    case llm::TransferFailure::stopped: break;
+  }
+  return AppError(ErrorKind::network, fmt::format("command_mode stream failed: {}", transfer.detail));
+}
+
+}  // namespace
+
+Result<std::string> ask_model(const Prompt& prompt, const std::optional<std::string>& key,
+                              const ProgressSink& progress, const Connection& connection) {
+  const auto client = shared_client();
+  if (!client) return std::unexpected(client.error());
+  auto body = request_body(prompt);
+  if (!body) return fail(ErrorKind::internal, fmt::format("command_mode body serialize failed: {}", body.error()));
+  privacy::add_text_bytes(body->size());
+  auto route = llm::message_route(connection.endpoints, key);
+  if (!route) return fail(ErrorKind::network, fmt::format("command_mode request failed: {}", route.error()));
+
+  const llm::StreamingPost request{std::move(*route), std::move(*body), connection.timeouts};
+  CommandAnswer answer(progress);
+  const auto sent = llm::post_for_answer(**client, request, [&answer](std::string_view chunk) {
+    return answer.feed(chunk, CommandAnswer::Clock::now());
+  });
+  if (!sent) return std::unexpected(failure_error(sent.error()));
+  auto output = answer.finish();
+  if (output && progress) progress(*output);
+  return output;
+}
+
+}  // namespace ulo::command

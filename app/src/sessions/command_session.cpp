@@ -1,0 +1,274 @@
+#include "sessions/command_session.hpp"
+
+#include <thread>
+
+#include <fmt/format.h>
+
+#include "overlay/overlay_ctl.hpp"
+#include "privacy/privacy_drain.hpp"
+#include "services/audio_stream.hpp"
+#include "services/cleanup.hpp"
+#include "services/focused_app.hpp"
+#include "state/app_state.hpp"
+#include "ulo/audio/levels.hpp"
+#include "ulo/log.hpp"
+
+namespace ulo::app {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+constexpr std::string_view target = "ulo_voice::command";
+constexpr auto error_dismissal = 2'400ms;
+constexpr auto done_dismissal = 700ms;
+constexpr auto stop_poll = 10ms;
+// 30 s at 16 kHz: ordinary instructions never grow the buffer while recording.
+constexpr std::size_t recording_capacity = 480'000;
+
+namespace state_name {
+constexpr std::string_view listening = "command-listening";
+constexpr std::string_view processing = "command-processing";
+constexpr std::string_view done = "command-done";
+constexpr std::string_view error = "command-error";
+}  // namespace state_name
+
+constexpr std::string_view switched_off =
+    "Le Mode commande est désactivé. Activez-le dans Réglages, onglet Commande.";
+constexpr std::string_view strict_local =
+    "Mode local strict actif : le Mode commande a besoin de l'IA. Désactivez-le dans Réglages, onglet Général.";
+constexpr std::string_view dictation_running = "Une dictée est déjà en cours. Relâchez d'abord ce raccourci.";
+constexpr std::string_view own_focus = "Ulo Voice a le focus. Passez dans l'app cible et réessayez.";
+constexpr std::string_view no_model = "Modèle Whisper non chargé. Téléchargez-le dans Réglages, onglet Général.";
+
+bool has_ended(const CommandSessionHandle& handle) { return handle.task.wait_for(0s) == std::future_status::ready; }
+
+std::uint64_t elapsed_ms(Clock::time_point since) {
+  return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - since).count());
+}
+
+// Every block until the stop signal (or until the capture ends by itself);
+// blocks the capture delivered before the stop are part of the instruction.
+std::vector<std::int16_t> record(AppState& state, services::AudioStream& stream, const StopSignal& stop) {
+  std::vector<std::int16_t> samples;
+  samples.reserve(recording_capacity);
+  auto receiver = *stream.take_receiver();
+  bool stopping = false;
+  for (;;) {
+    if (!stopping && stop.sent.load()) {
+      stream.stop();
+      stopping = true;
+    }
+    if (!receiver.wait_for(stop_poll)) continue;
+    auto block = receiver.try_receive();
+    if (!block) {
+      if (receiver.finished()) break;
+      continue;
+    }
+    const auto levels = audio::block_levels(*block);
+    state.events.emit("audio:volume", {{"rms", levels.rms},
+                                       {"peak", levels.peak},
+                                       {"f0", levels.f0 ? nlohmann::ordered_json(*levels.f0) : nullptr}});
+    samples.insert(samples.end(), block->begin(), block->end());
+  }
+  stream.stop();
+  return samples;
+}
+
+}  // namespace
+
+// What the session task owns, copied at the start.
+struct CommandSession::Inputs {
+  std::string language;
+  std::vector<std::string> vocabulary;
+  std::shared_ptr<const Recogniser> recogniser;
+  std::shared_ptr<std::atomic<bool>> cancelled;
+  std::uint64_t epoch = 0;
+  std::shared_ptr<StopSignal> stop;
+  command::Connection connection;
+};
+
+CommandSession::CommandSession(AppState& state) : app_(state) {}
+
+CommandSession::~CommandSession() { shut_down(); }
+
+void CommandSession::set_recogniser_source(RecogniserSource source) {
+  std::lock_guard lock(seams_mutex_);
+  recogniser_source_ = std::move(source);
+}
+
+void CommandSession::set_connection(command::Connection connection) {
+  std::lock_guard lock(seams_mutex_);
+  connection_ = std::move(connection);
+}
+
+std::shared_ptr<const Recogniser> CommandSession::recogniser() const {
+  {
+    std::lock_guard lock(seams_mutex_);
+    if (recogniser_source_) return recogniser_source_();
+  }
+  auto engine = app_.recogniser.get();
+  if (!engine) return nullptr;
+  return std::make_shared<WhisperRecogniser>(std::move(*engine));
+}
+
+command::Connection CommandSession::model_connection() const {
+  std::lock_guard lock(seams_mutex_);
+  return connection_ ? *connection_ : command::Connection{};
+}
+
+AppError CommandSession::show_failure(std::uint64_t epoch, AppError error) {
+  app_.events.emit("app:error", error.to_json());
+  app_.overlay.set_overlay_state(epoch, state_name::error);
+  app_.overlay.schedule_overlay_dismissal(epoch, error_dismissal);
+  return error;
+}
+
+Result<std::uint64_t> CommandSession::refuse_start(std::uint64_t epoch, AppError error) {
+  {
+    std::lock_guard lock(slot_mutex_);
+    starting_ = false;
+  }
+  return std::unexpected(show_failure(epoch, std::move(error)));
+}
+
+Result<std::uint64_t> CommandSession::start() {
+  const auto settings = app_.settings.get();
+  if (!settings.command_mode_enabled) return fail(ErrorKind::settings, std::string(switched_off));
+  if (settings.local_only) return fail(ErrorKind::settings, std::string(strict_local));
+  const auto connection = model_connection();
+  const bool has_key = cleanup::read_key(*app_.platform.secrets).has_value();
+  app_.runtime.post_blocking([has_key, connection] {
+    cleanup::warm_up(has_key, cleanup::Connection{connection.endpoints, connection.timeouts});
+  });
+  if (app_.dictation.is_recording()) return fail(ErrorKind::internal, std::string(dictation_running));
+  {
+    std::lock_guard lock(slot_mutex_);
+    if (starting_ || (slot_ && !has_ended(*slot_))) return fail(ErrorKind::internal, "Command Mode already running");
+    slot_.reset();  // an ended session's result is dropped
+    starting_ = true;
+  }
+
+  const auto epoch = app_.overlay.surface_overlay();
+  app_.overlay.set_overlay_state(epoch, state_name::listening);
+  if (own_application_focused(*app_.platform.input, *app_.platform.shell)) {
+    return refuse_start(epoch, AppError(ErrorKind::keyboard, std::string(own_focus)));
+  }
+  auto engine = recogniser();
+  if (!engine) return refuse_start(epoch, AppError(ErrorKind::transcription, std::string(no_model)));
+
+  auto inputs = std::make_shared<Inputs>(Inputs{settings.language, settings.custom_vocabulary, std::move(engine),
+                                                std::make_shared<std::atomic<bool>>(false), epoch,
+                                                std::make_shared<StopSignal>(), {}});
+  inputs->connection = connection;
+  CommandSessionHandle handle{inputs->stop, epoch, {}, Clock::now()};
+  handle.task = app_.runtime.spawn_blocking([this, inputs] { return run(*inputs); }).share();
+  std::lock_guard lock(slot_mutex_);
+  cancel_flag_ = inputs->cancelled;
+  slot_ = std::move(handle);
+  starting_ = false;
+  return epoch;
+}
+
+Result<command::CommandResult> CommandSession::run(const Inputs& inputs) {
+  auto& input = *app_.platform.input;
+  const auto frontmost = input.frontmost_application();
+  auto capture = command::capture_selection(input);
+  if (!capture) return std::unexpected(show_failure(inputs.epoch, capture.error()));
+  return record_and_complete(inputs, *capture, frontmost);
+}
+
+Result<command::CommandResult> CommandSession::record_and_complete(const Inputs& inputs,
+                                                                   const command::SelectionCapture& capture,
+                                                                   const std::optional<platform::FocusedApp>& target) {
+  auto stream = services::AudioStream::start(app_.platform.audio, std::nullopt);
+  if (!stream) return std::unexpected(show_failure(inputs.epoch, stream.error()));
+  const auto samples = record(app_, *stream, *inputs.stop);
+  if (samples.empty()) return command::empty_result(capture);
+
+  auto transcript = inputs.recogniser->transcribe(TranscribeRequest{samples, inputs.vocabulary, inputs.language, true});
+  if (!transcript) return std::unexpected(transcript.error());
+
+  command::RunServices services{*app_.platform.input, *app_.platform.secrets, inputs.cancelled,
+                                [this, epoch = inputs.epoch](const std::string& text) {
+                                  send_partial(app_, epoch, text);
+                                },
+                                inputs.connection,
+                                [this](const std::optional<platform::FocusedApp>& origin) {
+                                  return_focus(app_.runtime, *app_.platform.input, origin).wait();
+                                }};
+  return command::complete_command(transcript->text, capture, target, services);
+}
+
+Result<CommandSessionHandle> CommandSession::stop() {
+  std::optional<CommandSessionHandle> handle;
+  {
+    std::lock_guard lock(slot_mutex_);
+    handle = std::exchange(slot_, std::nullopt);
+  }
+  if (!handle) return fail(ErrorKind::internal, "no command mode session in progress");
+  handle->stop->send();
+  app_.overlay.set_overlay_state(handle->epoch, state_name::processing);
+  return std::move(*handle);
+}
+
+Result<command::CommandResult> CommandSession::finish(const CommandSessionHandle& handle) {
+  const auto duration_ms = elapsed_ms(handle.started_at);
+  auto& overlay = app_.overlay;
+  std::optional<Result<command::CommandResult>> outcome;
+  try {
+    outcome = handle.task.get();
+  } catch (const std::exception& crash) {
+    overlay.set_overlay_state(handle.epoch, state_name::error);
+    overlay.schedule_overlay_dismissal(handle.epoch, error_dismissal);
+    return fail(ErrorKind::internal, fmt::format("command mode task crashed: {}", crash.what()));
+  }
+  if (!*outcome) return std::unexpected(show_failure(handle.epoch, outcome->error()));
+  overlay.set_overlay_state(handle.epoch, state_name::done);
+  overlay.schedule_overlay_dismissal(handle.epoch, done_dismissal);
+  drain_privacy_counter(app_);
+  auto result = std::move(**outcome);
+  result.duration_ms = duration_ms;
+  return result;
+}
+
+bool CommandSession::running() const {
+  std::lock_guard lock(slot_mutex_);
+  return slot_.has_value();
+}
+
+void CommandSession::cancel() {
+  std::lock_guard lock(slot_mutex_);
+  if (cancel_flag_) cancel_flag_->store(true, std::memory_order_release);
+}
+
+void CommandSession::abandon(std::uint64_t epoch) {
+  std::optional<CommandSessionHandle> handle;
+  {
+    std::lock_guard lock(slot_mutex_);
+    if (!slot_ || slot_->epoch != epoch) return;
+    if (cancel_flag_) cancel_flag_->store(true, std::memory_order_release);
+    handle = std::exchange(slot_, std::nullopt);
+  }
+  handle->stop->send();
+  app_.overlay.dismiss_overlay(epoch);
+  app_.dictation.in_background([this, handle = std::move(*handle)] {
+    if (auto finished = finish(handle); !finished) {
+      log::warn(target, "abandoned command session ended with error", {{"error", finished.error().message()}});
+    }
+  });
+}
+
+void CommandSession::shut_down() {
+  std::optional<CommandSessionHandle> handle;
+  {
+    std::lock_guard lock(slot_mutex_);
+    if (cancel_flag_) cancel_flag_->store(true, std::memory_order_release);
+    handle = std::exchange(slot_, std::nullopt);
+  }
+  if (!handle) return;
+  handle->stop->send();
+  handle->task.wait();
+}
+
+}  // namespace ulo::app
