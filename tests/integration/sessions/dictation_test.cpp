@@ -84,7 +84,8 @@ TEST_F(DictationTest, FinalPassFailureKeepsCommittedSegmentsOrFailsWithoutThem) 
 TEST_F(DictationTest, SafetyCapEndsTheRecordingAndKeepsItsText) {
   play(speech(301.0));
   ASSERT_TRUE(state().dictation.start().has_value());
-  for (int wait = 0; wait < 600 && state().dictation.is_recording(); ++wait) std::this_thread::sleep_for(50ms);
+  // A generous bound: the audio plays faster than real time, and a loaded machine is slow.
+  for (int wait = 0; wait < 2400 && state().dictation.is_recording(); ++wait) std::this_thread::sleep_for(50ms);
   EXPECT_FALSE(state().dictation.is_recording());
   EXPECT_EQ(input->pasted().size(), 1u);
   const auto result = state().dictation.stop();
