@@ -67,6 +67,15 @@ class Desktop {
     return XGetWindowAttributes(x_, window, &attributes) && attributes.override_redirect;
   }
 
+  // Where the X server has the window, whatever the toolkit believes.
+  Point origin(::Window window) const {
+    int x = 0;
+    int y = 0;
+    ::Window child = 0;
+    XTranslateCoordinates(x_, window, DefaultRootWindow(x_), 0, 0, &x, &y, &child);
+    return {x, y};
+  }
+
   ::Window active() const {
     const auto values = property(DefaultRootWindow(x_), "_NET_ACTIVE_WINDOW");
     return values.empty() ? 0 : static_cast<::Window>(values[0]);
@@ -75,6 +84,22 @@ class Desktop {
   void click(int x, int y) const {
     XTestFakeMotionEvent(x_, -1, x, y, CurrentTime);
     XTestFakeButtonEvent(x_, 1, True, CurrentTime);
+    XTestFakeButtonEvent(x_, 1, False, CurrentTime);
+    XSync(x_, False);
+  }
+
+  void press_at(int x, int y) const {
+    XTestFakeMotionEvent(x_, -1, x, y, CurrentTime);
+    XTestFakeButtonEvent(x_, 1, True, CurrentTime);
+    XSync(x_, False);
+  }
+
+  void move_to(int x, int y) const {
+    XTestFakeMotionEvent(x_, -1, x, y, CurrentTime);
+    XSync(x_, False);
+  }
+
+  void release() const {
     XTestFakeButtonEvent(x_, 1, False, CurrentTime);
     XSync(x_, False);
   }
@@ -200,6 +225,45 @@ TEST_F(GtkShellTest, OverlayFloatsAboveWithoutTakingTheFocusAndLetsClicksThrough
   // Outside the overlay, clicks reach the window below as always.
   desktop.click(100, 600);
   EXPECT_TRUE(spin_until([&] { return below.clicks > 0; }, std::chrono::seconds(3)));
+  ASSERT_TRUE(shell->hide_window("overlay"));
+}
+
+// The window manager ignores move requests for the overlay, which it does not
+// manage: its drag handle must move it all the same.
+TEST_F(GtkShellTest, OverlayFollowsThePointerWhileItsDragHandleIsHeld) {
+  ASSERT_TRUE(shell->set_window_position("overlay", {700, 40}));
+  ASSERT_TRUE(shell->show_window("overlay"));
+  ASSERT_TRUE(shell->set_interactive("overlay", true));
+  const ::Window overlay = desktop.find_role("overlay");
+  ASSERT_TRUE(spin_until([&] { return desktop.viewable(overlay); }));
+
+  desktop.press_at(760, 80);
+  spin_for(std::chrono::milliseconds(100));
+  ASSERT_TRUE(shell->start_drag("overlay"));
+  // Several steps, as a hand moves it; the window follows each of them.
+  desktop.move_to(800, 150);
+  EXPECT_TRUE(spin_until([&] { return shell->window_position("overlay").value() == Point{740, 110}; },
+                         std::chrono::seconds(3)));
+  desktop.move_to(560, 420);
+  EXPECT_TRUE(spin_until([&] { return shell->window_position("overlay").value() == Point{500, 380}; },
+                         std::chrono::seconds(3)));
+  desktop.release();
+  spin_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(desktop.origin(overlay), (Point{500, 380}));
+
+  // Released: a later press and move elsewhere leave it where it was dropped.
+  desktop.press_at(200, 700);
+  desktop.move_to(300, 800);
+  spin_for(std::chrono::milliseconds(200));
+  desktop.release();
+  spin_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(desktop.origin(overlay), (Point{500, 380}));
+
+  // A drag asked for once the button is already up (a quick click) moves nothing.
+  ASSERT_TRUE(shell->start_drag("overlay"));
+  desktop.move_to(500, 500);
+  spin_for(std::chrono::milliseconds(200));
+  EXPECT_EQ(desktop.origin(overlay), (Point{500, 380}));
   ASSERT_TRUE(shell->hide_window("overlay"));
 }
 

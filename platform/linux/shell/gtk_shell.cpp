@@ -9,6 +9,7 @@
 
 #include "desktop_watch.hpp"
 #include "main_thread.hpp"
+#include "pointer_drag.hpp"
 #include "ulo/platform/top_panel.hpp"
 #include "web_view.hpp"
 #include "window_styles.hpp"
@@ -196,8 +197,13 @@ class GtkShell final : public WindowShell, public PageHost {
     });
   }
 
+  // The window manager moves the windows it manages; the shell moves the
+  // others (the floating panels) itself.
   std::expected<void, std::string> start_drag(std::string_view label) override {
     return act(label, [](GtkWidget* window) {
+      if (gtk_window_get_window_type(GTK_WINDOW(window)) == GTK_WINDOW_POPUP) {
+        return follow_pointer_until_release(window);
+      }
       GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default()));
       int x = 0;
       int y = 0;
