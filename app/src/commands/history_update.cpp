@@ -13,15 +13,6 @@
 namespace ulo::app {
 namespace {
 
-std::string trim_white_space(const std::string& text) {
-  const auto code_points = unicode::decode(text);
-  const auto is_space = [](char32_t c) { return unicode::is_white_space(c); };
-  const auto first = std::find_if_not(code_points.begin(), code_points.end(), is_space);
-  const auto last = std::find_if_not(code_points.rbegin(), code_points.rend(), is_space).base();
-  if (first >= last) return {};
-  return unicode::encode(std::u32string_view(&*first, static_cast<std::size_t>(last - first)));
-}
-
 Result<db::history::HistoryEntry> existing_entry(db::Connection& connection, const std::string& id,
                                                  const std::string& missing_message) {
   auto entry = db::history::get(connection, id);
@@ -43,7 +34,7 @@ Result<void> learn_terms(AppState& state, const std::vector<std::string>& terms)
 }  // namespace
 
 Result<Json> update_history_entry(AppState& state, const std::string& id, const std::string& text) {
-  const auto trimmed = trim_white_space(text);
+  const std::string trimmed(unicode::trim(text));
   if (trimmed.empty()) return fail(ErrorKind::internal, "history_update: text cannot be empty");
 
   std::lock_guard lock(state.history.mutex);

@@ -25,6 +25,10 @@ std::string to_valid_utf8(std::string_view text);
 char32_t code_point_at(std::string_view text, std::size_t offset);
 std::size_t next_code_point(std::string_view text, std::size_t offset);
 
+// `text` without White_Space code points at either end; an ill-formed byte
+// counts as text and stops the trim.
+std::string_view trim(std::string_view text);
+
 bool is_alphabetic(char32_t c);
 // General category N (Nd, Nl, No).
 bool is_numeric(char32_t c);

@@ -9,10 +9,6 @@ namespace {
 
 constexpr std::string_view select_columns = "SELECT id, text, duration_ms, language, app_context, created_at ";
 
-std::unexpected<std::string> step_failed(std::string_view step, const std::string& error) {
-  return std::unexpected(std::string(step) + error);
-}
-
 std::expected<HistoryEntry, std::string> decode_entry(const Statement& row) {
   auto id = columns::text(row, 0, "id");
   if (!id) return std::unexpected(id.error());

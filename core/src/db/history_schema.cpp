@@ -22,19 +22,14 @@ constexpr std::string_view schema =
     "CREATE INDEX IF NOT EXISTS transcriptions_unsynced_idx ON transcriptions (synced_at)"
     "  WHERE synced_at IS NULL;";
 
-template <typename T>
-std::expected<T, std::string> step_failed(std::string_view step, const std::string& error) {
-  return std::unexpected(std::string(step) + error);
-}
-
 std::expected<void, std::string> add_raw_text_column(Connection& connection) {
   auto probe = connection.prepare("SELECT 1 FROM pragma_table_info('transcriptions') WHERE name = 'raw_text'");
-  if (!probe) return step_failed<void>("failed to inspect history schema: ", probe.error());
+  if (!probe) return step_failed("failed to inspect history schema: ", probe.error());
   auto row = probe->step();
-  if (!row) return step_failed<void>("failed to inspect history schema: ", row.error());
+  if (!row) return step_failed("failed to inspect history schema: ", row.error());
   if (*row == Statement::Step::row) return {};
   if (auto added = connection.execute("ALTER TABLE transcriptions ADD COLUMN raw_text TEXT"); !added) {
-    return step_failed<void>("failed to add raw_text column: ", added.error());
+    return step_failed("failed to add raw_text column: ", added.error());
   }
   return {};
 }
@@ -43,15 +38,15 @@ std::expected<void, std::string> add_raw_text_column(Connection& connection) {
 
 std::expected<Connection, std::string> open_history_db(const std::filesystem::path& path) {
   auto connection = Connection::open(path);
-  if (!connection) return step_failed<Connection>("failed to open sqlite db: ", connection.error());
+  if (!connection) return step_failed("failed to open sqlite db: ", connection.error());
   if (auto done = connection->set_busy_timeout(5000); !done) {
-    return step_failed<Connection>("failed to set busy_timeout: ", done.error());
+    return step_failed("failed to set busy_timeout: ", done.error());
   }
   if (auto done = connection->execute(pragmas); !done) {
-    return step_failed<Connection>("failed to set sqlite pragmas: ", done.error());
+    return step_failed("failed to set sqlite pragmas: ", done.error());
   }
   if (auto done = connection->execute(schema); !done) {
-    return step_failed<Connection>("failed to migrate history schema: ", done.error());
+    return step_failed("failed to migrate history schema: ", done.error());
   }
   if (auto done = add_raw_text_column(*connection); !done) return std::unexpected(done.error());
   return connection;

@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <utility>
+
 namespace ulo::db {
 namespace {
 
@@ -11,6 +13,12 @@ std::string error_text(sqlite3* connection, int code) {
 }
 
 }  // namespace
+
+std::unexpected<std::string> step_failed(std::string_view step, std::string_view error) {
+  std::string message(step);
+  message += error;
+  return std::unexpected(std::move(message));
+}
 
 void Connection::Close::operator()(sqlite3* handle) const { sqlite3_close_v2(handle); }
 

@@ -19,12 +19,12 @@ std::string fraction_text(nanoseconds fraction) {
 }
 
 std::string format_utc(Timestamp time, std::string_view offset) {
-  const auto day = floor<days>(time);
+  const auto day = floor<days>(time.seconds());
   const year_month_day date(day);
-  const hh_mm_ss clock(floor<nanoseconds>(time - day));
+  const hh_mm_ss clock(time.seconds() - day);
   return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}{}{}", static_cast<int>(date.year()),
                      static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()), clock.hours().count(),
-                     clock.minutes().count(), clock.seconds().count(), fraction_text(clock.subseconds()), offset);
+                     clock.minutes().count(), clock.seconds().count(), fraction_text(time.fraction()), offset);
 }
 
 // A cursor over the text that reads fixed-width decimal fields and literals.
@@ -93,6 +93,12 @@ std::optional<int> read_offset(Reader& reader) {
 
 }  // namespace
 
+Timestamp::Timestamp(sys_seconds seconds, nanoseconds fraction) {
+  const auto carried = floor<std::chrono::seconds>(fraction);
+  seconds_ = seconds + carried;
+  fraction_ = fraction - carried;
+}
+
 std::string stored_timestamp(Timestamp time) { return format_utc(time, "+00:00"); }
 
 std::string page_timestamp(Timestamp time) { return format_utc(time, "Z"); }
@@ -119,12 +125,8 @@ std::optional<Timestamp> parse_rfc3339(std::string_view text) {
   const year_month_day date{year{*y}, month{static_cast<unsigned>(*mo)}, day{static_cast<unsigned>(*d)}};
   // A leap second (:60) is accepted and read as the first instant of the next minute.
   if (!date.ok() || *h > 23 || *mi > 59 || *s > 60) return std::nullopt;
-  const sys_seconds local_seconds =
-      sys_days(date) + hours{*h} + minutes{*mi} + seconds{*s} - minutes{*offset};
-  // Keep within the range of a 64-bit nanosecond count.
-  constexpr auto limit = duration_cast<seconds>(nanoseconds::max()) - seconds{1};
-  if (local_seconds.time_since_epoch() > limit || local_seconds.time_since_epoch() < -limit) return std::nullopt;
-  return Timestamp{local_seconds} + *fraction;
+  const sys_seconds utc_seconds = sys_days(date) + hours{*h} + minutes{*mi} + seconds{*s} - minutes{*offset};
+  return Timestamp{utc_seconds, *fraction};
 }
 
 }  // namespace ulo::db

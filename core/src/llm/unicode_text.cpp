@@ -4,8 +4,9 @@
 #include <cstdint>
 #include <utility>
 
-#include <unicode/uchar.h>
 #include <unicode/utf8.h>
+
+#include "ulo/unicode.hpp"
 
 namespace ulo::llm {
 namespace {
@@ -14,27 +15,7 @@ const std::uint8_t* bytes_of(std::string_view text) { return reinterpret_cast<co
 
 }  // namespace
 
-std::string_view trim(std::string_view text) {
-  const auto* bytes = bytes_of(text);
-  const auto length = static_cast<std::int32_t>(text.size());
-  std::int32_t start = 0;
-  while (start < length) {
-    std::int32_t next = start;
-    UChar32 code_point;
-    U8_NEXT(bytes, next, length, code_point);
-    if (code_point < 0 || !u_isUWhiteSpace(code_point)) break;
-    start = next;
-  }
-  std::int32_t end = length;
-  while (end > start) {
-    std::int32_t previous = end;
-    UChar32 code_point;
-    U8_PREV(bytes, start, previous, code_point);
-    if (code_point < 0 || !u_isUWhiteSpace(code_point)) break;
-    end = previous;
-  }
-  return text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
-}
+std::string_view trim(std::string_view text) { return unicode::trim(text); }
 
 std::size_t char_count(std::string_view text) {
   const auto* bytes = bytes_of(text);

@@ -6,10 +6,6 @@ namespace {
 
 constexpr std::string_view read_step = "failed to read stats rows: ";
 
-std::unexpected<std::string> step_failed(std::string_view step, const std::string& error) {
-  return std::unexpected(std::string(step) + error);
-}
-
 // Adds the current row; the texts are read in place, without copies.
 std::expected<void, std::string> add_row(const db::Statement& row, UsageStatsBuilder& builder) {
   using db::Statement;
@@ -40,13 +36,13 @@ std::expected<UsageStats, std::string> compute_usage_stats(db::Connection& conne
                                                            std::chrono::system_clock::time_point now) {
   auto statement =
       connection.prepare("SELECT text, raw_text, duration_ms, app_context, created_at FROM transcriptions");
-  if (!statement) return step_failed("failed to prepare stats query: ", statement.error());
+  if (!statement) return db::step_failed("failed to prepare stats query: ", statement.error());
   UsageStatsBuilder builder(zone);
   for (bool first = true;; first = false) {
     auto row = statement->step();
-    if (!row) return step_failed(first ? "failed to query stats: " : read_step, row.error());
+    if (!row) return db::step_failed(first ? "failed to query stats: " : read_step, row.error());
     if (*row == db::Statement::Step::done) break;
-    if (auto added = add_row(*statement, builder); !added) return step_failed(read_step, added.error());
+    if (auto added = add_row(*statement, builder); !added) return db::step_failed(read_step, added.error());
   }
   return builder.finish(now);
 }

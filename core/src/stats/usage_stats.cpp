@@ -70,7 +70,7 @@ nlohmann::ordered_json to_json(const UsageStats& stats) {
 void UsageStatsBuilder::add(const DictationRow& row) {
   const auto created_at = db::parse_rfc3339(row.created_at);
   if (!created_at) return;
-  const auto when = local_time(floor<seconds>(*created_at), zone_);
+  const auto when = local_time(created_at->seconds(), zone_);
   // The frequency table reads the raw text when there is one. When it is
   // absent or identical (no cleanup), one pass serves both purposes.
   const bool separate_source = row.raw_text && *row.raw_text != row.text;

@@ -17,6 +17,10 @@ namespace ulo::db {
 
 class Statement;
 
+// A failed statement's error prefixed with what was being done, e.g.
+// step_failed("failed to insert history entry: ", error).
+std::unexpected<std::string> step_failed(std::string_view step, std::string_view error);
+
 class Connection {
  public:
   // Opens (creating if absent) the file for reading and writing.
