@@ -1,5 +1,6 @@
 #include "command_mode/command_run.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "clipboard_desktop_input.hpp"
@@ -40,7 +41,7 @@ class CommandRunTest : public testing::Test {
 
   std::string sent_user_message() const {
     const auto requests = server.requests();
-    if (requests.size() != 1) return "<" + std::to_string(requests.size()) + " requests>";
+    if (requests.size() != 1) return fmt::format("<{} requests>", requests.size());
     return (*parse_json(requests.front().body))["messages"][0]["content"].get<std::string>();
   }
 
