@@ -143,6 +143,8 @@ await step("shortcuts: suggested key, capture of lone right Alt and of a combina
   await page.getByTestId("current-shortcut").getByText(/La touche Alt( Gr)?, à droite du clavier/).waitFor();
 
   await page.getByRole("button", { name: "Changer" }).click();
+  // Keys pressed before the capture listens would be lost, as for a person.
+  await page.getByText("Pressez votre touche ou combinaison…").waitFor();
   await page.keyboard.down("Meta");
   await page.keyboard.down("Shift");
   await page.keyboard.down("KeyK");
