@@ -16,18 +16,12 @@ namespace {
 
 constexpr std::string_view kLogTarget = "ulo_voice::cleanup";
 
-// The process-wide client, built on first use. A failed build is retried by
-// the next call rather than remembered.
+// The process-wide client, built on first use.
 Result<llm::StreamingHttpClient*> shared_client() {
-  static std::mutex mutex;
-  static std::unique_ptr<llm::StreamingHttpClient> client;
-  const std::lock_guard lock(mutex);
-  if (!client) {
-    auto created = llm::StreamingHttpClient::create();
-    if (!created) return fail(ErrorKind::network, fmt::format("cleanup client init failed: {}", created.error()));
-    client = std::move(*created);
-  }
-  return client.get();
+  static llm::LazyStreamingClient client;
+  auto built = client.get();
+  if (!built) return fail(ErrorKind::network, fmt::format("cleanup client init failed: {}", built.error()));
+  return *built;
 }
 
 std::optional<std::string> non_blank(std::string_view text) {

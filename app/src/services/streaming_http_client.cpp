@@ -293,4 +293,14 @@ std::expected<void, AnswerFailure> post_for_answer(StreamingHttpClient& client, 
   return {};
 }
 
+std::expected<StreamingHttpClient*, std::string> LazyStreamingClient::get() {
+  const std::lock_guard lock(mutex_);
+  if (!client_) {
+    auto created = StreamingHttpClient::create();
+    if (!created) return std::unexpected(created.error());
+    client_ = std::move(*created);
+  }
+  return client_.get();
+}
+
 }  // namespace ulo::llm

@@ -8,6 +8,7 @@
 #include <expected>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -75,6 +76,17 @@ class StreamingHttpClient {
   struct Pool;
   explicit StreamingHttpClient(std::unique_ptr<Pool> pool);
   std::unique_ptr<Pool> pool_;
+};
+
+// A process-wide client built on first use. A failed build is retried by the
+// next call rather than remembered.
+class LazyStreamingClient {
+ public:
+  std::expected<StreamingHttpClient*, std::string> get();
+
+ private:
+  std::mutex mutex_;
+  std::unique_ptr<StreamingHttpClient> client_;
 };
 
 // A streamed answer refused by its status: the status and the start of the

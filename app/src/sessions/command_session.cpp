@@ -8,6 +8,7 @@
 #include "privacy/privacy_drain.hpp"
 #include "services/audio_stream.hpp"
 #include "services/cleanup.hpp"
+#include "sessions/capture_loop.hpp"
 #include "services/focused_app.hpp"
 #include "state/app_state.hpp"
 #include "ulo/audio/levels.hpp"
@@ -22,7 +23,6 @@ using Clock = std::chrono::steady_clock;
 constexpr std::string_view target = "ulo_voice::command";
 constexpr auto error_dismissal = 2'400ms;
 constexpr auto done_dismissal = 700ms;
-constexpr auto stop_poll = 10ms;
 // 30 s at 16 kHz: ordinary instructions never grow the buffer while recording.
 constexpr std::size_t recording_capacity = 480'000;
 
@@ -52,26 +52,14 @@ std::uint64_t elapsed_ms(Clock::time_point since) {
 std::vector<std::int16_t> record(AppState& state, services::AudioStream& stream, const StopSignal& stop) {
   std::vector<std::int16_t> samples;
   samples.reserve(recording_capacity);
-  auto receiver = *stream.take_receiver();
-  bool stopping = false;
-  for (;;) {
-    if (!stopping && stop.sent.load()) {
-      stream.stop();
-      stopping = true;
-    }
-    if (!receiver.wait_for(stop_poll)) continue;
-    auto block = receiver.try_receive();
-    if (!block) {
-      if (receiver.finished()) break;
-      continue;
-    }
-    const auto levels = audio::block_levels(*block);
+  take_blocks_until_stopped(stream, stop, [&](const audio::AudioBlock& block) {
+    const auto levels = audio::block_levels(block);
     state.events.emit("audio:volume", {{"rms", levels.rms},
                                        {"peak", levels.peak},
                                        {"f0", levels.f0 ? nlohmann::ordered_json(*levels.f0) : nullptr}});
-    samples.insert(samples.end(), block->begin(), block->end());
-  }
-  stream.stop();
+    samples.insert(samples.end(), block.begin(), block.end());
+    return true;
+  });
   return samples;
 }
 

@@ -5,6 +5,7 @@
 #include "overlay/overlay_ctl.hpp"
 #include "services/audio_stream.hpp"
 #include "services/focused_app.hpp"
+#include "sessions/capture_loop.hpp"
 #include "sessions/live_cleanup.hpp"
 #include "sessions/segmenter.hpp"
 #include "state/app_state.hpp"
@@ -21,8 +22,6 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 constexpr std::string_view target = "ulo_voice::dictation";
-// How often the recording loop looks at the stop signal while no block comes.
-constexpr auto stop_poll = 10ms;
 constexpr auto error_dismissal = 2'400ms;
 
 std::string join_two(const std::string& first, const std::string& second) {
@@ -41,22 +40,7 @@ std::string join_all(const std::vector<std::string>& texts) {
 // cap is reached; the stop signal stops the capture, whose queued blocks are
 // still taken.
 void record(services::AudioStream& stream, Segmenter& segmenter, const StopSignal& stop) {
-  auto receiver = *stream.take_receiver();
-  bool stopping = false;
-  for (;;) {
-    if (!stopping && stop.sent.load()) {
-      stream.stop();
-      stopping = true;
-    }
-    if (!receiver.wait_for(stop_poll)) continue;
-    auto block = receiver.try_receive();
-    if (!block) {
-      if (receiver.finished()) break;
-      continue;
-    }
-    if (!segmenter.on_block(*block)) break;
-  }
-  stream.stop();
+  take_blocks_until_stopped(stream, stop, [&](const audio::AudioBlock& block) { return segmenter.on_block(block); });
 }
 
 std::string processed_text(const SessionSnapshot& snapshot, const std::string& raw) {
