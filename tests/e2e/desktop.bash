@@ -55,13 +55,18 @@ start_desktop_app() {
 }
 
 # window_of LABEL: the X window of the app's window with that label (its role).
+# The windows reach the X server shortly after the app logs ready, so this
+# retries for up to 5 s.
 window_of() {
   local id
-  for id in $(xdotool search --all --pid "$app_pid" 2>/dev/null); do
-    if xprop -id "$id" WM_WINDOW_ROLE 2>/dev/null | grep -q "= \"$1\""; then
-      echo "$id"
-      return 0
-    fi
+  for _ in $(seq 1 50); do
+    for id in $(xdotool search --all --pid "$app_pid" 2>/dev/null); do
+      if xprop -id "$id" WM_WINDOW_ROLE 2>/dev/null | grep -q "= \"$1\""; then
+        echo "$id"
+        return 0
+      fi
+    done
+    sleep 0.1
   done
   return 1
 }
