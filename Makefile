@@ -3,6 +3,7 @@
 
 BUILD_DIR     ?= build
 ASAN_DIR      ?= build-asan
+TSAN_DIR      ?= build-tsan
 BUILD_TYPE    ?= Release
 CMAKE_FLAGS   ?=
 RUN_ARGS      ?=
@@ -10,7 +11,7 @@ RUN_ARGS      ?=
 export CCACHE_BASEDIR ?= $(abspath $(CURDIR)/..)
 export CCACHE_NOHASHDIR ?= 1
 
-.PHONY: setup configure build run install test test-asan bench fuzz clean
+.PHONY: setup configure build run install test test-asan test-tsan bench fuzz clean
 
 setup:
 	@scripts/setup
@@ -30,7 +31,7 @@ PREFIX        ?= $(HOME)/.local
 install: build
 	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
 
-test: build test-asan
+test: build test-asan test-tsan
 	ctest --test-dir $(BUILD_DIR) --output-on-failure
 
 # The core and its unit tests again, under AddressSanitizer and UBSan.
@@ -38,6 +39,13 @@ test-asan: setup
 	@cmake -S . -B $(ASAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DULO_SANITIZE=ON -DULO_CORE_ONLY=ON >/dev/null
 	@cmake --build $(ASAN_DIR) --target ulo_unit_tests
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ./$(ASAN_DIR)/tests/ulo_unit_tests --gtest_brief=1
+
+# The HTTP client shared by concurrent cleanup calls, and the core, under
+# ThreadSanitizer; any race report fails the run.
+test-tsan: setup
+	@cmake -S . -B $(TSAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DULO_SANITIZE_THREAD=ON -DULO_CORE_ONLY=ON >/dev/null
+	@cmake --build $(TSAN_DIR) --target ulo_tsan_tests
+	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 ./$(TSAN_DIR)/tests/ulo_tsan_tests --gtest_brief=1
 
 bench: build
 	@if [ -x $(BUILD_DIR)/bench/ulo_bench ]; then ./$(BUILD_DIR)/bench/ulo_bench; fi
@@ -59,4 +67,4 @@ fuzz: setup
 	done
 
 clean:
-	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(FUZZ_DIR)
+	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(TSAN_DIR) $(FUZZ_DIR)

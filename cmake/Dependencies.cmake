@@ -8,13 +8,17 @@ find_package(SQLite3 REQUIRED)
 pkg_check_modules(ICU REQUIRED IMPORTED_TARGET icu-uc icu-i18n)
 find_package(GTest REQUIRED)
 
-if(NOT ULO_CORE_ONLY)
-  find_package(CLI11 REQUIRED)
+if(NOT ULO_CORE_ONLY OR ULO_SANITIZE_THREAD)
+  # The HTTP clients, and the loopback servers of their tests.
   find_package(CURL REQUIRED)
   find_package(OpenSSL REQUIRED)
-  find_package(benchmark REQUIRED)
   # Debian ships cpp-httplib compiled; its flags must match the library's.
   pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+endif()
+
+if(NOT ULO_CORE_ONLY)
+  find_package(CLI11 REQUIRED)
+  find_package(benchmark REQUIRED)
   find_path(ASIO_INCLUDE_DIR asio.hpp REQUIRED)
   pkg_check_modules(LIBSECRET REQUIRED IMPORTED_TARGET libsecret-1)
   pkg_check_modules(PORTAUDIO REQUIRED IMPORTED_TARGET portaudio-2.0)

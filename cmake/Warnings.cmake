@@ -9,6 +9,10 @@ if(ULO_SANITIZE)
     -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(ulo_sanitizers INTERFACE -fsanitize=address,undefined)
 endif()
+if(ULO_SANITIZE_THREAD)
+  target_compile_options(ulo_sanitizers INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
+  target_link_options(ulo_sanitizers INTERFACE -fsanitize=thread)
+endif()
 
 # Every first-party target links this.
 add_library(ulo_defaults INTERFACE)

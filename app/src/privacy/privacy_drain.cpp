@@ -36,7 +36,7 @@ Result<std::uint64_t> drain_privacy_bytes(AppState& state) {
   if (pending == 0) return total;
   if (auto saved = (*store)->put(privacy_lifetime_key, total); !saved) {
     privacy::add_text_bytes(pending);  // counted again at the next drain
-    return fail(ErrorKind::settings, "could not save privacy stats: " + saved.error());
+    return fail(ErrorKind::settings, "could not save privacy stats: " + saved.error().detail());
   }
   return total;
 }

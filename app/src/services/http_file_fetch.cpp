@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -23,6 +24,25 @@ std::string os_error(std::string_view what, const std::filesystem::path& file) {
   return fmt::format("{} {}: {}", what, file.string(), std::strerror(errno));
 }
 
+// The scheme of a "Location:" header line, lower-cased ("http"); empty for
+// any other line or a relative location.
+std::string location_scheme(std::string_view line) {
+  constexpr std::string_view name = "location:";
+  if (line.size() < name.size()) return {};
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(line[i])) != name[i]) return {};
+  }
+  auto value = line.substr(name.size());
+  while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+  std::string scheme;
+  for (const char c : value) {
+    if (c == ':') return scheme;
+    if (!std::isalpha(static_cast<unsigned char>(c))) return {};
+    scheme += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  return {};
+}
+
 class Transfer {
  public:
   Transfer(const std::filesystem::path& file, std::uint64_t assumed_total, const ChunkObserver& observer,
@@ -34,7 +54,7 @@ class Transfer {
   Transfer(const Transfer&) = delete;
   Transfer& operator=(const Transfer&) = delete;
 
-  std::expected<FetchedFile, FetchError> run(const std::string& url) {
+  std::expected<FetchedFile, FetchError> run(const std::string& url, const std::filesystem::path& certificates) {
     std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
     if (!curl) return std::unexpected(FetchError{FetchError::Stage::request, "cannot create an HTTP client"});
     curl_ = curl.get();
@@ -44,6 +64,7 @@ class Transfer {
     curl_easy_setopt(curl_, CURLOPT_PROTOCOLS_STR, "http,https");
     // A download that began on https never continues over plain http.
     curl_easy_setopt(curl_, CURLOPT_REDIR_PROTOCOLS_STR, url.starts_with("https:") ? "https" : "http,https");
+    if (!certificates.empty()) curl_easy_setopt(curl_, CURLOPT_CAINFO, certificates.c_str());
     curl_easy_setopt(curl_, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(curl_, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
     curl_easy_setopt(curl_, CURLOPT_NOPROGRESS, 0L);
@@ -59,6 +80,11 @@ class Transfer {
 
     const CURLcode outcome = curl_easy_perform(curl_);
     if (failure_) return std::unexpected(*failure_);
+    if (outcome == CURLE_UNSUPPORTED_PROTOCOL && !redirect_scheme_.empty()) {
+      return std::unexpected(FetchError{
+          FetchError::Stage::request,
+          fmt::format("refused to follow a redirect from {} to {}", url.substr(0, url.find(':')), redirect_scheme_)});
+    }
     const long code = response_code();
     if (outcome == CURLE_ABORTED_BY_CALLBACK) {
       return std::unexpected(
@@ -78,13 +104,17 @@ class Transfer {
 
  private:
   static std::size_t on_header(char* data, std::size_t size, std::size_t count, void* self) {
+    auto& transfer = *static_cast<Transfer*>(self);
     const std::string_view line(data, size * count);
     if (line.starts_with("HTTP/")) {
       // "HTTP/1.1 404 Not Found\r\n": the words after the code (none in HTTP/2).
       const auto code_end = line.find(' ', line.find(' ') + 1);
       auto reason = code_end == std::string_view::npos ? std::string_view{} : line.substr(code_end + 1);
       while (!reason.empty() && (reason.back() == '\r' || reason.back() == '\n')) reason.remove_suffix(1);
-      static_cast<Transfer*>(self)->server_reason_ = reason;
+      transfer.server_reason_ = reason;
+      transfer.redirect_scheme_.clear();
+    } else if (auto scheme = location_scheme(line); !scheme.empty()) {
+      transfer.redirect_scheme_ = std::move(scheme);
     }
     return size * count;
   }
@@ -152,6 +182,7 @@ class Transfer {
   std::uint64_t bytes_ = 0;
   std::uint64_t total_ = 0;
   std::string server_reason_;
+  std::string redirect_scheme_;  // of the last answer's Location, if absolute
   std::optional<FetchError> failure_;
 };
 
@@ -159,11 +190,12 @@ class Transfer {
 
 std::expected<FetchedFile, FetchError> fetch_to_file(const std::string& url, const std::filesystem::path& file,
                                                      std::uint64_t assumed_total, const ChunkObserver& observer,
-                                                     std::stop_token stop) {
+                                                     std::stop_token stop,
+                                                     const std::filesystem::path& certificates) {
   static std::once_flag curl_ready;
   std::call_once(curl_ready, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
   Transfer transfer(file, assumed_total, observer, std::move(stop));
-  return transfer.run(url);
+  return transfer.run(url, certificates);
 }
 
 }  // namespace ulo::app

@@ -36,9 +36,13 @@ using ChunkObserver = std::function<void(std::uint64_t bytes, std::uint64_t tota
 // A transfer that stalls (under 1 byte/s for kStallSeconds) fails, and one
 // whose `stop` is requested ends within about a second (stage `request` or
 // `chunk`, detail "transfer aborted").
+// `certificates`, when given, is a PEM file of certificates trusted in place
+// of the system's bundle (for a server with its own certificate); peer and
+// host name are verified either way.
 inline constexpr long kStallSeconds = 30;
 std::expected<FetchedFile, FetchError> fetch_to_file(const std::string& url, const std::filesystem::path& file,
                                                      std::uint64_t assumed_total, const ChunkObserver& observer,
-                                                     std::stop_token stop = {});
+                                                     std::stop_token stop = {},
+                                                     const std::filesystem::path& certificates = {});
 
 }  // namespace ulo::app

@@ -58,9 +58,11 @@ class WhisperEngine {
   const std::filesystem::path& model_path() const;
 
   // Starts the one warm-up decode of this engine on its own thread; false when
-  // it was already started (by this or any clone).
+  // it was already started (by this or any clone). The thread is joined by
+  // wait_for_warm_up() or, at the latest, when the last clone goes away.
   bool warm_up() const;
-  // Blocks until a started warm-up has finished (at once when none was started).
+  // Blocks until a started warm-up thread has ended and is joined (at once
+  // when none was started).
   void wait_for_warm_up() const;
 
  private:

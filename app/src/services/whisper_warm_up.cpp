@@ -36,38 +36,28 @@ void name_this_thread() {
 
 bool WhisperEngine::warm_up() const {
   if (inner_->warm_up_started.exchange(true)) return false;
-  {
-    std::scoped_lock lock(inner_->warm_up_mutex);
-    inner_->warm_up_running = true;
-  }
-  const auto finish = [inner = inner_] {
-    std::scoped_lock lock(inner->warm_up_mutex);
-    inner->warm_up_running = false;
-    inner->warm_up_done.notify_all();
-  };
+  // A borrowed (non-owning) handle: the thread never holds the engine alive,
+  // so the engine's last owner, not the thread, frees it, after joining it.
+  const WhisperEngine borrowed(std::shared_ptr<Inner>(std::shared_ptr<Inner>(), inner_.get()));
+  const std::scoped_lock lock(inner_->warm_up_mutex);
   try {
-    std::thread([engine = *this, finish] {
+    inner_->warm_up_thread = std::thread([borrowed] {
       name_this_thread();
-      auto result = engine.transcribe({warm_up_tone(), {}, "en", false});
+      auto result = borrowed.transcribe({warm_up_tone(), {}, "en", false});
       if (result) {
         log::info(whisper_log_target, "Whisper engine warmed up");
       } else {
         log::warn(whisper_log_target, "Whisper warm-up failed (non-fatal)", {{"error", result.error().message()}});
       }
-      finish();
-    }).detach();
+    });
   } catch (const std::system_error& error) {
     log::warn(whisper_log_target, "failed to spawn Whisper warm-up thread", {{"error", error.what()}});
     inner_->warm_up_started = false;
-    finish();
     return false;
   }
   return true;
 }
 
-void WhisperEngine::wait_for_warm_up() const {
-  std::unique_lock lock(inner_->warm_up_mutex);
-  inner_->warm_up_done.wait(lock, [&] { return !inner_->warm_up_running; });
-}
+void WhisperEngine::wait_for_warm_up() const { inner_->join_warm_up(); }
 
 }  // namespace ulo::app

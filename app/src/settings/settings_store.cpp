@@ -42,7 +42,9 @@ Result<void> save_settings(AppState& state, const VoiceSettings& settings) {
   auto store = open_settings_store(state);
   if (!store) return std::unexpected(store.error());
   if (auto saved = (*store)->put("settings", to_json(settings)); !saved) {
-    return fail(ErrorKind::settings, "could not save settings store: " + saved.error());
+    // A record that cannot be encoded keeps its own kind: the file is fine.
+    if (saved.error().kind() == ErrorKind::json) return saved;
+    return fail(ErrorKind::settings, "could not save settings store: " + saved.error().detail());
   }
   return {};
 }

@@ -48,11 +48,11 @@ std::expected<Json, std::string> parse_store(std::string_view text) {
   return parsed;
 }
 
-std::expected<std::string, std::string> encode(const Json& contents) {
+Result<std::string> encode(const Json& contents) {
   try {
     return contents.dump(2) + "\n";
   } catch (const Json::exception&) {
-    return std::unexpected(std::string("json error: a value is not valid UTF-8"));
+    return fail(ErrorKind::json, "a value is not valid UTF-8");
   }
 }
 
@@ -65,7 +65,7 @@ std::optional<nlohmann::ordered_json> KvStore::get(const std::string& key) const
   return *found;
 }
 
-std::expected<void, std::string> KvStore::put(const std::string& key, nlohmann::ordered_json value) {
+Result<void> KvStore::put(const std::string& key, nlohmann::ordered_json value) {
   // The lock also serialises writers of the file itself.
   std::lock_guard lock(mutex_);
   auto updated = contents_;
@@ -74,8 +74,8 @@ std::expected<void, std::string> KvStore::put(const std::string& key, nlohmann::
   if (!text) return std::unexpected(text.error());
   std::error_code error;
   std::filesystem::create_directories(path_.parent_path(), error);
-  if (error) return std::unexpected(path_.parent_path().string() + ": " + error.message());
-  if (auto written = write_file_atomically(path_, *text, 0600); !written) return written;
+  if (error) return fail(ErrorKind::io, path_.parent_path().string() + ": " + error.message());
+  if (auto written = write_file_atomically(path_, *text, 0600); !written) return fail(ErrorKind::io, written.error());
   contents_ = std::move(updated);
   return {};
 }

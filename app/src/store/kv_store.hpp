@@ -13,6 +13,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "ulo/error.hpp"
+
 namespace ulo::app {
 
 class KvStore {
@@ -25,8 +27,10 @@ class KvStore {
   std::optional<nlohmann::ordered_json> get(const std::string& key) const;
   // Sets one member and writes the whole file (temp file, fsync, rename).
   // The in-memory copy changes only when the file was written, so a failed
-  // save is never written later by someone else's save.
-  std::expected<void, std::string> put(const std::string& key, nlohmann::ordered_json value);
+  // save is never written later by someone else's save. Errors: the json
+  // kind when the contents cannot be encoded (text that is not UTF-8), the
+  // io kind when the file cannot be written.
+  Result<void> put(const std::string& key, nlohmann::ordered_json value);
   const std::filesystem::path& path() const { return path_; }
 
  private:

@@ -4,12 +4,16 @@
 
 #include <cmath>
 #include <functional>
+#include <optional>
+#include <string>
+#include <utility>
 #include <thread>
 #include <vector>
 
 #include "runtime/runtime.hpp"
 #include "services/whisper_local.hpp"
 #include "ulo/asr/transcript_text.hpp"
+#include "ulo/log.hpp"
 #include "whisper_test_models.hpp"
 
 namespace ulo::app {
@@ -103,6 +107,26 @@ TEST_F(WhisperEngineTest, WarmsUpOnceAcrossConcurrentCallsAndClones) {
   EXPECT_EQ(started.load(), 1);
   engine_->wait_for_warm_up();
   EXPECT_FALSE(engine_->warm_up());
+}
+
+// The warm-up ends before its engine does, however that engine ends: the
+// process tears its logger down only after its last engine is gone.
+TEST(WhisperWarmUp, HasEndedWhenItIsWaitedForOrItsEngineIsGone) {
+  ASSERT_TRUE(log::install({"info", false}).has_value());
+  const std::vector<std::pair<std::string, std::function<void(std::optional<WhisperEngine>&)>>> endings{
+      {"waited for", [](std::optional<WhisperEngine>& engine) { engine->wait_for_warm_up(); }},
+      {"last clone dropped", [](std::optional<WhisperEngine>& engine) { engine.reset(); }},
+  };
+  for (const auto& [name, end_it] : endings) {
+    auto loaded = WhisperEngine::load(test::tiny_model());
+    ASSERT_TRUE(loaded) << loaded.error().message();
+    std::optional<WhisperEngine> engine(std::move(*loaded));
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(engine->warm_up());
+    end_it(engine);
+    const auto logged = testing::internal::GetCapturedStdout();
+    EXPECT_NE(logged.find("Whisper engine warmed up"), std::string::npos) << name << ":\n" << logged;
+  }
 }
 
 TEST_F(WhisperEngineTest, AsynchronousFormRunsOnTheBlockingPool) {

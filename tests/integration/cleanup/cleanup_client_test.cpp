@@ -10,6 +10,7 @@
 
 #include "loopback_model_server.hpp"
 #include "memory_secret_store.hpp"
+#include "raw_request_server.hpp"
 #include "ulo/llm/cleanup_answer.hpp"
 #include "ulo/llm/unicode_text.hpp"
 #include "ulo/privacy/text_bytes.hpp"
@@ -239,22 +240,25 @@ TEST_F(CleanupClientTest, SecondCallReusesTheConnection) {
 }
 
 TEST_F(CleanupClientTest, WarmUpOpensTheRouteWithoutSendingTheKeyOrABody) {
+  // Header lines as sent: the key header must go out present and empty.
+  testing_support::RawRequestServer raw_server;
+  connection.endpoints.provider_base_url = raw_server.base_url();
+  connection.endpoints.proxy_base_url = raw_server.base_url();
   const auto bytes_before = privacy::pending_text_bytes();
   warm_up(true, connection);
   warm_up(false, connection);
-  const auto requests = server.requests();
+  const auto requests = raw_server.requests();
   ASSERT_EQ(requests.size(), 2u);
 
-  // The header goes out empty; the loopback server's parser drops empty
-  // headers, so what it can show is that no key was sent.
-  EXPECT_EQ(requests[0].path, "/v1/messages");
-  EXPECT_EQ(requests[0].header("x-api-key"), "");
-  EXPECT_FALSE(requests[0].has_header("x-aurelo-token"));
+  EXPECT_EQ(requests[0].request_line, "POST /v1/messages HTTP/1.1");
+  EXPECT_EQ(requests[0].header("x-api-key"), std::optional<std::string>("")) << "the key header is sent, empty";
+  EXPECT_EQ(requests[0].header("x-aurelo-token"), std::nullopt);
   EXPECT_EQ(requests[0].body, "");
 
-  EXPECT_EQ(requests[1].path, "/functions/v1/aurelo-cleanup");
+  EXPECT_EQ(requests[1].request_line, "POST /functions/v1/aurelo-cleanup HTTP/1.1");
   EXPECT_EQ(requests[1].header("x-aurelo-token"), repeat("ab", 24));
   EXPECT_EQ(requests[1].header("x-aurelo-warm"), "1");
+  EXPECT_EQ(requests[1].header("x-api-key"), std::nullopt);
   EXPECT_EQ(requests[1].body, "");
   EXPECT_EQ(privacy::pending_text_bytes(), bytes_before);
 }

@@ -178,5 +178,19 @@ TEST_F(SettingsTest, SaveFailureIsReportedWithTheSettingsKindAndNeverWrittenLate
   EXPECT_EQ(stored_file()["settings"], changed) << "the failed reset stays out of the file";
 }
 
+TEST_F(SettingsTest, ARecordThatCannotBeEncodedIsAJsonErrorAndLeavesTheFile) {
+  hydrate_settings(fixture.state());
+  const auto before = read_file(fixture.store_file()).value();
+  auto settings = default_settings();
+  settings.custom_vocabulary.push_back("caf\xe9");  // Latin-1, not UTF-8
+
+  const auto saved = save_settings(fixture.state(), settings);
+
+  ASSERT_FALSE(saved.has_value());
+  EXPECT_EQ(saved.error().kind(), ErrorKind::json) << saved.error().message();
+  EXPECT_TRUE(saved.error().message().starts_with("json error: ")) << saved.error().message();
+  EXPECT_EQ(read_file(fixture.store_file()).value(), before);
+}
+
 }  // namespace
 }  // namespace ulo::app

@@ -62,6 +62,7 @@ TEST(KvStore, AFailedPutLeavesNoTraceForTheNextSave) {
     std::string name;
     std::function<void(const std::filesystem::path& dir)> break_it;
     nlohmann::ordered_json value;
+    ErrorKind kind;
   };
   const std::vector<Case> cases{
       {"unwritable directory",
@@ -69,8 +70,8 @@ TEST(KvStore, AFailedPutLeavesNoTraceForTheNextSave) {
          std::filesystem::remove_all(dir);
          std::ofstream(dir) << "a file where the directory should be";
        },
-       "changed"},
-      {"text that is not UTF-8", [](const std::filesystem::path&) {}, std::string("\xff\xfe")},
+       "changed", ErrorKind::io},
+      {"text that is not UTF-8", [](const std::filesystem::path&) {}, std::string("\xff\xfe"), ErrorKind::json},
   };
   for (const auto& c : cases) {
     TempDir root;
@@ -81,6 +82,7 @@ TEST(KvStore, AFailedPutLeavesNoTraceForTheNextSave) {
     c.break_it(dir);
     const auto failed = store->put("settings", c.value);
     ASSERT_FALSE(failed.has_value()) << c.name;
+    EXPECT_EQ(failed.error().kind(), c.kind) << c.name << ": " << failed.error().message();
     EXPECT_EQ(store->get("settings"), nlohmann::ordered_json("original")) << c.name;
     std::filesystem::remove_all(dir);
     ASSERT_TRUE(store->put("other", 1).has_value()) << c.name;
