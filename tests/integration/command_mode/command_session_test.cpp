@@ -185,7 +185,8 @@ TEST_F(CommandSessionTest, StartWhileADictationRecordsIsRefusedAfterTheWarmUp) {
   EXPECT_TRUE(state().dictation.is_recording());
   for (int poll = 0; poll < 300 && server.requests().empty(); ++poll) std::this_thread::sleep_for(10ms);
   ASSERT_EQ(server.requests().size(), 1u);
-  EXPECT_EQ(server.requests().front().header("x-api-key"), "");
+  // The body-less warm-up (its header lines are checked as sent by the cleanup client's tests).
+  EXPECT_TRUE(server.requests().front().body.empty());
   (void)state().dictation.stop();
 }
 
