@@ -116,9 +116,11 @@ class PortAudioStream final : public InputStream {
   }
 
   std::expected<void, std::string> open(PaDeviceIndex device, const InputConfig& config, PaSampleFormat format) {
+    // Dictation cuts the sound into 100 ms blocks: a low latency would only
+    // wake the audio threads many more times a second for nothing.
     const auto* info = Pa_GetDeviceInfo(device);
     const PaStreamParameters input{device, config.channels, format,
-                                   info ? info->defaultLowInputLatency : 0.0, nullptr};
+                                   info ? info->defaultHighInputLatency : 0.0, nullptr};
     const PaError error = Pa_OpenStream(&stream_, &input, nullptr, config.sample_rate,
                                         paFramesPerBufferUnspecified, paNoFlag, &PortAudioStream::callback, this);
     if (error != paNoError) {
