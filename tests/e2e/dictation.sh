@@ -29,7 +29,9 @@ pactl set-default-source vsink.monitor || fail "no private PulseAudio server"
 
 models="$e2e_home/.local/share/com.quenlar.voice/models"
 mkdir -p "$models"
-"$(dirname "$binary")/tools/ulo-make-test-model" "$models/ggml-large-v3-turbo-q5_0.bin" >/dev/null
+# The model says this for any audio; the text steps write the amount in figures.
+"$(dirname "$binary")/tools/ulo-make-test-model" --phrase " Le total fait vingt-trois euros." \
+  "$models/ggml-large-v3-turbo-q5_0.bin" >/dev/null
 espeak-ng -v fr -w "$e2e_home/speech.wav" "Bonjour, je dicte une phrase de test pour Aurelo."
 
 start_app "$binary"
@@ -39,17 +41,24 @@ token=$(jq -r .token "$bridge")
 curl -sN "http://127.0.0.1:$port/ipc/events?token=$token" >"$e2e_home/events" &
 events_pid=$!
 
-# The settings change also proves the event stream is subscribed before the dictation starts.
-for _ in $(seq 1 100); do
-  invoke update_settings "{\"settings\": $(invoke get_settings | jq -c '.cleanupEnabled = false')}" >/dev/null
-  grep -q '^event: settings:updated' "$e2e_home/events" && break
-  sleep 0.1
+# wait_for PATTERN: polls the event stream (30 s at most) for a line.
+wait_for() {
+  for _ in $(seq 1 300); do grep -q "$1" "$e2e_home/events" && return 0; sleep 0.1; done
+  return 1
+}
+# Settings are saved again until the stream carries their event: then it is connected.
+settings=$(invoke get_settings | jq -c '.cleanupEnabled = false')
+connected=""
+for _ in $(seq 1 50); do
+  invoke update_settings "{\"settings\": $settings}" >/dev/null
+  grep -q '^event: settings:updated$' "$e2e_home/events" && { connected=1; break; }
+  sleep 0.2
 done
-grep -q '^event: settings:updated' "$e2e_home/events" || fail "the event stream did not connect"
+[ -n "$connected" ] || fail "the event stream did not connect"
 invoke start_recording >/dev/null || fail "start_recording failed"
 check "is_recording while recording" true "$(invoke is_recording)"
 # The microphone takes a moment to open: speak once its first block is metered.
-for _ in $(seq 1 100); do grep -q '^event: audio:volume' "$e2e_home/events" && break; sleep 0.1; done
+wait_for '^event: audio:volume$' || fail "no audio:volume event"
 paplay -d vsink "$e2e_home/speech.wav"
 sleep 0.3
 result=$(invoke stop_recording) || fail "stop_recording failed: $result"
@@ -58,26 +67,21 @@ check "is_recording after stop" false "$(invoke is_recording)"
 duration=$(jq -r .durationMs <<<"$result")
 [ "$duration" -ge 2000 ] || fail "durationMs $duration is shorter than the speech"
 check "language" fr-FR "$(jq -r .language <<<"$result")"
-text=$(jq -r .text <<<"$result")
-raw=$(jq -r .rawText <<<"$result")
-check "history rows" "$([ -n "$raw" ] && echo 1 || echo 0)" "$(invoke history_count)"
+check "final text" "Le total fait 23 €." "$(jq -r .text <<<"$result")"
+check "raw text" "Le total fait 23 €." "$(jq -r .rawText <<<"$result")"
+check "history rows" 1 "$(invoke history_count)"
 check "second stop refused" 1 "$(invoke stop_recording >/dev/null 2>&1; echo $?)"
+# The overlay goes back to idle 700 ms after "done".
+wait_for '"state":"idle"' || fail "the overlay did not return to idle"
 
-recording_states() {
-  grep -A1 '^event: recording:state' "$e2e_home/events" | sed -n 's/^data: //p' | jq -r .state | uniq | paste -sd' '
-}
-# The overlay goes back to idle a moment after "done".
-for _ in $(seq 1 100); do [[ "$(recording_states)" == *idle ]] && break; sleep 0.1; done
-states=$(recording_states)
+states=$(grep -A1 '^event: recording:state' "$e2e_home/events" | sed -n 's/^data: //p' | jq -r .state | uniq | paste -sd' ')
 check "overlay states" "listening processing done idle" "$states"
 volumes=$(grep -c '^event: audio:volume' "$e2e_home/events" || true)
 [ "$volumes" -ge 20 ] || fail "only $volumes audio:volume events"
-finals=$(grep -c '^event: transcription:final' "$e2e_home/events" || true)
-check "final event only with text" "$([ -n "$text" ] && echo 1 || echo 0)" "$finals"
+finals=$(grep -A1 '^event: transcription:final' "$e2e_home/events" | sed -n 's/^data: //p' | jq -r .text | paste -sd'|')
+check "one final event with the text" "Le total fait 23 €." "$finals"
 # No desktop to paste into: the refusal reaches the pages, the dictation still completes.
-if [ -n "$text" ]; then
-  grep -A1 '^event: app:error' "$e2e_home/events" | grep -q '"code":"keyboard"' || fail "no keyboard error event"
-fi
+grep -A1 '^event: app:error' "$e2e_home/events" | grep -q '"code":"keyboard"' || fail "no keyboard error event"
 
 stop_app TERM || fail "the app did not stop cleanly"
 echo "dictation: $((failures == 0 ? 1 : 0)) passed, $failures failed"

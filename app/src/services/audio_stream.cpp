@@ -15,29 +15,46 @@
 
 namespace ulo::services {
 
-struct StopSignal {
+// What the caller and the capture thread tell each other: the stop request
+// one way, whether the device opened the other.
+struct CaptureSignals {
   std::mutex mutex;
   std::condition_variable changed;
-  bool sent = false;
+  bool stop_sent = false;
+  bool open = false;
+  std::optional<std::string> failure;
 
-  void send() {
-    {
-      std::lock_guard lock(mutex);
-      sent = true;
-    }
-    changed.notify_all();
-  }
+  void send_stop() { set([this] { stop_sent = true; }); }
+  void report_open() { set([this] { open = true; }); }
+  void report_failure(std::string message) { set([&] { failure = std::move(message); }); }
 
-  // Waits in slices of 500 ms until the signal arrives, calling `each_slice`
+  // Waits in slices of 500 ms until the stop is sent, calling `each_slice`
   // between them.
   template <typename F>
-  void wait(F each_slice) {
+  void wait_for_stop(F each_slice) {
     std::unique_lock lock(mutex);
-    while (!changed.wait_for(lock, std::chrono::milliseconds(500), [this] { return sent; })) {
+    while (!changed.wait_for(lock, std::chrono::milliseconds(500), [this] { return stop_sent; })) {
       lock.unlock();
       each_slice();
       lock.lock();
     }
+  }
+
+  // The failure that ended the capture before its device streamed, if any.
+  std::optional<std::string> wait_for_opening() {
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [this] { return open || failure; });
+    return failure;
+  }
+
+ private:
+  template <typename F>
+  void set(F change) {
+    {
+      std::lock_guard lock(mutex);
+      change();
+    }
+    changed.notify_all();
   }
 };
 
@@ -116,7 +133,7 @@ bool accepted(SampleFormat format) {
 }
 
 std::expected<void, std::string> capture(platform::AudioHost& host, const std::optional<std::string>& wanted,
-                                         BlockSender sender, StopSignal& stop) {
+                                         BlockSender sender, CaptureSignals& signals) {
   auto device = choose_device(host, wanted);
   if (!device) return std::unexpected(device.error());
   const auto config = (*device)->default_input_config();
@@ -148,7 +165,8 @@ std::expected<void, std::string> capture(platform::AudioHost& host, const std::o
   if (!stream) return std::unexpected("cannot build input stream: " + stream.error());
   if (auto played = (*stream)->play(); !played) return std::unexpected("cannot start input stream: " + played.error());
 
-  stop.wait(report_overflows);
+  signals.report_open();
+  signals.wait_for_stop(report_overflows);
   stream->reset();
   report_overflows();
   log::info(kLogTarget, "audio capture stopped");
@@ -156,10 +174,12 @@ std::expected<void, std::string> capture(platform::AudioHost& host, const std::o
 }
 
 void run_capture_thread(std::shared_ptr<platform::AudioHost> host, std::optional<std::string> wanted,
-                        BlockSender sender, std::shared_ptr<StopSignal> stop) {
+                        BlockSender sender, std::shared_ptr<CaptureSignals> signals) {
   pthread_setname_np(pthread_self(), kThreadName);
-  const auto result = capture(*host, wanted, std::move(sender), *stop);
-  if (!result) log::error(kLogTarget, "audio capture thread terminated with error", {{"error", result.error()}});
+  auto result = capture(*host, wanted, std::move(sender), *signals);
+  if (result) return;
+  log::error(kLogTarget, "audio capture thread terminated with error", {{"error", result.error()}});
+  signals->report_failure(std::move(result.error()));
 }
 
 }  // namespace
@@ -167,24 +187,32 @@ void run_capture_thread(std::shared_ptr<platform::AudioHost> host, std::optional
 Result<AudioStream> AudioStream::start(std::shared_ptr<platform::AudioHost> host,
                                        std::optional<std::string> device_name) {
   auto [sender, receiver] = make_block_queue();
-  auto stop = std::make_shared<StopSignal>();
+  auto signals = std::make_shared<CaptureSignals>();
   try {
-    std::thread thread(run_capture_thread, std::move(host), std::move(device_name), std::move(sender), stop);
-    return AudioStream(std::move(stop), std::move(receiver), std::move(thread));
+    std::thread thread(run_capture_thread, std::move(host), std::move(device_name), std::move(sender), signals);
+    return AudioStream(std::move(signals), std::move(receiver), std::move(thread));
   } catch (const std::system_error& error) {
     return fail(ErrorKind::audio_device, fmt::format("failed to spawn audio thread: {}", error.what()));
   }
 }
 
-AudioStream::AudioStream(std::shared_ptr<StopSignal> stop, BlockReceiver receiver, std::thread thread)
-    : stop_(std::move(stop)), receiver_(std::move(receiver)), thread_(std::move(thread)) {}
+Result<AudioStream> AudioStream::open(std::shared_ptr<platform::AudioHost> host,
+                                      std::optional<std::string> device_name) {
+  auto stream = start(std::move(host), std::move(device_name));
+  if (!stream) return stream;
+  if (auto failure = stream->signals_->wait_for_opening()) return fail(ErrorKind::audio_device, std::move(*failure));
+  return stream;
+}
+
+AudioStream::AudioStream(std::shared_ptr<CaptureSignals> signals, BlockReceiver receiver, std::thread thread)
+    : signals_(std::move(signals)), receiver_(std::move(receiver)), thread_(std::move(thread)) {}
 
 AudioStream::AudioStream(AudioStream&&) noexcept = default;
 
 AudioStream& AudioStream::operator=(AudioStream&& other) noexcept {
   if (this != &other) {
     stop();
-    stop_ = std::move(other.stop_);
+    signals_ = std::move(other.signals_);
     receiver_ = std::move(other.receiver_);
     thread_ = std::move(other.thread_);
   }
@@ -195,10 +223,14 @@ AudioStream::~AudioStream() { stop(); }
 
 std::optional<BlockReceiver> AudioStream::take_receiver() { return std::exchange(receiver_, std::nullopt); }
 
+void AudioStream::request_stop() {
+  if (signals_) signals_->send_stop();
+}
+
 void AudioStream::stop() {
-  if (stop_) stop_->send();
+  request_stop();
   if (thread_.joinable()) thread_.join();
-  stop_.reset();
+  signals_.reset();
 }
 
 }  // namespace ulo::services

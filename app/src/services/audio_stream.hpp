@@ -2,7 +2,8 @@
 // One microphone capture: a thread named "ulo-voice-audio" opens the device
 // and keeps its stream alive; the device callback conditions what it delivers
 // into AudioBlocks and sends them to the block queue. Failures after the start
-// are only logged: the consumer then sees an empty, closed queue.
+// are logged, reported to open(), and leave the consumer an empty, closed
+// queue.
 
 #include <memory>
 #include <optional>
@@ -15,13 +16,16 @@
 
 namespace ulo::services {
 
-struct StopSignal;
+struct CaptureSignals;
 
 class AudioStream {
  public:
   // Without a name, the default input device. Returns at once; fails only when
   // the capture thread cannot be spawned.
   static Result<AudioStream> start(std::shared_ptr<platform::AudioHost> host, std::optional<std::string> device_name);
+  // start(), then waits until the device streams: a device that cannot be
+  // opened fails with its error (audio-device kind).
+  static Result<AudioStream> open(std::shared_ptr<platform::AudioHost> host, std::optional<std::string> device_name);
 
   AudioStream(AudioStream&&) noexcept;
   AudioStream& operator=(AudioStream&&) noexcept;
@@ -31,14 +35,18 @@ class AudioStream {
   // The consumer's end of the block queue; can be taken once.
   std::optional<BlockReceiver> take_receiver();
 
+  // Asks the capture thread to release the device, without waiting; the queue
+  // closes once it has. Safe from any thread while the stream is alive.
+  void request_stop();
+
   // Signals the capture thread and waits until it has released the device.
   // Blocks already queued stay receivable.
   void stop();
 
  private:
-  AudioStream(std::shared_ptr<StopSignal> stop, BlockReceiver receiver, std::thread thread);
+  AudioStream(std::shared_ptr<CaptureSignals> signals, BlockReceiver receiver, std::thread thread);
 
-  std::shared_ptr<StopSignal> stop_;
+  std::shared_ptr<CaptureSignals> signals_;
   std::optional<BlockReceiver> receiver_;
   std::thread thread_;
 };

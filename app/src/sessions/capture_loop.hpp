@@ -12,7 +12,7 @@
 namespace ulo::app {
 
 // `on_block` returns false to end the recording early.
-void take_blocks_until_stopped(services::AudioStream& stream, const StopSignal& stop,
+void take_blocks_until_stopped(services::AudioStream& stream, StopSignal& stop,
                                const std::function<bool(const audio::AudioBlock&)>& on_block);
 
 }  // namespace ulo::app

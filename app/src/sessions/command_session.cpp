@@ -49,7 +49,7 @@ std::uint64_t elapsed_ms(Clock::time_point since) {
 
 // Every block until the stop signal (or until the capture ends by itself);
 // blocks the capture delivered before the stop are part of the instruction.
-std::vector<std::int16_t> record(AppState& state, services::AudioStream& stream, const StopSignal& stop) {
+std::vector<std::int16_t> record(AppState& state, services::AudioStream& stream, StopSignal& stop) {
   std::vector<std::int16_t> samples;
   samples.reserve(recording_capacity);
   take_blocks_until_stopped(stream, stop, [&](const audio::AudioBlock& block) {

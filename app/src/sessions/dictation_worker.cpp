@@ -39,7 +39,7 @@ std::string join_all(const std::vector<std::string>& texts) {
 // Feeds every block to the segmenter until the queue closes or the safety
 // cap is reached; the stop signal stops the capture, whose queued blocks are
 // still taken.
-void record(services::AudioStream& stream, Segmenter& segmenter, const StopSignal& stop) {
+void record(services::AudioStream& stream, Segmenter& segmenter, StopSignal& stop) {
   take_blocks_until_stopped(stream, stop, [&](const audio::AudioBlock& block) { return segmenter.on_block(block); });
 }
 
@@ -90,7 +90,7 @@ class DictationRun {
 };
 
 Result<DictationResult> DictationRun::run() {
-  auto stream = services::AudioStream::start(state_.platform.audio, std::nullopt);
+  auto stream = services::AudioStream::open(state_.platform.audio, std::nullopt);
   if (!stream) {
     state_.events.emit("app:error", stream.error().to_json());
     state_.overlay.set_overlay_state(context_.epoch, overlay_state::error);

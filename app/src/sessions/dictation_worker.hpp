@@ -9,17 +9,12 @@
 #include <memory>
 
 #include "sessions/dictation_types.hpp"
+#include "sessions/stop_signal.hpp"
 #include "ulo/error.hpp"
 
 namespace ulo::app {
 
 struct AppState;
-
-// The one-shot stop signal; the worker checks it between audio blocks.
-struct StopSignal {
-  std::atomic<bool> sent{false};
-  void send() { sent.store(true); }
-};
 
 struct WorkerContext {
   SessionSnapshot snapshot;

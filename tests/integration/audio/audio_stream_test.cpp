@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "audio_signals.hpp"
 #include "services/audio_stream.hpp"
@@ -109,6 +110,16 @@ TEST_P(AudioStreamFailures, LogTheErrorAndCloseTheQueueEmpty) {
   EXPECT_EQ(logged.find("audio capture stopped"), std::string::npos);
 }
 
+// open() waits for the device and hands the same failure to the caller.
+TEST_P(AudioStreamFailures, OpenFailsWithTheDeviceError) {
+  const auto& f = GetParam();
+  testing::internal::CaptureStdout();
+  const auto stream = AudioStream::open(f.host(), f.device_name);
+  testing::internal::GetCapturedStdout();
+  ASSERT_FALSE(stream.has_value());
+  EXPECT_EQ(stream.error(), AppError(ErrorKind::audio_device, f.error));
+}
+
 VirtualInput failing(std::function<void(VirtualInput&)> change) {
   auto device = tone_device("Mic", 48'000, 2, SampleFormat::F32);
   change(device);
@@ -201,6 +212,24 @@ TEST_F(AudioStreamTest, StopDuringCaptureKeepsSentBlocks) {
   EXPECT_GE(received, 1u);
   EXPECT_LT(received, 50u);
   EXPECT_TRUE(receiver.finished());
+}
+
+// A consumer blocked on receive() is released by a stop requested from
+// another thread: the capture ends and the queue closes after its blocks.
+TEST_F(AudioStreamTest, RequestedStopEndsABlockedReceive) {
+  auto device = tone_device("Mic", 16'000, 1, SampleFormat::F32, 440.0, 60.0);
+  device.real_time = true;
+  auto stream = AudioStream::open(host_of({std::move(device)}), std::nullopt);
+  ASSERT_TRUE(stream.has_value()) << stream.error().message();
+  auto receiver = *stream->take_receiver();
+  ASSERT_TRUE(receiver.receive().has_value());
+  std::thread stopper([&] { stream->request_stop(); });
+  std::size_t received = 1;
+  while (receiver.receive()) ++received;
+  stopper.join();
+  EXPECT_LT(received, 600u);  // far from the whole minute of audio
+  EXPECT_TRUE(receiver.finished());
+  stream->stop();
 }
 
 TEST_F(AudioStreamTest, DroppedReceiverAndUnstoppedStreamAreHarmless) {

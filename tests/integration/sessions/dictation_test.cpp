@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <future>
 #include <thread>
 
@@ -138,6 +139,58 @@ TEST_F(DictationTest, NoRecogniserFailsTheStartAndShowsTheError) {
   EXPECT_FALSE(state().dictation.is_recording());
   EXPECT_FALSE(state().dictation.stop().has_value());
 }
+
+struct OpenFailure {
+  const char* name;
+  std::function<void(platform::VirtualInput&)> break_device;
+  bool has_default = true;
+  std::string detail;
+};
+
+class MicrophoneOpenFailure : public DictationFixture, public testing::WithParamInterface<OpenFailure> {};
+
+// A microphone that cannot be opened is the dictation's audio error: shown at
+// once, nothing left recording, the error again at stop, nothing stored.
+TEST_P(MicrophoneOpenFailure, EndsTheDictationWithTheAudioError) {
+  const auto& failure = GetParam();
+  platform::VirtualInput device;
+  device.name = "micro";
+  device.config = {1, 16'000, platform::SampleFormat::F32};
+  device.bytes = platform::encode_samples(speech(1.0), platform::SampleFormat::F32);
+  failure.break_device(device);
+  state().platform.audio = std::make_shared<platform::FileAudioHost>(
+      std::vector<platform::VirtualInput>{device}, failure.has_default ? std::optional<std::size_t>(0) : std::nullopt);
+
+  ASSERT_TRUE(state().dictation.start().has_value());
+  ASSERT_TRUE(events.wait_for_state("error"));
+  const auto shown = events.payloads("app:error");
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0]["code"], "audio");
+  EXPECT_EQ(shown[0]["message"], "audio device error: " + failure.detail);
+  for (int wait = 0; wait < 250 && state().dictation.is_recording(); ++wait) std::this_thread::sleep_for(20ms);
+  EXPECT_FALSE(state().dictation.is_recording());
+  EXPECT_EQ(events.count("audio:volume"), 0u);
+
+  const auto stopped = state().dictation.stop();
+  ASSERT_FALSE(stopped.has_value());
+  EXPECT_EQ(stopped.error(), AppError(ErrorKind::audio_device, failure.detail));
+  EXPECT_EQ(events.states(), (std::vector<std::string>{"listening", "error", "processing", "error"}));
+  EXPECT_EQ(history_rows(), 0);
+  EXPECT_EQ(events.count("transcription:final"), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Devices, MicrophoneOpenFailure,
+    testing::Values(
+        OpenFailure{"no_default_device", [](auto&) {}, false, "no default input device"},
+        OpenFailure{"config_unreadable", [](auto& d) { d.config_error = "busy"; }, true,
+                    "cannot read default input config: busy"},
+        OpenFailure{"unsupported_format", [](auto& d) { d.config.format = platform::SampleFormat::I24; }, true,
+                    "unsupported sample format: I24"},
+        OpenFailure{"build_fails", [](auto& d) { d.build_error = "device unplugged"; }, true,
+                    "cannot build input stream: device unplugged"},
+        OpenFailure{"play_fails", [](auto& d) { d.play_error = "xrun"; }, true, "cannot start input stream: xrun"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A capture that cannot open the device ends the worker at once; the next
 // start finishes that dictation in the background and records anew.

@@ -1,0 +1,236 @@
+// Stop → text of whole dictations on a real engine: French speech with
+// pauses played in real time by a prepared microphone, live transcription on
+// and off, on generated models of base's and of large-v3-turbo-q5_0's
+// dimensions that say one fixed phrase (so the decoder runs as long as it
+// would on real speech). Each run reports how long the final pass on the tail
+// took in the engine, so the session's own overhead is the difference, and
+// live runs report how many times faster they answer than the same dictation
+// without live transcription.
+//
+// Slow (the audio plays in real time, and the large model is heavy): run alone,
+//   build/bench/ulo_bench --benchmark_filter=StopToText/base
+//   build/bench/ulo_bench --benchmark_filter='StopToText/large/30'
+
+#include <benchmark/benchmark.h>
+#include <whisper.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "app_fixture.hpp"
+#include "fake_desktop_input.hpp"
+#include "file_audio_host.hpp"
+#include "run_program.hpp"
+#include "sessions/recogniser.hpp"
+#include "temp_dir.hpp"
+#include "test_model/whisper_test_model.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using namespace ulo;
+
+double ms_since(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// What the generated models answer for any audio.
+constexpr const char* kPhrase = "Bonjour, voici le texte dicté.";
+
+const testing_support::TempDir& scratch() {
+  static testing_support::TempDir dir("stop-to-text");
+  return dir;
+}
+
+struct ModelKind {
+  const char* name;
+  test_model::Shape shape;
+  test_model::WeightFormat weights;
+};
+
+const ModelKind kBase{"base", test_model::Shape::base(), test_model::WeightFormat::f16};
+const ModelKind kLarge{"large", test_model::Shape::large_v3_turbo(), test_model::WeightFormat::q5_0};
+
+// One loaded engine per model kind, generated on first use.
+std::shared_ptr<app::WhisperEngine> engine(const ModelKind& kind) {
+  static std::mutex mutex;
+  static std::map<std::string, std::shared_ptr<app::WhisperEngine>> loaded;
+  std::lock_guard lock(mutex);
+  if (auto found = loaded.find(kind.name); found != loaded.end()) return found->second;
+  const auto path = scratch() / (std::string(kind.name) + ".bin");
+  test_model::Options options;
+  options.shape = kind.shape;
+  options.weights = kind.weights;
+  options.phrase = kPhrase;
+  if (auto written = test_model::write_model(path, options); !written) throw std::runtime_error(written.error());
+  auto engine = app::WhisperEngine::load(path);
+  if (!engine) throw std::runtime_error(engine.error().message());
+  fs::remove(path);
+  return loaded[kind.name] = std::make_shared<app::WhisperEngine>(std::move(*engine));
+}
+
+// The engine, timing each recognition it is asked for.
+class TimedRecogniser final : public app::Recogniser {
+ public:
+  explicit TimedRecogniser(std::shared_ptr<app::WhisperEngine> engine) : engine_(std::move(engine)) {}
+
+  Result<app::Transcript> transcribe(const app::TranscribeRequest& request) const override {
+    const auto start = Clock::now();
+    auto transcript = engine_->transcribe(request);
+    std::lock_guard lock(mutex_);
+    calls_.push_back({request.samples.size(), ms_since(start)});
+    return transcript;
+  }
+
+  struct Call {
+    std::size_t samples;
+    double ms;
+  };
+  std::vector<Call> calls() const {
+    std::lock_guard lock(mutex_);
+    return calls_;
+  }
+
+ private:
+  std::shared_ptr<app::WhisperEngine> engine_;
+  mutable std::mutex mutex_;
+  mutable std::vector<Call> calls_;
+};
+
+// French sentences with a second of silence after each, cut to `seconds`:
+// a dictation that ends while the user still speaks.
+platform::VirtualInput spoken_microphone(double seconds) {
+  static const std::vector<std::string> sentences{
+      "Bonjour à toute l'équipe, voici le compte rendu de la réunion de ce matin.",
+      "Nous avons validé le budget de douze mille euros pour le deuxième trimestre.",
+      "La livraison du prototype est prévue pour le quinze mars, sauf imprévu.",
+      "Merci de relire le document partagé et d'envoyer vos remarques avant vendredi.",
+      "Le prochain point aura lieu mardi à dix heures trente dans la grande salle.",
+  };
+  platform::VirtualInput microphone;
+  for (std::size_t i = 0; microphone.bytes.size() < static_cast<std::size_t>(seconds * 22'050 * 2); ++i) {
+    const auto wav = scratch() / "sentence.wav";
+    if (test::run_program({"espeak-ng", "-v", "fr", "-w", wav.string(), sentences[i % sentences.size()]}) != 0) {
+      throw std::runtime_error("espeak-ng failed");
+    }
+    auto sentence = platform::load_wav_input(wav, "micro");
+    if (!sentence) throw std::runtime_error(sentence.error());
+    if (microphone.bytes.empty()) microphone.config = sentence->config;
+    microphone.bytes.insert(microphone.bytes.end(), sentence->bytes.begin(), sentence->bytes.end());
+    microphone.bytes.resize(microphone.bytes.size() + static_cast<std::size_t>(sentence->config.sample_rate) * 2);
+  }
+  const auto frame_bytes = microphone.config.channels * platform::sample_format_bytes(microphone.config.format);
+  microphone.bytes.resize(static_cast<std::size_t>(seconds * microphone.config.sample_rate) * frame_bytes);
+  microphone.name = "micro";
+  microphone.real_time = true;
+  return microphone;
+}
+
+// Counts the metered blocks of the running dictation.
+class BlockCounter {
+ public:
+  explicit BlockCounter(app::EventBus& bus) : bus_(bus) {
+    subscription_ = bus_.subscribe("audio:volume", [this](const std::string&, const auto&) {
+      {
+        std::lock_guard lock(mutex_);
+        ++count_;
+      }
+      changed_.notify_all();
+    });
+  }
+  ~BlockCounter() { bus_.unsubscribe(subscription_); }
+
+  bool wait_for(std::size_t blocks, std::chrono::seconds timeout) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, timeout, [&] { return count_ >= blocks; });
+  }
+
+ private:
+  app::EventBus& bus_;
+  app::EventBus::Subscription subscription_ = 0;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::size_t count_ = 0;
+};
+
+// Stop → text without live transcription, by model and length, for the
+// live runs to compare with.
+std::map<std::pair<std::string, int>, double>& whole_recording_ms() {
+  static std::map<std::pair<std::string, int>, double> results;
+  return results;
+}
+
+void BM_StopToText(benchmark::State& state, const ModelKind& kind, int seconds, bool live) {
+  whisper_log_set([](ggml_log_level, const char*, void*) {}, nullptr);
+  const auto microphone = spoken_microphone(seconds);
+  auto recogniser = std::make_shared<TimedRecogniser>(engine(kind));
+  testing_support::AppFixture fixture;
+  auto& app = fixture.state();
+  auto input = std::make_unique<testing_support::FakeDesktopInput>();
+  input->front = platform::FocusedApp{"com.apple.mail", "Mail", 1};
+  app.platform.input = std::move(input);
+  app.dictation.set_recogniser_source([recogniser] { return recogniser; });
+  app.settings.update([live](VoiceSettings& settings) {
+    settings.cleanup_enabled = false;
+    settings.live_transcription = live;
+  });
+  app.platform.audio = std::make_shared<platform::FileAudioHost>(std::vector<platform::VirtualInput>{microphone}, 0);
+
+  for (auto _ : state) {
+    BlockCounter blocks(app.events);
+    if (auto started = app.dictation.start(); !started) {
+      state.SkipWithError(started.error().message().c_str());
+      return;
+    }
+    if (!blocks.wait_for(static_cast<std::size_t>(seconds) * 10, std::chrono::seconds(seconds * 3 + 30))) {
+      state.SkipWithError("the microphone did not play");
+      return;
+    }
+    const auto stop = Clock::now();
+    const auto result = app.dictation.stop();
+    const double stop_to_text = ms_since(stop);
+    state.SetIterationTime(stop_to_text / 1'000.0);
+    if (!result || result->text.empty()) {
+      state.SkipWithError(result ? "no text" : result.error().message().c_str());
+      return;
+    }
+    const auto calls = recogniser->calls();
+    const auto tail = calls.back();
+    state.counters["segments"] = static_cast<double>(calls.size() - 1);
+    state.counters["tail_s"] = static_cast<double>(tail.samples) / 16'000.0;
+    state.counters["tail_engine_ms"] = tail.ms;
+    state.counters["overhead_ms"] = stop_to_text - tail.ms;
+    const auto key = std::make_pair(std::string(kind.name), seconds);
+    if (!live) whole_recording_ms()[key] = stop_to_text;
+    if (const auto off = whole_recording_ms().find(key); live && off != whole_recording_ms().end()) {
+      state.counters["faster_than_off"] = off->second / stop_to_text;
+    }
+  }
+  app.dictation.shut_down();
+}
+
+// Live off first, so each live run has its comparison.
+const int registered = [] {
+  for (const auto* kind : {&kBase, &kLarge}) {
+    for (const int seconds : {10, 30}) {
+      for (const bool live : {false, true}) {
+        const auto name = fmt::format("StopToText/{}/{}s/{}", kind->name, seconds, live ? "live" : "whole");
+        benchmark::RegisterBenchmark(name.c_str(), BM_StopToText, *kind, seconds, live)
+            ->Iterations(1)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+      }
+    }
+  }
+  return 0;
+}();
+
+}  // namespace
