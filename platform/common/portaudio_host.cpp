@@ -116,15 +116,15 @@ class PortAudioStream final : public InputStream {
   }
 
   std::expected<void, std::string> open(PaDeviceIndex device, const InputConfig& config, PaSampleFormat format) {
-    // Buffers of 100 ms, the length of the blocks the capture delivers: the
-    // library's small low-latency buffers woke the audio threads (and, through
-    // ALSA, the PulseAudio client) hundreds of times a second, for a dictation
-    // that gains nothing from hearing sooner than one block at a time.
+    // The device's high latency: its low one woke the audio threads (and,
+    // through ALSA, the PulseAudio client) hundreds of times a second, for a
+    // dictation that gains nothing from hearing sooner than one 100 ms block
+    // at a time. The buffer size stays the library's own.
     const auto* info = Pa_GetDeviceInfo(device);
     const PaStreamParameters input{device, config.channels, format,
                                    info ? info->defaultHighInputLatency : 0.0, nullptr};
-    const PaError error = Pa_OpenStream(&stream_, &input, nullptr, config.sample_rate, config.sample_rate / 10,
-                                        paNoFlag, &PortAudioStream::callback, this);
+    const PaError error = Pa_OpenStream(&stream_, &input, nullptr, config.sample_rate,
+                                        paFramesPerBufferUnspecified, paNoFlag, &PortAudioStream::callback, this);
     if (error != paNoError) {
       stream_ = nullptr;
       return std::unexpected(error_text(error));
