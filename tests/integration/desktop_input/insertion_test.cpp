@@ -149,6 +149,35 @@ TEST_F(InsertionTest, SelectionCaptureCopiesAndRestores) {
   EXPECT_EQ(clipboard(), "à garder");
 }
 
+// Command mode copies the selection while its shortcut is still held: the
+// held modifier must not turn the copy into another chord, and it is still
+// down afterwards, as the user's hand still holds it.
+TEST_F(InsertionTest, CopyWorksWhileTheUserHoldsAModifier) {
+  const auto target = open_text_window();
+  ASSERT_TRUE(input_->type_text("tenu", 0));
+  ASSERT_TRUE(eventually([&] { return target.text() == "tenu"; }));
+  user_key(XK_Control_L, true);
+  user_key(XK_a, true);
+  user_key(XK_a, false);
+  user_key(XK_Control_L, false);
+  for (const KeySym held : {XK_Alt_L, XK_Alt_R, XK_Shift_R}) {
+    SCOPED_TRACE(XKeysymToString(held));
+    ASSERT_TRUE(input_->set_clipboard_text("__sentinel__"));
+    user_key(held, true);
+    ASSERT_TRUE(input_->send_copy_chord());
+    EXPECT_TRUE(eventually([&] {
+      const auto text = input_->clipboard_text();
+      return text && *text == std::optional<std::string>("tenu");
+    }));
+    char keys[32] = {};
+    XQueryKeymap(user_, keys);
+    const KeyCode code = XKeysymToKeycode(user_, held);
+    EXPECT_TRUE(keys[code / 8] & (1 << (code % 8))) << "the held key was left released";
+    user_key(held, false);
+    EXPECT_EQ(target.text(), "tenu");
+  }
+}
+
 TEST_F(InsertionTest, ReportsTheServersKeyExtensions) {
   EXPECT_TRUE(input_->can_synthesise_keys());
   EXPECT_TRUE(input_->can_observe_keys());
