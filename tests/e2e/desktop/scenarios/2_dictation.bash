@@ -1,0 +1,103 @@
+# Dictations with the shortcut into GTK text windows: hold mode, toggle mode
+# with the focus moved away meanwhile, and the cleanup model answering, then
+# failing.
+
+# hold_and_speak KEY SPEECH MARK: holds KEY while the microphone hears SPEECH.
+hold_and_speak() {
+  keys_down "$1"
+  wait_for 20 has_event "$3" audio:volume || fail "the microphone did not open after pressing $1"
+  step_screenshot "$4-listening"
+  play_speech "$2"
+  keys_up "$1"
+}
+
+# final_text MARK: the text of the dictation's "transcription:final" event.
+final_text() {
+  wait_for 120 has_event "$1" transcription:final || fail "no transcription:final event"
+  event_data "$1" transcription:final | tail -n1 | jq -r .text
+}
+
+# The history keeps what was pasted; with the phrase model that is known too.
+check_dictation() {
+  local name=$1 window=$2 final=$3 entry
+  [ -n "$final" ] || fail "$name: the dictation gave no text"
+  [ -z "$expected_text" ] || check "$name: text" "$expected_text" "$final"
+  wait_for 30 target_shows "$window" "$final"
+  check "$name: text in the target" "$final" "$(target_text "$window")"
+  entry=$(latest_history)
+  check "$name: history text" "$final" "$(jq -r .text <<<"$entry")"
+}
+
+hold_dictation_lands_in_the_focused_window() {
+  echo "-- hold dictation"
+  change_settings '.cleanupEnabled = false | .overlayPosition = "bottom-center"'
+  local target mark final
+  target=$(open_target hold) || exit 1
+  focus "$target"
+  set_clipboard "presse-papiers d'avant"
+  mark=$(events_mark)
+  hold_and_speak Alt_R speech.wav "$mark" hold
+  final=$(final_text "$mark") || exit 1
+  check_dictation hold hold "$final"
+  check "hold: app context" "UloTarget" "$(latest_history | jq -r .appContext)"
+  wait_for 10 overlay_is idle
+  check "hold: overlay states" "listening processing done idle" "$(overlay_states "$mark")"
+  wait_for 10 clipboard_is "presse-papiers d'avant"
+  check "hold: clipboard given back" "presse-papiers d'avant" "$(clipboard)"
+  step_screenshot hold-pasted
+}
+
+toggle_dictation_lands_where_it_began() {
+  echo "-- toggle dictation, focus moved meanwhile"
+  change_settings '.mode = "toggle"'
+  local started elsewhere mark final
+  started=$(open_target toggle-start) || exit 1
+  elsewhere=$(open_target toggle-elsewhere UloOther) || exit 1
+  focus "$started"
+  mark=$(events_mark)
+  keys_down Alt_R && keys_up Alt_R
+  wait_for 20 has_event "$mark" audio:volume || fail "toggle: the microphone did not open"
+  focus "$elsewhere"
+  play_speech speech.wav
+  step_screenshot toggle-focus-moved
+  keys_down Alt_R && keys_up Alt_R
+  final=$(final_text "$mark") || exit 1
+  check_dictation toggle toggle-start "$final"
+  check "toggle: nothing in the other window" "" "$(target_text toggle-elsewhere)"
+  step_screenshot toggle-pasted
+  change_settings '.mode = "hold"'
+}
+
+cleanup_answers_then_fails() {
+  echo "-- cleanup answered, then failing"
+  local context="Contexte : fenêtre cible du test de bout en bout."
+  change_settings ".cleanupEnabled = true | .appProfiles += [{\"bundleId\": \"UloTarget\", \"label\": \"Cible\",
+    \"promptAddon\": \"$context\", \"isBuiltin\": false}]"
+  local target mark final requests_before
+  provider_answers "Texte nettoyé par le fournisseur."
+  target=$(open_target cleaned) || exit 1
+  focus "$target"
+  requests_before=$(provider_requests)
+  mark=$(events_mark)
+  hold_and_speak Alt_R speech.wav "$mark" cleaned
+  final=$(final_text "$mark") || exit 1
+  check "cleanup: the provider's text" "Texte nettoyé par le fournisseur." "$final"
+  check_dictation cleanup cleaned "$final"
+  [ "$(latest_raw_text)" != "$final" ] || fail "cleanup: the text before cleanup was not kept"
+  [ "$(provider_requests)" -gt "$requests_before" ] || fail "cleanup: no request reached the provider"
+  check "cleanup: context line in the request" "1" \
+    "$(tail -n1 "$loopback/requests" | jq '.system | tostring | contains($line)' --arg line "$context" | grep -c true)"
+  step_screenshot cleanup-pasted
+
+  provider_answers fail
+  target=$(open_target uncleaned) || exit 1
+  focus "$target"
+  mark=$(events_mark)
+  hold_and_speak Alt_R speech.wav "$mark" uncleaned
+  final=$(final_text "$mark") || exit 1
+  check_dictation "failed cleanup" uncleaned "$final"
+  check "failed cleanup: the uncleaned text" "$(latest_raw_text)" "$final"
+  has_event "$mark" app:error '"code":"cleanup"' || fail "no app:error event with code cleanup"
+  step_screenshot cleanup-failed
+  change_settings '.cleanupEnabled = false'
+}
