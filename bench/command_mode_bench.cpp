@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "clipboard_desktop_input.hpp"
+#include "fake_desktop_input.hpp"
 #include "command_mode/command_run.hpp"
 #include "command_mode/selection_capture.hpp"
 #include "loopback_model_server.hpp"
@@ -21,7 +21,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
-using ulo::testing_support::ClipboardDesktopInput;
+using ulo::testing_support::FakeDesktopInput;
 namespace events = ulo::testing_support::events;
 
 double ms_since(Clock::time_point start, Clock::time_point end) {
@@ -29,7 +29,7 @@ double ms_since(Clock::time_point start, Clock::time_point end) {
 }
 
 void BM_SelectionCaptureImmediateCopy(benchmark::State& state) {
-  ClipboardDesktopInput input;
+  FakeDesktopInput input;
   input.hold({{"UTF8_STRING", "abc"}});
   input.selection = "le texte sélectionné";
   for (auto _ : state) {
@@ -53,7 +53,7 @@ void BM_CommandToPasteWithSlowFirstByte(benchmark::State& state) {
     response.set_content(body, "text/event-stream");
   });
 
-  ClipboardDesktopInput input;
+  FakeDesktopInput input;
   ulo::testing_support::MemorySecretStore secrets;
   (void)secrets.store("com.quenlar.voice", "anthropic-cleanup-key", "sk-ant-bench");
   Clock::time_point first_partial{};

@@ -56,10 +56,10 @@ start_desktop_app() {
 
 # window_of LABEL: the X window of the app's window with that label (its role).
 # The windows reach the X server shortly after the app logs ready, so this
-# retries for up to 5 s.
+# retries for up to 10 s.
 window_of() {
   local id
-  for _ in $(seq 1 50); do
+  for _ in $(seq 1 100); do
     for id in $(xdotool search --all --pid "$app_pid" 2>/dev/null); do
       if xprop -id "$id" WM_WINDOW_ROLE 2>/dev/null | grep -q "= \"$1\""; then
         echo "$id"
@@ -77,14 +77,15 @@ window_title() { xprop -id "$1" _NET_WM_NAME | sed 's/^[^"]*"//; s/"$//'; }
 net_wm_state() { xprop -id "$1" _NET_WM_STATE; }
 active_window() { printf '%d' "$(xprop -root _NET_ACTIVE_WINDOW | sed 's/.*# //; s/,.*//')"; }
 
-# wait_until COMMAND...: retries for up to 5 s.
+# wait_until COMMAND...: retries for up to 10 s.
 wait_until() {
-  for _ in $(seq 1 50); do "$@" && return 0; sleep 0.1; done
+  for _ in $(seq 1 100); do "$@" && return 0; sleep 0.1; done
   return 1
 }
 
 is_viewable() { [ "$(map_state "$1")" = IsViewable ]; }
 is_hidden() { [ "$(map_state "$1")" != IsViewable ]; }
+is_active() { [ "$(active_window)" = "$1" ]; }
 
 screenshot() {
   mkdir -p "$screenshots_dir"

@@ -38,9 +38,14 @@ port=$(jq -r .port "$bridge")
 token=$(jq -r .token "$bridge")
 curl -sN "http://127.0.0.1:$port/ipc/events?token=$token" >"$e2e_home/events" &
 events_pid=$!
-sleep 0.3
 
-invoke update_settings "{\"settings\": $(invoke get_settings | jq -c '.cleanupEnabled = false')}" >/dev/null
+# The settings change also proves the event stream is subscribed before the dictation starts.
+for _ in $(seq 1 100); do
+  invoke update_settings "{\"settings\": $(invoke get_settings | jq -c '.cleanupEnabled = false')}" >/dev/null
+  grep -q '^event: settings:updated' "$e2e_home/events" && break
+  sleep 0.1
+done
+grep -q '^event: settings:updated' "$e2e_home/events" || fail "the event stream did not connect"
 invoke start_recording >/dev/null || fail "start_recording failed"
 check "is_recording while recording" true "$(invoke is_recording)"
 # The microphone takes a moment to open: speak once its first block is metered.
@@ -57,9 +62,13 @@ text=$(jq -r .text <<<"$result")
 raw=$(jq -r .rawText <<<"$result")
 check "history rows" "$([ -n "$raw" ] && echo 1 || echo 0)" "$(invoke history_count)"
 check "second stop refused" 1 "$(invoke stop_recording >/dev/null 2>&1; echo $?)"
-sleep 1
 
-states=$(grep -A1 '^event: recording:state' "$e2e_home/events" | sed -n 's/^data: //p' | jq -r .state | uniq | paste -sd' ')
+recording_states() {
+  grep -A1 '^event: recording:state' "$e2e_home/events" | sed -n 's/^data: //p' | jq -r .state | uniq | paste -sd' '
+}
+# The overlay goes back to idle a moment after "done".
+for _ in $(seq 1 100); do [[ "$(recording_states)" == *idle ]] && break; sleep 0.1; done
+states=$(recording_states)
 check "overlay states" "listening processing done idle" "$states"
 volumes=$(grep -c '^event: audio:volume' "$e2e_home/events" || true)
 [ "$volumes" -ge 20 ] || fail "only $volumes audio:volume events"

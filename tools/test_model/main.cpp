@@ -1,6 +1,7 @@
 // ulo-make-test-model: writes a random-weight whisper.cpp model file.
 //
-//   ulo-make-test-model [--large-v3-turbo] [--q5_0] [--seed N] [--no-tensors] OUT.bin
+//   ulo-make-test-model [--base | --large-v3-turbo] [--q5_0] [--seed N] [--phrase TEXT]
+//                       [--no-tensors] OUT.bin
 
 #include <iostream>
 
@@ -11,17 +12,22 @@
 int main(int argc, char** argv) {
   CLI::App app{"Write a whisper.cpp model file with random weights (meaningless text, real format)"};
   std::string output;
+  bool base = false;
   bool large = false;
   bool quantised = false;
   bool no_tensors = false;
   ulo::test_model::Options options;
   app.add_option("output", output, "model file to write")->required();
-  app.add_flag("--large-v3-turbo", large, "use the dimensions of large-v3-turbo (hundreds of MB)");
+  auto* base_flag = app.add_flag("--base", base, "use the dimensions of base (about 150 MB)");
+  app.add_flag("--large-v3-turbo", large, "use the dimensions of large-v3-turbo (hundreds of MB)")
+      ->excludes(base_flag);
   app.add_flag("--q5_0", quantised, "store the weight matrices in the 5-bit q5_0 format");
   app.add_option("--seed", options.seed, "random seed");
+  app.add_option("--phrase", options.phrase, "make the model say exactly this text for any audio");
   app.add_flag("--no-tensors", no_tensors, "stop after the vocabulary, like a truncated file");
   CLI11_PARSE(app, argc, argv);
 
+  if (base) options.shape = ulo::test_model::Shape::base();
   if (large) options.shape = ulo::test_model::Shape::large_v3_turbo();
   if (quantised) options.weights = ulo::test_model::WeightFormat::q5_0;
   options.with_tensors = !no_tensors;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <span>
 #include <system_error>
 #include <vector>
@@ -19,13 +20,32 @@ constexpr std::int32_t mel_fft_bins = 201;  // 1 + 400 / 2
 // The multilingual vocabulary stores the text tokens up to end-of-text;
 // whisper.cpp adds the special and timestamp tokens itself.
 constexpr std::int32_t stored_vocabulary = 50257;
+constexpr std::int32_t end_of_text = stored_vocabulary;  // of a multilingual vocabulary
+constexpr std::int32_t phrase_token = 1000;
+// Logits of end-of-text and of the phrase at every step of a phrase model;
+// every other token scores within ±0.05.
+constexpr float end_of_text_logit = 40.0F;
+constexpr float phrase_logit = 30.0F;
 
 // ggml's type ids and whisper.cpp's file type ids.
 enum class TensorType : std::int32_t { f32 = 0, f16 = 1, q5_0 = 6 };
 constexpr std::int32_t ftype_f16 = 1;
 constexpr std::int32_t ftype_q5_0 = 8;
 
-enum class Fill { random, ones, zeros };
+// `unit` is the first basis vector e₀: 1 then zeros.
+enum class Fill { random, ones, zeros, unit };
+
+// Rows of a matrix that are `length`·e₀ instead of random.
+struct PointedRows {
+  std::vector<std::pair<std::size_t, float>> rows;  // row, length
+
+  std::optional<float> length_of(std::size_t row) const {
+    for (const auto& [index, length] : rows) {
+      if (index == row) return length;
+    }
+    return std::nullopt;
+  }
+};
 
 class Random {
  public:
@@ -66,7 +86,8 @@ class ModelWriter {
     out_.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
   }
 
-  void tensor(const std::string& name, TensorType type, std::vector<std::int32_t> dims, Fill fill) {
+  void tensor(const std::string& name, TensorType type, std::vector<std::int32_t> dims, Fill fill,
+              const PointedRows& pointed = {}) {
     i32(static_cast<std::int32_t>(dims.size()));
     i32(static_cast<std::int32_t>(name.size()));
     i32(static_cast<std::int32_t>(type));
@@ -76,10 +97,11 @@ class ModelWriter {
       elements *= static_cast<std::size_t>(dim);
     }
     raw(name.data(), name.size());
+    const auto row_length = static_cast<std::size_t>(dims.front());
     switch (type) {
       case TensorType::f32: write_f32(elements, fill); break;
-      case TensorType::f16: write_f16(elements); break;
-      case TensorType::q5_0: write_q5_0(elements); break;
+      case TensorType::f16: write_f16(elements, row_length, pointed); break;
+      case TensorType::q5_0: write_q5_0(elements, row_length, pointed); break;
     }
   }
 
@@ -89,46 +111,74 @@ class ModelWriter {
 
   void write_f32(std::size_t elements, Fill fill) {
     std::vector<float> values(elements);
-    for (auto& value : values) {
-      value = fill == Fill::ones ? 1.0F : fill == Fill::zeros ? 0.0F : random_.weight(weight_scale);
+    for (std::size_t i = 0; i < elements; ++i) {
+      switch (fill) {
+        case Fill::ones: values[i] = 1.0F; break;
+        case Fill::zeros: values[i] = 0.0F; break;
+        case Fill::unit: values[i] = i == 0 ? 1.0F : 0.0F; break;
+        case Fill::random: values[i] = random_.weight(weight_scale); break;
+      }
     }
     raw(values.data(), values.size() * sizeof(float));
   }
 
-  void write_f16(std::size_t elements) {
+  void write_f16(std::size_t elements, std::size_t row_length, const PointedRows& pointed) {
     std::vector<std::uint16_t> values;
     values.reserve(chunk);
     for (std::size_t done = 0; done < elements;) {
       values.clear();
       for (; values.size() < chunk && done < elements; ++done) {
-        values.push_back(to_half(random_.weight(weight_scale)));
+        const auto length = pointed.length_of(done / row_length);
+        const float value = !length ? random_.weight(weight_scale) : done % row_length == 0 ? *length : 0.0F;
+        values.push_back(to_half(value));
       }
       raw(values.data(), values.size() * sizeof(std::uint16_t));
     }
   }
 
+  static constexpr std::size_t block_weights = 32;
+  static constexpr std::size_t block_bytes = 22;
+  using Block = std::array<std::uint8_t, block_bytes>;
+
   // Blocks of 32 weights: a half-precision scale, 4 bytes of fifth bits and
-  // 16 bytes of nibbles, filled with random quanta around a plausible scale.
-  void write_q5_0(std::size_t elements) {
-    constexpr std::size_t block_weights = 32;
-    constexpr std::size_t block_bytes = 22;
-    const std::uint16_t scale = to_half(weight_scale / 16.0F);
+  // 16 bytes of nibbles (weight = (quantum - 16) · scale), filled with random
+  // quanta around a plausible scale.
+  void write_q5_0(std::size_t elements, std::size_t row_length, const PointedRows& pointed) {
     std::vector<std::uint8_t> blocks;
     blocks.reserve(chunk / block_bytes * block_bytes);
     const std::size_t block_count = elements / block_weights;
     for (std::size_t done = 0; done < block_count;) {
       blocks.clear();
       for (; blocks.size() + block_bytes <= chunk && done < block_count; ++done) {
-        std::array<std::uint8_t, block_bytes> block{};
-        std::memcpy(block.data(), &scale, sizeof scale);
-        for (std::size_t i = 2; i < block_bytes; i += 8) {
-          const std::uint64_t bits = random_.next();
-          std::memcpy(block.data() + i, &bits, std::min<std::size_t>(8, block_bytes - i));
-        }
+        const std::size_t first = done * block_weights;
+        const auto length = pointed.length_of(first / row_length);
+        const Block block = !length ? random_block() : pointed_block(first % row_length == 0 ? *length : 0.0F);
         blocks.insert(blocks.end(), block.begin(), block.end());
       }
       raw(blocks.data(), blocks.size());
     }
+  }
+
+  Block random_block() {
+    Block block{};
+    const std::uint16_t scale = to_half(weight_scale / 16.0F);
+    std::memcpy(block.data(), &scale, sizeof scale);
+    for (std::size_t i = 2; i < block_bytes; i += 8) {
+      const std::uint64_t bits = random_.next();
+      std::memcpy(block.data() + i, &bits, std::min<std::size_t>(8, block_bytes - i));
+    }
+    return block;
+  }
+
+  // `first` in the block's first weight, zeros after it: every quantum is 16
+  // (fifth bit set, nibble 0) but the first, 31 at a scale of first / 15.
+  static Block pointed_block(float first) {
+    Block block{};
+    const std::uint16_t scale = to_half(first > 0.0F ? first / 15.0F : 1.0F);
+    std::memcpy(block.data(), &scale, sizeof scale);
+    std::fill(block.begin() + 2, block.begin() + 6, std::uint8_t{0xff});
+    if (first > 0.0F) block[6] = 0x0f;
+    return block;
   }
 
   std::ofstream& out_;
@@ -160,11 +210,13 @@ void write_mel_filters(ModelWriter& writer, std::int32_t n_mels) {
 
 // Token 0..255 are the single bytes (so any prompt can be tokenised), the
 // rest plain ASCII words (so decoded text is valid UTF-8).
-void write_vocabulary(ModelWriter& writer) {
+void write_vocabulary(ModelWriter& writer, const std::string& phrase) {
   writer.i32(stored_vocabulary);
   for (std::int32_t id = 0; id < stored_vocabulary; ++id) {
     std::string word;
-    if (id < 256) {
+    if (id == phrase_token && !phrase.empty()) {
+      word = phrase;
+    } else if (id < 256) {
       word.push_back(static_cast<char>(id));
     } else {
       word = " ";
@@ -216,9 +268,12 @@ void write_tensors(ModelWriter& w, const Options& options) {
   }
 
   w.tensor("decoder.positional_embedding", f32, {s.n_state, s.n_text_ctx}, Fill::random);
-  w.tensor("decoder.token_embedding.weight", weights, {s.n_state, s.n_vocab}, Fill::random);
-  w.tensor("decoder.ln.weight", f32, {s.n_state}, Fill::ones);
-  w.tensor("decoder.ln.bias", f32, {s.n_state}, Fill::zeros);
+  const bool says_phrase = !options.phrase.empty();
+  PointedRows pointed;
+  if (says_phrase) pointed.rows = {{end_of_text, end_of_text_logit}, {phrase_token, phrase_logit}};
+  w.tensor("decoder.token_embedding.weight", weights, {s.n_state, s.n_vocab}, Fill::random, pointed);
+  w.tensor("decoder.ln.weight", f32, {s.n_state}, says_phrase ? Fill::zeros : Fill::ones);
+  w.tensor("decoder.ln.bias", f32, {s.n_state}, says_phrase ? Fill::unit : Fill::zeros);
   for (std::int32_t layer = 0; layer < s.n_text_layer; ++layer) {
     write_block(w, "decoder.blocks." + std::to_string(layer) + ".", s.n_state, weights, true);
   }
@@ -238,7 +293,7 @@ std::expected<std::uintmax_t, std::string> write_model(const std::filesystem::pa
     ModelWriter writer(out, options.seed);
     write_header(writer, options);
     write_mel_filters(writer, options.shape.n_mels);
-    write_vocabulary(writer);
+    write_vocabulary(writer, options.phrase);
     if (options.with_tensors) write_tensors(writer, options);
     out.flush();
     if (!out) return std::unexpected("cannot write " + temporary.string());

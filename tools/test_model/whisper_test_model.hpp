@@ -2,7 +2,9 @@
 // Writes whisper.cpp model files with random weights: the exact binary layout
 // whisper.cpp loads (magic, hyper-parameters, mel filters, vocabulary, named
 // tensors), so tests and benchmarks can load and decode without a real model.
-// The text such a model produces is meaningless.
+// The text such a model produces is meaningless, unless it is given a phrase:
+// then it says exactly that phrase for any audio, through the real decoding
+// path (see `Options::phrase`).
 
 #include <cstdint>
 #include <expected>
@@ -27,6 +29,8 @@ struct Shape {
   // The smallest shape that loads and decodes (a few MB; the short text
   // context keeps the decoder's run to its token limit quick).
   static Shape tiny() { return {}; }
+  // The dimensions of base (multilingual, 80 mel bands).
+  static Shape base() { return {51865, 1500, 512, 8, 6, 448, 8, 6, 80}; }
   // The dimensions of large-v3-turbo.
   static Shape large_v3_turbo() {
     return {51866, 1500, 1280, 20, 32, 448, 20, 4, 128};
@@ -40,6 +44,12 @@ struct Options {
   // False writes only the header, filters and vocabulary: a file cut short
   // before its weights.
   bool with_tensors = true;
+  // Not empty: the model says this text (one vocabulary entry) for any audio.
+  // The decoder's final layer norm outputs the same unit vector at every
+  // step; the embeddings of the phrase and of end-of-text point along it, so
+  // the phrase wins the first step (where end-of-text is suppressed) and
+  // end-of-text the second.
+  std::string phrase;
 };
 
 // Writes the model to `path` (replacing it); returns the number of bytes written.

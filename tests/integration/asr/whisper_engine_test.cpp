@@ -118,6 +118,38 @@ TEST_F(WhisperEngineTest, AsynchronousFormRunsOnTheBlockingPool) {
   EXPECT_EQ(transcript->language, "fr") << "a decode ran";
 }
 
+// The generated models that say a fixed phrase: what end-to-end tests and
+// benchmarks rely on to assert exact texts.
+struct PhraseModelCase {
+  std::string name;
+  test_model::WeightFormat weights;
+  std::string phrase;
+};
+
+class PhraseModel : public testing::TestWithParam<PhraseModelCase> {};
+
+TEST_P(PhraseModel, SaysItsPhraseForAnyAudio) {
+  test::TempDir dir("phrase");
+  test_model::Options options;
+  options.weights = GetParam().weights;
+  options.phrase = GetParam().phrase;
+  ASSERT_TRUE(test_model::write_model(dir / "phrase.bin", options));
+  auto engine = WhisperEngine::load(dir / "phrase.bin");
+  ASSERT_TRUE(engine) << engine.error().message();
+  for (const auto& audio : {tone(32'000), concat({silence(8'000), tone(48'000), silence(16'000)})}) {
+    const auto transcript = engine->transcribe({audio, {"Figma"}, "fr", true});
+    ASSERT_TRUE(transcript) << transcript.error().message();
+    EXPECT_EQ(transcript->text, asr::trim_whitespace(GetParam().phrase));
+  }
+  engine->wait_for_warm_up();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Weights, PhraseModel,
+    testing::Values(PhraseModelCase{"HalfPrecision", test_model::WeightFormat::f16, " Le total fait vingt-trois euros."},
+                    PhraseModelCase{"FiveBit", test_model::WeightFormat::q5_0, " Ça coûte 12 € à Noël."}),
+    [](const auto& info) { return info.param.name; });
+
 struct LoadFailureCase {
   std::string name;
   std::function<std::filesystem::path(const test::TempDir&)> make;

@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include "clipboard_desktop_input.hpp"
+#include "fake_desktop_input.hpp"
 #include "loopback_model_server.hpp"
 #include "memory_secret_store.hpp"
 #include "ulo/json_text.hpp"
@@ -12,7 +12,7 @@ namespace ulo::command {
 namespace {
 
 using namespace std::chrono_literals;
-using testing_support::ClipboardDesktopInput;
+using testing_support::FakeDesktopInput;
 using testing_support::LoopbackModelServer;
 namespace events = testing_support::events;
 
@@ -47,7 +47,7 @@ class CommandRunTest : public testing::Test {
 
   static inline std::unique_ptr<LoopbackModelServer> shared_server;
   LoopbackModelServer& server = *shared_server;
-  ClipboardDesktopInput input;
+  FakeDesktopInput input;
   testing_support::MemorySecretStore secrets;
   std::vector<std::string> shown;
   RunServices services{input, secrets, std::make_shared<std::atomic<bool>>(false),
@@ -144,10 +144,10 @@ TEST_F(CommandRunTest, ModelFailurePastesNothing) {
 
 TEST_F(CommandRunTest, RefusedPasteIsTheRunsError) {
   server.stream(events::answer({"Hello"}));
-  input.keys_allowed = false;
+  input.trusted = false;
   const auto result = run("traduis en anglais", "bonjour");
   ASSERT_FALSE(result);
-  EXPECT_EQ(result.error(), AppError(ErrorKind::keyboard, std::string(ClipboardDesktopInput::kRefusal)));
+  EXPECT_EQ(result.error(), AppError(ErrorKind::keyboard, std::string(FakeDesktopInput::kKeysRefused)));
 }
 
 }  // namespace

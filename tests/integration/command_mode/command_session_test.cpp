@@ -8,7 +8,7 @@
 #include <cstdlib>
 
 #include "../sessions/dictation_fixture.hpp"
-#include "clipboard_desktop_input.hpp"
+#include "fake_desktop_input.hpp"
 #include "commands/command_table.hpp"
 #include "commands/router.hpp"
 #include "loopback_model_server.hpp"
@@ -29,9 +29,10 @@ class CommandSessionTest : public DictationFixture {
   CommandSessionTest() {
     server.reset();
     ::setenv("ANTHROPIC_API_KEY", "sk-ant-test", 1);
-    auto clipboard = std::make_unique<ClipboardDesktopInput>();
-    desktop = clipboard.get();
-    state().platform.input = std::move(clipboard);
+    auto input = std::make_unique<FakeDesktopInput>();
+    input->front = platform::FocusedApp{"org.example.Editor", "Editor", 7};
+    desktop = input.get();
+    state().platform.input = std::move(input);
     state().command_session.set_recogniser_source([this] { return recogniser; });
     command::Connection connection;
     connection.endpoints = {server.base_url(), server.base_url(), std::string(48, 'a')};
@@ -69,7 +70,7 @@ class CommandSessionTest : public DictationFixture {
 
   static inline std::unique_ptr<LoopbackModelServer> shared_server;
   LoopbackModelServer& server = *shared_server;
-  ClipboardDesktopInput* desktop = nullptr;
+  FakeDesktopInput* desktop = nullptr;
   app::CommandRouter router = app::build_command_table();
 };
 
@@ -208,7 +209,7 @@ TEST_F(CommandSessionTest, NoRecogniserShowsTheErrorAndFails) {
 
 TEST_F(CommandSessionTest, FailedCaptureKeepsTheSessionUntilStopped) {
   desktop->hold({{"UTF8_STRING", "abc"}});
-  desktop->keys_allowed = false;
+  desktop->trusted = false;
   ASSERT_TRUE(call("command_mode_start"));
   ASSERT_TRUE(events.wait_until([](const auto& all) {
     for (const auto& event : all) {

@@ -4,14 +4,14 @@
 
 #include <regex>
 
-#include "clipboard_desktop_input.hpp"
+#include "fake_desktop_input.hpp"
 #include "ulo/platform/headless/headless_input.hpp"
 
 namespace ulo::command {
 namespace {
 
 using namespace std::chrono_literals;
-using testing_support::ClipboardDesktopInput;
+using testing_support::FakeDesktopInput;
 using Entries = std::vector<platform::ClipboardSnapshot::Entry>;
 
 const Entries kUserText{{"UTF8_STRING", "abc"}};
@@ -26,7 +26,7 @@ bool same(const Entries& left, const Entries& right) {
 }
 
 TEST(SelectionCaptureTest, CopiesTheSelectionThroughAFreshSentinelAndGivesTheClipboardBack) {
-  ClipboardDesktopInput input;
+  FakeDesktopInput input;
   input.hold(kUserText);
   input.selection = "xyz";
   input.copy_delay = 30ms;
@@ -44,7 +44,7 @@ TEST(SelectionCaptureTest, CopiesTheSelectionThroughAFreshSentinelAndGivesTheCli
 }
 
 TEST(SelectionCaptureTest, AnsweredCopyEndsThePollAtOnce) {
-  ClipboardDesktopInput input;
+  FakeDesktopInput input;
   input.selection = "xyz";
   const auto started = std::chrono::steady_clock::now();
   ASSERT_TRUE(capture_selection(input));
@@ -59,7 +59,7 @@ struct NothingCopiedCase {
 class NothingCopiedTest : public testing::TestWithParam<NothingCopiedCase> {};
 
 TEST_P(NothingCopiedTest, WaitsTheFullDelayAndRestoresEveryType) {
-  ClipboardDesktopInput input;
+  FakeDesktopInput input;
   input.hold(GetParam().before);
   const auto started = std::chrono::steady_clock::now();
   const auto capture = capture_selection(input);
@@ -75,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(Clipboards, NothingCopiedTest,
                          [](const auto& info) { return info.param.name; });
 
 TEST(SelectionCaptureTest, ACopyLaterThanTheDelayIsNotASelection) {
-  ClipboardDesktopInput input;
+  FakeDesktopInput input;
   input.hold(kUserText);
   input.selection = "trop tard";
   input.copy_delay = 400ms;
@@ -86,7 +86,7 @@ TEST(SelectionCaptureTest, ACopyLaterThanTheDelayIsNotASelection) {
 }
 
 TEST(SelectionCaptureTest, BlankSelectionIsStillCaptured) {
-  ClipboardDesktopInput input;
+  FakeDesktopInput input;
   input.selection = " \n ";
   const auto capture = capture_selection(input);
   ASSERT_TRUE(capture);
@@ -94,18 +94,18 @@ TEST(SelectionCaptureTest, BlankSelectionIsStillCaptured) {
 }
 
 TEST(SelectionCaptureTest, RefusedKeysFailWithTheKeyboardKindAndLeaveTheClipboardAlone) {
-  ClipboardDesktopInput input;
+  FakeDesktopInput input;
   input.hold(kUserText);
-  input.keys_allowed = false;
+  input.trusted = false;
   const auto capture = capture_selection(input);
   ASSERT_FALSE(capture);
-  EXPECT_EQ(capture.error(), AppError(ErrorKind::keyboard, std::string(ClipboardDesktopInput::kRefusal)));
+  EXPECT_EQ(capture.error(), AppError(ErrorKind::keyboard, std::string(FakeDesktopInput::kKeysRefused)));
   EXPECT_TRUE(input.written_texts().empty());
   EXPECT_TRUE(same(input.held(), kUserText));
 }
 
 TEST(SelectionCaptureTest, RefusedSentinelIsAnInternalErrorAndTheClipboardSurvives) {
-  ClipboardDesktopInput input;
+  FakeDesktopInput input;
   input.hold(kUserImage);
   input.sentinel_refused = true;
   const auto capture = capture_selection(input);
