@@ -182,3 +182,6 @@ row = sqlite3.connect(sys.argv[1]).execute(
 print(row[0] if row and row[0] is not None else "")' "$e2e_home/.local/share/com.quenlar.voice/history.db"
 }
 latest_history() { invoke history_list '{"limit": 1}' | jq -c '.[0]'; }
+
+# scenario TITLE: announces the next scenario with the time spent so far.
+scenario() { echo "-- $1 (at ${SECONDS} s)"; }

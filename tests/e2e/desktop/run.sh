@@ -44,5 +44,6 @@ command_mode_replaces_the_selection
 cancel_from_the_overlay_keeps_nothing
 quit_from_the_tray_keeps_the_data
 
+echo "-- done (at ${SECONDS} s)"
 [ "$failures" -gt 0 ] && print_failure_context
 exit $((failures > 0))

@@ -2,24 +2,18 @@
 # item is registered, the overlay waits idle; the model download from the
 # loopback server completes and loads the recogniser.
 
-# The model served for download: one that says a known phrase for any audio
-# when the model tool can make one (the text steps write its amount out),
-# else random weights whose text is meaningless but the same everywhere.
+# The model served for download says this phrase for any audio; the text
+# steps write its amount out.
 spoken_phrase="Le total fait vingt-trois euros."
-expected_text=""
+expected_text="Le total fait 23 €."
 
 serve_model() {
-  local file="$loopback/files/ggml-large-v3-turbo-q5_0.bin"
-  if "$make_model" --help 2>&1 | grep -q -- --phrase; then
-    "$make_model" --phrase " $spoken_phrase" "$file" >/dev/null || fail "cannot make the phrase model"
-    expected_text="Le total fait 23 €."
-  else
-    "$make_model" "$file" >/dev/null || fail "cannot make the test model"
-  fi
+  "$make_model" --phrase " $spoken_phrase" "$loopback/files/ggml-large-v3-turbo-q5_0.bin" >/dev/null \
+    || fail "cannot make the test model"
 }
 
 first_run_downloads_the_model() {
-  echo "-- first run without a model"
+  scenario "first run without a model"
   local onboarding overlay sender item_path mark
   onboarding=$(window_of onboarding) || fail "no onboarding window"
   overlay=$(window_of overlay) || fail "no overlay window"

@@ -17,11 +17,10 @@ final_text() {
   event_data "$1" transcription:final | tail -n1 | jq -r .text
 }
 
-# The history keeps what was pasted; with the phrase model that is known too.
+# The model's phrase, through the text steps, is pasted and kept in the history.
 check_dictation() {
   local name=$1 window=$2 final=$3 entry
   [ -n "$final" ] || fail "$name: the dictation gave no text"
-  [ -z "$expected_text" ] || check "$name: text" "$expected_text" "$final"
   wait_for 30 target_shows "$window" "$final"
   check "$name: text in the target" "$final" "$(target_text "$window")"
   entry=$(latest_history)
@@ -29,7 +28,7 @@ check_dictation() {
 }
 
 hold_dictation_lands_in_the_focused_window() {
-  echo "-- hold dictation"
+  scenario "hold dictation"
   change_settings '.cleanupEnabled = false | .overlayPosition = "bottom-center"'
   local target mark final
   target=$(open_target hold) || exit 1
@@ -38,6 +37,7 @@ hold_dictation_lands_in_the_focused_window() {
   mark=$(events_mark)
   hold_and_speak Alt_R speech.wav "$mark" hold
   final=$(final_text "$mark") || exit 1
+  check "hold: the phrase with its amount written out" "$expected_text" "$final"
   check_dictation hold hold "$final"
   check "hold: app context" "UloTarget" "$(latest_history | jq -r .appContext)"
   wait_for 10 overlay_is idle
@@ -48,7 +48,7 @@ hold_dictation_lands_in_the_focused_window() {
 }
 
 toggle_dictation_lands_where_it_began() {
-  echo "-- toggle dictation, focus moved meanwhile"
+  scenario "toggle dictation, focus moved meanwhile"
   change_settings '.mode = "toggle"'
   local started elsewhere mark final
   started=$(open_target toggle-start) || exit 1
@@ -62,6 +62,7 @@ toggle_dictation_lands_where_it_began() {
   step_screenshot toggle-focus-moved
   keys_down Alt_R && keys_up Alt_R
   final=$(final_text "$mark") || exit 1
+  check "toggle: text" "$expected_text" "$final"
   check_dictation toggle toggle-start "$final"
   check "toggle: nothing in the other window" "" "$(target_text toggle-elsewhere)"
   step_screenshot toggle-pasted
@@ -69,7 +70,7 @@ toggle_dictation_lands_where_it_began() {
 }
 
 cleanup_answers_then_fails() {
-  echo "-- cleanup answered, then failing"
+  scenario "cleanup answered, then failing"
   local context="Contexte : fenêtre cible du test de bout en bout."
   change_settings ".cleanupEnabled = true | .appProfiles += [{\"bundleId\": \"UloTarget\", \"label\": \"Cible\",
     \"promptAddon\": \"$context\", \"isBuiltin\": false}]"
@@ -83,7 +84,9 @@ cleanup_answers_then_fails() {
   final=$(final_text "$mark") || exit 1
   check "cleanup: the provider's text" "Texte nettoyé par le fournisseur." "$final"
   check_dictation cleanup cleaned "$final"
-  [ "$(latest_raw_text)" != "$final" ] || fail "cleanup: the text before cleanup was not kept"
+  check "cleanup: the text before cleanup kept" "$expected_text" "$(latest_raw_text)"
+  check "cleanup: the provider was sent the processed text" "1" \
+    "$(tail -n1 "$loopback/requests" | jq '.messages | tostring | contains($text)' --arg text "<transcription>$expected_text</transcription>" | grep -c true)"
   [ "$(provider_requests)" -gt "$requests_before" ] || fail "cleanup: no request reached the provider"
   check "cleanup: context line in the request" "1" \
     "$(tail -n1 "$loopback/requests" | jq '.system | tostring | contains($line)' --arg line "$context" | grep -c true)"
@@ -96,7 +99,7 @@ cleanup_answers_then_fails() {
   hold_and_speak Alt_R speech.wav "$mark" uncleaned
   final=$(final_text "$mark") || exit 1
   check_dictation "failed cleanup" uncleaned "$final"
-  check "failed cleanup: the uncleaned text" "$(latest_raw_text)" "$final"
+  check "failed cleanup: the uncleaned text" "$expected_text" "$final"
   has_event "$mark" app:error '"code":"cleanup"' || fail "no app:error event with code cleanup"
   step_screenshot cleanup-failed
   change_settings '.cleanupEnabled = false'

@@ -3,7 +3,7 @@
 # selection and the clipboard comes back.
 
 command_mode_replaces_the_selection() {
-  echo "-- command mode over a selection"
+  scenario "command mode over a selection"
   change_settings '.commandModeEnabled = true'
   provider_answers "Bonjour à toutes et à tous."
   local target mark requests_before

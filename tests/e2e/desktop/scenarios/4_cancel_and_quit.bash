@@ -3,7 +3,7 @@
 # click_overlay_cancel: the capsule sits centred 8 px above the overlay
 # window's bottom edge; its first button (26 px, after 4 px of capsule and
 # 6 px of row padding) is "Annuler". Listening without live text, the capsule
-# is 192 px wide and 46 px high.
+# is 192 px wide and 46 px high (live transcription off keeps it so).
 click_overlay_cancel() {
   local overlay x y width height
   overlay=$(window_of overlay) || fail "no overlay window"
@@ -14,9 +14,9 @@ click_overlay_cancel() {
 }
 
 cancel_from_the_overlay_keeps_nothing() {
-  echo "-- cancel from the overlay"
+  scenario "cancel from the overlay"
   # Toggle mode: a held Alt would turn the click into openbox's window move.
-  change_settings '.mode = "toggle"'
+  change_settings '.mode = "toggle" | .liveTranscription = false'
   local target mark history_before
   target=$(open_target cancelled) || exit 1
   focus "$target"
@@ -40,11 +40,11 @@ cancel_from_the_overlay_keeps_nothing() {
   check "cancel: nothing stored" "$history_before" "$(invoke history_count)"
   has_event "$mark" transcription:final && fail "cancel: a transcription:final event was sent"
   step_screenshot cancelled
-  change_settings '.mode = "hold"'
+  change_settings '.mode = "hold" | .liveTranscription = true'
 }
 
 quit_from_the_tray_keeps_the_data() {
-  echo "-- quit from the tray menu"
+  scenario "quit from the tray menu"
   local sender item_path settings_before history_before status=0
   read -r sender item_path <"$tray_items"
   settings_before=$(invoke get_settings | jq -cS .)
