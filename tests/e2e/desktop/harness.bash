@@ -8,6 +8,7 @@
 helpers="$(cd "$(dirname "${BASH_SOURCE[0]}")/../helpers" && pwd)"
 python=/usr/bin/python3
 last_screenshot=""
+target_pids=()
 loopback="$e2e_home/loopback"
 shot_number=0
 
@@ -128,18 +129,20 @@ overlay_states() { event_data "$1" recording:state | jq -r .state | uniq | paste
 keys_down() { "$python" "$helpers/xtest_key.py" down "$@"; }
 keys_up() { "$python" "$helpers/xtest_key.py" up "$@"; }
 
-# open_target NAME: a GTK text window of class UloTarget (or NAME's class when
-# given as a second argument) showing what lands in $e2e_home/NAME.txt; prints
-# its X window once the window manager gave it the focus.
+# open_target NAME [CLASS]: a GTK text window of class UloTarget (or CLASS)
+# showing what lands in $e2e_home/NAME.txt; sets `opened` to its X window once
+# it is mapped. Not for a command substitution: its process must join
+# desktop_pids in this shell.
 open_target() {
-  local output="$e2e_home/$1.txt" class=${2:-UloTarget} pid id=""
+  local output="$e2e_home/$1.txt" class=${2:-UloTarget} pid id
   "$text_window" "$output" "$class" >/dev/null 2>&1 &
   pid=$!
   desktop_pids+=($pid)
+  target_pids+=($pid)
   # GTK's unmapped group leader carries the same name: take the mapped one.
   for _ in $(seq 1 100); do
     for id in $(xdotool search --all --pid "$pid" --name "^$class\$" 2>/dev/null); do
-      is_viewable "$id" && echo "$id" && return 0
+      is_viewable "$id" && opened=$id && return 0
     done
     sleep 0.1
   done

@@ -31,7 +31,8 @@ hold_dictation_lands_in_the_focused_window() {
   scenario "hold dictation"
   change_settings '.cleanupEnabled = false | .overlayPosition = "bottom-center"'
   local target mark final
-  target=$(open_target hold) || exit 1
+  open_target hold
+  target=$opened
   focus "$target"
   set_clipboard "presse-papiers d'avant"
   mark=$(events_mark)
@@ -51,8 +52,10 @@ toggle_dictation_lands_where_it_began() {
   scenario "toggle dictation, focus moved meanwhile"
   change_settings '.mode = "toggle"'
   local started elsewhere mark final
-  started=$(open_target toggle-start) || exit 1
-  elsewhere=$(open_target toggle-elsewhere UloOther) || exit 1
+  open_target toggle-start
+  started=$opened
+  open_target toggle-elsewhere UloOther
+  elsewhere=$opened
   focus "$started"
   mark=$(events_mark)
   keys_down Alt_R && keys_up Alt_R
@@ -76,7 +79,8 @@ cleanup_answers_then_fails() {
     \"promptAddon\": \"$context\", \"isBuiltin\": false}]"
   local target mark final requests_before
   provider_answers "Texte nettoyé par le fournisseur."
-  target=$(open_target cleaned) || exit 1
+  open_target cleaned
+  target=$opened
   focus "$target"
   requests_before=$(provider_requests)
   mark=$(events_mark)
@@ -93,7 +97,8 @@ cleanup_answers_then_fails() {
   step_screenshot cleanup-pasted
 
   provider_answers fail
-  target=$(open_target uncleaned) || exit 1
+  open_target uncleaned
+  target=$opened
   focus "$target"
   mark=$(events_mark)
   hold_and_speak Alt_R speech.wav "$mark" uncleaned

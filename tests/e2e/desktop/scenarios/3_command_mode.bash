@@ -7,7 +7,8 @@ command_mode_replaces_the_selection() {
   change_settings '.commandModeEnabled = true'
   provider_answers "Bonjour à toutes et à tous."
   local target mark requests_before
-  target=$(open_target command) || exit 1
+  open_target command
+  target=$opened
   focus "$target"
   xdotool type --delay 20 "salut tout le monde"
   wait_for 20 target_shows command "salut tout le monde" || fail "command: the text was not typed"

@@ -18,7 +18,8 @@ cancel_from_the_overlay_keeps_nothing() {
   # Toggle mode: a held Alt would turn the click into openbox's window move.
   change_settings '.mode = "toggle" | .liveTranscription = false'
   local target mark history_before
-  target=$(open_target cancelled) || exit 1
+  open_target cancelled
+  target=$opened
   focus "$target"
   history_before=$(invoke history_count)
   mark=$(events_mark)
