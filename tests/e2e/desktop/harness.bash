@@ -80,6 +80,9 @@ start_loopback_server() {
   loopback_url="http://127.0.0.1:$(cat "$loopback/port")"
 }
 provider_answers() { printf '%s' "$1" >"$loopback/answer"; }
+# last_request_has FIELD TEXT: whether the provider's last request holds TEXT
+# in FIELD (a jq path), as true or false.
+last_request_has() { tail -n1 "$loopback/requests" | jq --arg text "$2" "$1 | tostring | contains(\$text)"; }
 provider_requests() { [ -f "$loopback/requests" ] && wc -l <"$loopback/requests" || echo 0; }
 
 # A Secret Service on the private bus, unlocked (its password must not be
@@ -88,9 +91,9 @@ start_keyring() {
   printf 'e2e-desktop' | HOME="$e2e_home" gnome-keyring-daemon --foreground --unlock --components=secrets \
     >"$e2e_home/keyring.log" 2>&1 &
   desktop_pids+=($!)
-  wait_for 20 gdbus_has_name org.freedesktop.secrets || fail "the Secret Service did not start"
+  wait_for 20 bus_has_name org.freedesktop.secrets || fail "the Secret Service did not start"
 }
-gdbus_has_name() {
+bus_has_name() {
   dbus-send --session --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.ListNames 2>/dev/null \
     | grep -q "\"$1\""
 }
@@ -153,7 +156,7 @@ target_shows() { [ "$(target_text "$1")" = "$2" ]; }
 
 # focus WINDOW: activates it and waits until the window manager agrees.
 focus() {
-  xdotool windowactivate --sync "$1" >/dev/null 2>&1
+  timeout 10 xdotool windowactivate --sync "$1" >/dev/null 2>&1
   wait_for 10 test "$(active_window)" = "$1" || fail "window $1 did not take the focus"
 }
 
@@ -176,7 +179,6 @@ change_settings() {
 
 overlay_state() { invoke overlay_current_state | jq -r .; }
 overlay_is() { [ "$(overlay_state)" = "$1" ]; }
-history_texts() { invoke history_list | jq -r '.[].text'; }
 # The text before cleanup of the latest dictation (not shown to the pages).
 latest_raw_text() {
   "$python" -c 'import sqlite3, sys

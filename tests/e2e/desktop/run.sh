@@ -29,7 +29,9 @@ start_sound
 start_loopback_server
 start_keyring
 start_tray_watcher
-make_speech speech.wav "Le total fait vingt-trois euros, merci de régler avant vendredi."
+# Under the 4 s after which a dictation may be cut into segments: the model
+# says its phrase once.
+make_speech speech.wav "$spoken_phrase"
 make_speech instruction.wav "Rends ce texte plus poli."
 
 start_desktop_app ULO_MODEL_BASE_URL="$loopback_url" ULO_ANTHROPIC_BASE_URL="$loopback_url" \

@@ -2,7 +2,8 @@
 # with the focus moved away meanwhile, and the cleanup model answering, then
 # failing.
 
-# hold_and_speak KEY SPEECH MARK: holds KEY while the microphone hears SPEECH.
+# hold_and_speak KEY SPEECH MARK SHOT: holds KEY while the microphone hears
+# SPEECH, with a screenshot named SHOT while it listens.
 hold_and_speak() {
   keys_down "$1"
   wait_for 20 has_event "$3" audio:volume || fail "the microphone did not open after pressing $1"
@@ -15,6 +16,16 @@ hold_and_speak() {
 final_text() {
   wait_for 120 has_event "$1" transcription:final || fail "no transcription:final event"
   event_data "$1" transcription:final | tail -n1 | jq -r .text
+}
+
+# hold_dictation NAME: a hold-mode dictation into a new text window NAME;
+# sets `mark` (where its events begin) and `final` (its text).
+hold_dictation() {
+  open_target "$1"
+  focus "$opened"
+  mark=$(events_mark)
+  hold_and_speak Alt_R speech.wav "$mark" "$1"
+  final=$(final_text "$mark") || exit 1
 }
 
 # The model's phrase, through the text steps, is pasted and kept in the history.
@@ -30,14 +41,9 @@ check_dictation() {
 hold_dictation_lands_in_the_focused_window() {
   scenario "hold dictation"
   change_settings '.cleanupEnabled = false | .overlayPosition = "bottom-center"'
-  local target mark final
-  open_target hold
-  target=$opened
-  focus "$target"
+  local mark final
   set_clipboard "presse-papiers d'avant"
-  mark=$(events_mark)
-  hold_and_speak Alt_R speech.wav "$mark" hold
-  final=$(final_text "$mark") || exit 1
+  hold_dictation hold
   check "hold: the phrase with its amount written out" "$expected_text" "$final"
   check_dictation hold hold "$final"
   check "hold: app context" "UloTarget" "$(latest_history | jq -r .appContext)"
@@ -74,35 +80,25 @@ toggle_dictation_lands_where_it_began() {
 
 cleanup_answers_then_fails() {
   scenario "cleanup answered, then failing"
+  local mark final
   local context="Contexte : fenêtre cible du test de bout en bout."
   change_settings ".cleanupEnabled = true | .appProfiles += [{\"bundleId\": \"UloTarget\", \"label\": \"Cible\",
     \"promptAddon\": \"$context\", \"isBuiltin\": false}]"
-  local target mark final requests_before
+  local requests_before
   provider_answers "Texte nettoyé par le fournisseur."
-  open_target cleaned
-  target=$opened
-  focus "$target"
   requests_before=$(provider_requests)
-  mark=$(events_mark)
-  hold_and_speak Alt_R speech.wav "$mark" cleaned
-  final=$(final_text "$mark") || exit 1
+  hold_dictation cleaned
   check "cleanup: the provider's text" "Texte nettoyé par le fournisseur." "$final"
   check_dictation cleanup cleaned "$final"
   check "cleanup: the text before cleanup kept" "$expected_text" "$(latest_raw_text)"
-  check "cleanup: the provider was sent the processed text" "1" \
-    "$(tail -n1 "$loopback/requests" | jq '.messages | tostring | contains($text)' --arg text "<transcription>$expected_text</transcription>" | grep -c true)"
   [ "$(provider_requests)" -gt "$requests_before" ] || fail "cleanup: no request reached the provider"
-  check "cleanup: context line in the request" "1" \
-    "$(tail -n1 "$loopback/requests" | jq '.system | tostring | contains($line)' --arg line "$context" | grep -c true)"
+  check "cleanup: the provider was sent the processed text" "true" \
+    "$(last_request_has .messages "<transcription>$expected_text</transcription>")"
+  check "cleanup: context line in the request" "true" "$(last_request_has .system "$context")"
   step_screenshot cleanup-pasted
 
   provider_answers fail
-  open_target uncleaned
-  target=$opened
-  focus "$target"
-  mark=$(events_mark)
-  hold_and_speak Alt_R speech.wav "$mark" uncleaned
-  final=$(final_text "$mark") || exit 1
+  hold_dictation uncleaned
   check_dictation "failed cleanup" uncleaned "$final"
   check "failed cleanup: the uncleaned text" "$expected_text" "$final"
   has_event "$mark" app:error '"code":"cleanup"' || fail "no app:error event with code cleanup"

@@ -20,8 +20,7 @@ command_mode_replaces_the_selection() {
   wait_for 120 target_shows command "Bonjour à toutes et à tous."
   check "command: the selection replaced" "Bonjour à toutes et à tous." "$(target_text command)"
   [ "$(provider_requests)" -gt "$requests_before" ] || fail "command: no request reached the provider"
-  check "command: the selection sent" "1" \
-    "$(tail -n1 "$loopback/requests" | jq '.messages | tostring | contains("salut tout le monde")' | grep -c true)"
+  check "command: the selection sent" "true" "$(last_request_has .messages "salut tout le monde")"
   wait_for 10 clipboard_is "à garder"
   check "command: clipboard given back" "à garder" "$(clipboard)"
   step_screenshot command-replaced
