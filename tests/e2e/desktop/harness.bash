@@ -71,7 +71,6 @@ make_speech() { espeak-ng -v fr -w "$e2e_home/$1" "$2" || fail "espeak-ng failed
 play_speech() { paplay -d vsink "$e2e_home/$1"; }
 
 start_loopback_server() {
-
   mkdir -p "$loopback/files"
   echo "fail" >"$loopback/answer"
   "$python" "$helpers/loopback_server.py" "$loopback" &
@@ -114,17 +113,18 @@ follow_events() {
   port=$(jq -r .port "$bridge_file")
   token=$(jq -r .token "$bridge_file")
   events="$e2e_home/events"
-  curl -sN "http://127.0.0.1:$port/ipc/events?token=$token" >"$events" &
+  curl -sN -D "$events.headers" "http://127.0.0.1:$port/ipc/events?token=$token" >"$events" &
   desktop_pids+=($!)
-  # The stream is open once a first command's event reaches it.
-  wait_for 10 test -e "$events" || fail "no event stream"
+  # The stream is open once its response headers have arrived.
+  wait_for 30 test -s "$events.headers" || fail "no event stream"
 }
 
 # events_mark: where the next scenario's events begin.
 events_mark() { wc -l <"$events"; }
 # event_data MARK NAME: the data lines of NAME events since MARK.
 event_data() { tail -n "+$(($1 + 1))" "$events" | grep -A1 "^event: $2\$" | sed -n 's/^data: //p'; }
-has_event() { [ -n "$(event_data "$1" "$2" | grep -F -- "${3:-}")" ]; }
+# has_event MARK NAME [TEXT]: whether a NAME event (holding TEXT) came since MARK.
+has_event() { event_data "$1" "$2" | grep -qF -- "${3:-}"; }
 # overlay_states MARK: the overlay states written since MARK, repeats folded.
 overlay_states() { event_data "$1" recording:state | jq -r .state | uniq | paste -sd' '; }
 
