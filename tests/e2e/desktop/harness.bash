@@ -46,12 +46,26 @@ fail() {
   exit 1
 }
 
-# wait_for SECONDS COMMAND...: polls every 0.1 s.
+# wait_for SECONDS COMMAND...: polls COMMAND until it succeeds or SECONDS of
+# real time have passed (a slow check on a loaded machine does not stretch it).
 wait_for() {
-  local tries=$(($1 * 10))
+  local deadline=$((SECONDS + $1))
   shift
-  for _ in $(seq 1 "$tries"); do "$@" && return 0; sleep 0.1; done
-  return 1
+  until "$@"; do
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    sleep 0.1
+  done
+}
+
+# wait_on_app SECONDS COMMAND...: wait_for, failing at once if the app exits.
+wait_on_app() {
+  local deadline=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    kill -0 "$app_pid" 2>/dev/null || fail "the app exited"
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    sleep 0.1
+  done
 }
 
 start_sound() {

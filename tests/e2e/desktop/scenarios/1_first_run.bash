@@ -36,7 +36,7 @@ first_run_downloads_the_model() {
   serve_model
   mark=$(events_mark)
   invoke download_model >"$e2e_home/download.json" || fail "download_model failed: $(cat "$e2e_home/download.json")"
-  wait_for 30 has_event "$mark" model:download:complete || fail "no model:download:complete event"
+  wait_on_app 30 has_event "$mark" model:download:complete || fail "no model:download:complete event"
   check "downloaded bytes" "$(stat -c %s "$loopback/files/ggml-large-v3-turbo-q5_0.bin")" \
     "$(event_data "$mark" model:download:complete | jq .bytes)"
   check "model installed" "ready" "$(invoke model_status | jq -r .status)"

@@ -6,7 +6,7 @@
 # SPEECH, with a screenshot named SHOT while it listens.
 hold_and_speak() {
   keys_down "$1"
-  wait_for 20 has_event "$3" audio:volume || fail "the microphone did not open after pressing $1"
+  wait_on_app 20 has_event "$3" audio:volume || fail "the microphone did not open after pressing $1"
   step_screenshot "$4-listening"
   play_speech "$2"
   keys_up "$1"
@@ -14,7 +14,7 @@ hold_and_speak() {
 
 # final_text MARK: the text of the dictation's "transcription:final" event.
 final_text() {
-  wait_for 120 has_event "$1" transcription:final || fail "no transcription:final event"
+  wait_on_app 120 has_event "$1" transcription:final || fail "no transcription:final event"
   event_data "$1" transcription:final | tail -n1 | jq -r .text
 }
 
@@ -65,7 +65,7 @@ toggle_dictation_lands_where_it_began() {
   focus "$started"
   mark=$(events_mark)
   keys_down Alt_R && keys_up Alt_R
-  wait_for 20 has_event "$mark" audio:volume || fail "toggle: the microphone did not open"
+  wait_on_app 20 has_event "$mark" audio:volume || fail "toggle: the microphone did not open"
   focus "$elsewhere"
   play_speech speech.wav
   step_screenshot toggle-focus-moved

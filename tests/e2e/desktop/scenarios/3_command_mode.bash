@@ -11,13 +11,13 @@ command_mode_replaces_the_selection() {
   target=$opened
   focus "$target"
   xdotool type --delay 20 "salut tout le monde"
-  wait_for 20 target_shows command "salut tout le monde" || fail "command: the text was not typed"
+  wait_on_app 20 target_shows command "salut tout le monde" || fail "command: the text was not typed"
   xdotool key ctrl+a
   set_clipboard "à garder"
   requests_before=$(provider_requests)
   mark=$(events_mark)
   hold_and_speak Alt_L instruction.wav "$mark" command
-  wait_for 120 target_shows command "Bonjour à toutes et à tous."
+  wait_on_app 120 target_shows command "Bonjour à toutes et à tous."
   check "command: the selection replaced" "Bonjour à toutes et à tous." "$(target_text command)"
   [ "$(provider_requests)" -gt "$requests_before" ] || fail "command: no request reached the provider"
   check "command: the selection sent" "true" "$(last_request_has .messages "salut tout le monde")"

@@ -24,7 +24,7 @@ cancel_from_the_overlay_keeps_nothing() {
   history_before=$(invoke history_count)
   mark=$(events_mark)
   keys_down Alt_R && keys_up Alt_R
-  wait_for 20 has_event "$mark" audio:volume || fail "cancel: the microphone did not open"
+  wait_on_app 20 has_event "$mark" audio:volume || fail "cancel: the microphone did not open"
   play_speech speech.wav
   step_screenshot cancel-listening
   # The page may still be drawing the capsule: click until the dictation ends.
