@@ -32,7 +32,18 @@ start_desktop() {
   for _ in $(seq 1 100); do [ -s "$fifo" ] && break; sleep 0.05; done
   [ -s "$fifo" ] || fail "Xvfb did not start"
   export DISPLAY=":$(head -n1 "$fifo")"
-  dbus-daemon --session --nofork --print-address=4 4>"$e2e_home/bus" 2>/dev/null &
+  # A bus that starts no service on demand: the accessibility bus or a
+  # keyring activated through it would outlive the test.
+  cat >"$e2e_home/bus.conf" <<EOF
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:dir=$e2e_home</listen>
+  <policy context="default"><allow send_destination="*" eavesdrop="true"/><allow eavesdrop="true"/><allow own="*"/></policy>
+</busconfig>
+EOF
+  dbus-daemon --config-file="$e2e_home/bus.conf" --nofork --print-address=4 4>"$e2e_home/bus" 2>/dev/null &
   desktop_pids+=($!)
   for _ in $(seq 1 100); do [ -s "$e2e_home/bus" ] && break; sleep 0.05; done
   export DBUS_SESSION_BUS_ADDRESS="$(head -n1 "$e2e_home/bus")"

@@ -96,7 +96,7 @@ class X11DesktopInput final : public DesktopInput {
     if (!offer) {
       return std::unexpected(InputError{InputErrorKind::internal, "clipboard set payload failed: " + offer.error()});
     }
-    auto sent = send_chord(XK_v);
+    auto sent = send_chord(XK_v, true);
     // Given back even when the chord failed: the user's clipboard must not
     // keep our text.
     owner_->restore_after_fetch(*offer, std::move(previous), fetched_grace, unfetched_restore);
@@ -126,7 +126,8 @@ class X11DesktopInput final : public DesktopInput {
 
   std::expected<void, InputError> send_copy_chord() override {
     if (!xtest_) return keyboard_error(std::string(no_xtest));
-    return send_chord(XK_c);
+    // No waiting here: the command shortcut stays held while its recording runs.
+    return send_chord(XK_c, false);
   }
 
   std::expected<void, std::string> restore_clipboard(const ClipboardSnapshot& snapshot) override {
@@ -143,13 +144,14 @@ class X11DesktopInput final : public DesktopInput {
   }
 
   // Control + letter, with Shift for terminal emulators (where Control alone
-  // sends the letter to the program running in them).
-  std::expected<void, InputError> send_chord(KeySym letter) {
+  // sends the letter to the program running in them). A paste first lets the
+  // user finish releasing the shortcut's keys.
+  std::expected<void, InputError> send_chord(KeySym letter, bool after_release) {
     std::lock_guard lock(mutex_);
     const auto window = x11::active_window(*connection_);
     const auto window_class = window ? x11::window_class(*connection_, *window) : std::nullopt;
     const bool terminal = window_class && x11::is_terminal(*window_class);
-    x11::wait_for_modifiers_released(connection_->display());
+    if (after_release) x11::wait_for_modifiers_released(connection_->display());
     if (auto sent = x11::send_control_chord(connection_->display(), letter, terminal); !sent) {
       return keyboard_error(sent.error());
     }

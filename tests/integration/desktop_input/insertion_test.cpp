@@ -43,6 +43,18 @@ class InsertionTest : public DesktopTest {
     ASSERT_TRUE(pasted) << pasted.error().message;
   }
 
+  // A text window showing `text`, all of it selected by the user.
+  TargetWindow window_with_selection(const std::string& text) {
+    auto target = open_text_window();
+    EXPECT_TRUE(input_->type_text(text, 0));
+    EXPECT_TRUE(eventually([&] { return target.text() == text; }));
+    user_key(XK_Control_L, true);
+    user_key(XK_a, true);
+    user_key(XK_a, false);
+    user_key(XK_Control_L, false);
+    return target;
+  }
+
   std::unique_ptr<platform::DesktopInput> input_;
 };
 
@@ -128,13 +140,7 @@ TEST_F(InsertionTest, TypingIntoATerminalKeepsAccentsAndCapitals) {
 }
 
 TEST_F(InsertionTest, SelectionCaptureCopiesAndRestores) {
-  const auto target = open_text_window();
-  ASSERT_TRUE(input_->type_text("sélection", 0));
-  ASSERT_TRUE(eventually([&] { return target.text() == "sélection"; }));
-  user_key(XK_Control_L, true);
-  user_key(XK_a, true);
-  user_key(XK_a, false);
-  user_key(XK_Control_L, false);
+  const auto target = window_with_selection("sélection");
   put_on_clipboard("à garder");
   const auto saved = input_->clipboard_snapshot();
   ASSERT_TRUE(saved);
@@ -147,6 +153,29 @@ TEST_F(InsertionTest, SelectionCaptureCopiesAndRestores) {
   }));
   ASSERT_TRUE(input_->restore_clipboard(*saved));
   EXPECT_EQ(clipboard(), "à garder");
+}
+
+// Command mode copies the selection while its shortcut is still held: the
+// held modifier must not turn the copy into another chord, and it is still
+// down afterwards, as the user's hand still holds it.
+TEST_F(InsertionTest, CopyWorksWhileTheUserHoldsAModifier) {
+  const auto target = window_with_selection("tenu");
+  for (const KeySym held : {XK_Alt_L, XK_Alt_R, XK_Shift_R}) {
+    SCOPED_TRACE(XKeysymToString(held));
+    ASSERT_TRUE(input_->set_clipboard_text("__sentinel__"));
+    user_key(held, true);
+    ASSERT_TRUE(input_->send_copy_chord());
+    EXPECT_TRUE(eventually([&] {
+      const auto text = input_->clipboard_text();
+      return text && *text == std::optional<std::string>("tenu");
+    }));
+    char keys[32] = {};
+    XQueryKeymap(user_, keys);
+    const KeyCode code = XKeysymToKeycode(user_, held);
+    EXPECT_TRUE(keys[code / 8] & (1 << (code % 8))) << "the held key was left released";
+    user_key(held, false);
+    EXPECT_EQ(target.text(), "tenu");
+  }
 }
 
 TEST_F(InsertionTest, ReportsTheServersKeyExtensions) {
