@@ -399,10 +399,6 @@ std::expected<std::unique_ptr<WindowShell>, std::string> make_gtk_shell(const st
   // Our pages are light: the shared-memory renderer draws them as well and
   // keeps about 55 MB less in the web processes. The user's choice wins.
   setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", 0);
-  // Pages drawn through shared memory leave GDK's own GL unused, yet GDK
-  // probes the GL visuals when it opens the display: without a GPU that loads
-  // the software GL driver, hundreds of milliseconds of start-up.
-  if (std::string_view(std::getenv("WEBKIT_DISABLE_DMABUF_RENDERER")) != "0") setenv("GDK_GL", "disable", 0);
   if (!gtk_init_check(nullptr, nullptr)) return std::unexpected(std::string("cannot open the X display"));
   return std::make_unique<GtkShell>(windows, std::move(assets));
 }
