@@ -54,7 +54,7 @@ check "panel position" "1612,28" "$(xwininfo -id "$panel" | awk '/Absolute upper
 check "panel size" "300x344" "$(client_size "$panel")"
 check "panel above the others" "1" "$(net_wm_state "$panel" | grep -c _NET_WM_STATE_ABOVE)"
 check "panel not in the task bar" "1" "$(net_wm_state "$panel" | grep -c _NET_WM_STATE_SKIP_TASKBAR)"
-wait_until test "$(active_window)" = "$panel"
+wait_until is_active "$panel"
 sleep 1
 screenshot tray-panel
 
@@ -69,7 +69,7 @@ wait_until is_viewable "$panel" || fail "panel not shown again"
 $helper click "$sender" "$item_path" "Ouvrir Aurelo"
 wait_until is_viewable "$settings" || fail "settings not shown"
 wait_until is_hidden "$panel" || fail "panel still shown"
-wait_until test "$(active_window)" = "$settings"
+wait_until is_active "$settings"
 check "settings focused" "$settings" "$(active_window)"
 
 # "Quitter Aurelo": exit status 0.

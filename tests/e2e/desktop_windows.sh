@@ -25,7 +25,7 @@ check "overlay title" "Aurelo Overlay" "$(window_title "$overlay")"
 # No model: onboarding is the first window, shown and focused; the rest hidden.
 wait_until is_viewable "$onboarding" || fail "onboarding not shown"
 check "onboarding size" "720x560" "$(client_size "$onboarding")"
-wait_until test "$(active_window)" = "$onboarding"
+wait_until is_active "$onboarding"
 check "onboarding focused" "$onboarding" "$(active_window)"
 check "settings hidden at start" "IsUnMapped" "$(map_state "$settings")"
 check "tray panel hidden at start" "IsUnMapped" "$(map_state "$panel")"
@@ -42,7 +42,7 @@ wait_for_log 'page call answered window="onboarding" command="model_status" stat
 # The tray panel's "open" button: the settings window, shown and focused.
 check "tray_open_settings" "null" "$(invoke tray_open_settings)"
 wait_until is_viewable "$settings" || fail "settings not shown"
-wait_until test "$(active_window)" = "$settings"
+wait_until is_active "$settings"
 check "settings focused" "$settings" "$(active_window)"
 check "settings size" "1200x800" "$(client_size "$settings")"
 check "settings minimum size" "960 by 640" \
