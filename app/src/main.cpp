@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include "cli/invoke_command.hpp"
+#include "cli/pages_url_command.hpp"
 #include "cli/text_command.hpp"
 #include "cli/transcribe_command.hpp"
 #include "cli/text_pipeline_command.hpp"
@@ -17,6 +18,7 @@ int main(int argc, char** argv) {
   // Each tool sets the exit code when it runs.
   int exit_code = 0;
   ulo::app::add_invoke_command(app, exit_code);
+  ulo::app::add_pages_url_command(app, exit_code);
   ulo::app::add_text_commands(app, exit_code);
   ulo::app::add_transcribe_command(app, exit_code);
   ulo::app::add_text_pipeline_command(app, exit_code);

@@ -88,15 +88,17 @@ window_title() { xprop -id "$1" _NET_WM_NAME | sed 's/^[^"]*"//; s/"$//'; }
 net_wm_state() { xprop -id "$1" _NET_WM_STATE; }
 active_window() { printf '%d' "$(xprop -root _NET_ACTIVE_WINDOW | sed 's/.*# //; s/,.*//')"; }
 
-# wait_until COMMAND...: retries for up to 10 s.
+# wait_until COMMAND...: retries for up to 30 s (a loaded machine can take
+# seconds to map or focus a window).
 wait_until() {
-  for _ in $(seq 1 100); do "$@" && return 0; sleep 0.1; done
+  for _ in $(seq 1 300); do "$@" && return 0; sleep 0.1; done
   return 1
 }
 
+# The window manager's active window is WINDOW (asked anew on every call).
+is_active() { [ "$(active_window)" = "$1" ]; }
 is_viewable() { [ "$(map_state "$1")" = IsViewable ]; }
 is_hidden() { [ "$(map_state "$1")" != IsViewable ]; }
-is_active() { [ "$(active_window)" = "$1" ]; }
 
 screenshot() {
   mkdir -p "$screenshots_dir"

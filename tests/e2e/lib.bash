@@ -27,9 +27,9 @@ start_app() {
   wait_for_log "page bridge listening"
 }
 
-# wait_for_log TEXT: up to 30 s (a loaded machine starts slowly).
+# Generous: a loaded machine can take seconds to start the app.
 wait_for_log() {
-  for _ in $(seq 1 300); do
+  for _ in $(seq 1 600); do
     grep -q "$1" "$e2e_home/app.log" 2>/dev/null && return 0
     kill -0 "$app_pid" 2>/dev/null || fail "the app exited before logging '$1'"
     sleep 0.1

@@ -7,13 +7,6 @@
 #include "ulo/json_text.hpp"
 
 namespace ulo::app {
-namespace {
-
-struct BridgeAddress {
-  int port;
-  std::string token;
-};
-
 std::expected<BridgeAddress, std::string> find_running_instance() {
   const auto paths = resolve_app_paths();
   if (!paths) return std::unexpected(paths.error());
@@ -26,8 +19,6 @@ std::expected<BridgeAddress, std::string> find_running_instance() {
   }
   return BridgeAddress{(*parsed)["port"].get<int>(), (*parsed)["token"].get<std::string>()};
 }
-
-}  // namespace
 
 std::expected<BridgeAnswer, std::string> call_running_instance(const std::string& command, const std::string& args_json,
                                                                std::chrono::seconds read_timeout) {

@@ -8,6 +8,17 @@
 
 namespace ulo::app {
 
+// The address and token of the running instance's page bridge.
+struct BridgeAddress {
+  int port;
+  std::string token;
+};
+
+// Read from bridge.json; fails with a message starting "no running ulo-voice
+// instance" when there is none (the file may also be left over from a crash:
+// only a call proves the instance runs).
+std::expected<BridgeAddress, std::string> find_running_instance();
+
 struct BridgeAnswer {
   int status = 0;
   std::string body;

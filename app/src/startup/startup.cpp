@@ -1,7 +1,10 @@
 #include "startup/startup.hpp"
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <thread>
@@ -10,9 +13,11 @@
 #include <signal.h>
 
 #include "bridge/page_bridge.hpp"
+#include "bridge/page_links.hpp"
 #include "bridge/pages.hpp"
 #include "commands/command_table.hpp"
 #include "desktop/page_messages.hpp"
+#include "services/whisper_hydration.hpp"
 #include "startup/setup_hook.hpp"
 #include "startup/single_instance.hpp"
 #include "state/app_state.hpp"
@@ -180,6 +185,28 @@ void shut_down(AppState& state, PageBridge& bridge, SignalWatcher& signals) {
   if (const auto engine = state.recogniser.get()) engine->wait_for_warm_up();
 }
 
+// This program as the user can run it again from any directory.
+std::string program_command() {
+  std::error_code error;
+  const auto path = std::filesystem::read_symlink("/proc/self/exe", error).string();
+  if (error || path.empty()) return "ulo-voice";
+  const bool plain = std::all_of(path.begin(), path.end(), [](unsigned char c) {
+    return std::isalnum(c) != 0 || std::string_view("/._+-").find(static_cast<char>(c)) != std::string_view::npos;
+  });
+  return plain ? path : "'" + path + "'";
+}
+
+// Without windows the pages are opened in a browser. Their link carries the
+// bridge's access token, which never goes to the log: the command prints it
+// to the user who asks.
+void tell_how_to_open_pages(const AppState& state, std::uint16_t port) {
+  const std::string label(first_window(state.recogniser));
+  log::info(target,
+            "no desktop: to open the pages in a browser, run this command, which prints their link with its access "
+            "token (add --open to open it)",
+            {{"command", program_command() + " pages-url " + label}, {"url", page_address(port, label).value_or("")}});
+}
+
 }  // namespace
 
 int run_app(const RunOptions& options) {
@@ -235,7 +262,9 @@ int run_app(const RunOptions& options) {
     if (auto started = served.serve(); !started) {
       bridge_failure = started.error();
       state.platform.shell->quit();
+      return;
     }
+    if (state.platform.pages == nullptr) tell_how_to_open_pages(state, served.port());
   });
   state.platform.shell->run();
 

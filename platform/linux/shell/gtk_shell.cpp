@@ -56,13 +56,17 @@ class GtkShell final : public WindowShell, public PageHost {
  public:
   GtkShell(const std::vector<WindowDeclaration>& declarations, PageAssetSource assets)
       : assets_(std::move(assets)), loop_(g_main_loop_new(nullptr, FALSE)) {
-    context_ = create_page_context(assets_);
     for (const auto& declaration : declarations) create_window(declaration);
+    // The first web view starts WebKit (its processes, its GL set-up) and
+    // costs seconds of a loaded machine: the pages load once start-up has
+    // run, one per turn of the loop when it has nothing more urgent to do.
+    pages_source_ = g_idle_add_full(G_PRIORITY_LOW, attach_next_page, this, nullptr);
   }
 
   ~GtkShell() override {
+    if (pages_source_ != 0) g_source_remove(pages_source_);
     for (auto& [label, window] : windows_) gtk_widget_destroy(window.widget);
-    g_object_unref(context_);
+    if (context_ != nullptr) g_object_unref(context_);
     g_main_loop_unref(loop_);
   }
 
@@ -215,7 +219,10 @@ class GtkShell final : public WindowShell, public PageHost {
   std::expected<void, std::string> run_script(std::string_view label, std::string script) override {
     const auto* window = find(label);
     if (window == nullptr) return missing(label);
-    main_.run([view = window->view, script = std::move(script)] { run_page_script(view, script); });
+    // A page not loaded yet has nothing to receive.
+    main_.run([window, script = std::move(script)] {
+      if (window->view != nullptr) run_page_script(window->view, script);
+    });
     return {};
   }
 
@@ -228,6 +235,9 @@ class GtkShell final : public WindowShell, public PageHost {
   struct Window {
     std::string label;
     GtkWidget* widget = nullptr;
+    std::string url;
+    bool transparent = false;
+    // Created after start-up (see attach_next_page); only touched on the main thread.
     GtkWidget* view = nullptr;
   };
 
@@ -313,16 +323,42 @@ class GtkShell final : public WindowShell, public PageHost {
     entry.widget = widget;
     g_signal_connect(widget, "focus-out-event", G_CALLBACK(focus_out), &entry);
     g_object_set_data(G_OBJECT(widget), "ulo-shell", this);
-    entry.view = create_page_view(context_, {.url = page_url(declaration),
-                                             .transparent = style.transparent,
-                                             .on_message = [this, label = declaration.label](const std::string& text) {
-                                               if (message_handler_) message_handler_(label, text);
-                                             }});
-    gtk_container_add(GTK_CONTAINER(widget), entry.view);
-    gtk_widget_show(entry.view);
+    entry.url = page_url(declaration);
+    entry.transparent = style.transparent;
     // The X window exists from the start, so it can be found and placed
     // before it is first shown.
     gtk_widget_realize(widget);
+  }
+
+  // Windows on screen first (the first window, the warmed overlay), so the
+  // user waits the least for what they see.
+  Window* next_window_without_page() {
+    Window* hidden = nullptr;
+    for (auto& [label, window] : windows_) {
+      if (window.view != nullptr) continue;
+      if (gtk_widget_get_visible(window.widget)) return &window;
+      if (hidden == nullptr) hidden = &window;
+    }
+    return hidden;
+  }
+
+  static gboolean attach_next_page(gpointer data) {
+    auto* shell = static_cast<GtkShell*>(data);
+    Window* window = shell->next_window_without_page();
+    if (window == nullptr) {
+      shell->pages_source_ = 0;
+      return G_SOURCE_REMOVE;
+    }
+    if (shell->context_ == nullptr) shell->context_ = create_page_context(shell->assets_);
+    window->view = create_page_view(shell->context_,
+                                    {.url = window->url,
+                                     .transparent = window->transparent,
+                                     .on_message = [shell, label = window->label](const std::string& text) {
+                                       if (shell->message_handler_) shell->message_handler_(label, text);
+                                     }});
+    gtk_container_add(GTK_CONTAINER(window->widget), window->view);
+    gtk_widget_show(window->view);
+    return G_SOURCE_CONTINUE;
   }
 
   static void make_transparent(GtkWidget* widget) {
@@ -341,6 +377,7 @@ class GtkShell final : public WindowShell, public PageHost {
   PageAssetSource assets_;
   GMainLoop* loop_;
   WebKitWebContext* context_ = nullptr;
+  guint pages_source_ = 0;
   MainThread main_;
   std::atomic<bool> quitting_ = false;
   std::map<std::string, Window, std::less<>> windows_;
