@@ -169,7 +169,7 @@ Result<command::CommandResult> CommandSession::run(const Inputs& inputs) {
 Result<command::CommandResult> CommandSession::record_and_complete(const Inputs& inputs,
                                                                    const command::SelectionCapture& capture,
                                                                    const std::optional<platform::FocusedApp>& target) {
-  auto stream = services::AudioStream::start(app_.platform.audio, std::nullopt);
+  auto stream = services::AudioStream::open(app_.platform.audio, std::nullopt);
   if (!stream) return std::unexpected(show_failure(inputs.epoch, stream.error()));
   const auto samples = record(app_, *stream, *inputs.stop);
   if (samples.empty()) return command::empty_result(capture);

@@ -168,6 +168,7 @@ TEST_F(CommandSessionTest, StopWithoutSessionAndStopTwiceFail) {
 }
 
 TEST_F(CommandSessionTest, SecondStartIsRefusedWhileTheFirstRuns) {
+  play({});
   ASSERT_TRUE(call("command_mode_start"));
   const auto second = call("command_mode_start");
   ASSERT_FALSE(second);
@@ -188,6 +189,23 @@ TEST_F(CommandSessionTest, StartWhileADictationRecordsIsRefusedAfterTheWarmUp) {
   // The body-less warm-up (its header lines are checked as sent by the cleanup client's tests).
   EXPECT_TRUE(server.requests().front().body.empty());
   (void)state().dictation.stop();
+}
+
+TEST_F(CommandSessionTest, MicrophoneThatCannotOpenFailsWithItsAudioError) {
+  platform::VirtualInput broken;
+  broken.name = "micro";
+  broken.config = {1, 16'000, platform::SampleFormat::F32};
+  broken.build_error = "device unplugged";
+  state().platform.audio = std::make_shared<platform::FileAudioHost>(std::vector<platform::VirtualInput>{broken}, 0);
+  desktop->selection = "salut";
+  ASSERT_TRUE(call("command_mode_start"));
+  const auto stopped = call("command_mode_stop");
+  ASSERT_FALSE(stopped);
+  EXPECT_EQ(stopped.error(), AppError(ErrorKind::audio_device, "cannot build input stream: device unplugged"));
+  // Shown when the capture fails, while the user still holds the shortcut, and again at the stop.
+  EXPECT_EQ(events.count("app:error"), 2u);
+  EXPECT_TRUE(model_requests().empty());
+  EXPECT_TRUE(desktop->pastes().empty());
 }
 
 TEST_F(CommandSessionTest, OwnFocusShowsTheErrorAndFails) {
