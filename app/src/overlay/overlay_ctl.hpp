@@ -24,6 +24,12 @@ inline constexpr std::string_view done = "done";
 inline constexpr std::string_view error = "error";
 }  // namespace overlay_state
 
+// How long a session's last state stays on the overlay before it goes idle.
+namespace overlay_dismissal {
+inline constexpr std::chrono::milliseconds after_done{700};
+inline constexpr std::chrono::milliseconds after_error{2'400};
+}  // namespace overlay_dismissal
+
 inline constexpr std::string_view overlay_label = "overlay";
 
 class OverlayCtl {

@@ -21,8 +21,6 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 constexpr std::string_view target = "ulo_voice::command";
-constexpr auto error_dismissal = 2'400ms;
-constexpr auto done_dismissal = 700ms;
 // 30 s at 16 kHz: ordinary instructions never grow the buffer while recording.
 constexpr std::size_t recording_capacity = 480'000;
 
@@ -108,7 +106,7 @@ command::Connection CommandSession::model_connection() const {
 AppError CommandSession::show_failure(std::uint64_t epoch, AppError error) {
   app_.events.emit("app:error", error.to_json());
   app_.overlay.set_overlay_state(epoch, state_name::error);
-  app_.overlay.schedule_overlay_dismissal(epoch, error_dismissal);
+  app_.overlay.schedule_overlay_dismissal(epoch, overlay_dismissal::after_error);
   return error;
 }
 
@@ -208,12 +206,12 @@ Result<command::CommandResult> CommandSession::finish(const CommandSessionHandle
     outcome = handle.task.get();
   } catch (const std::exception& crash) {
     overlay.set_overlay_state(handle.epoch, state_name::error);
-    overlay.schedule_overlay_dismissal(handle.epoch, error_dismissal);
+    overlay.schedule_overlay_dismissal(handle.epoch, overlay_dismissal::after_error);
     return fail(ErrorKind::internal, fmt::format("command mode task crashed: {}", crash.what()));
   }
   if (!*outcome) return std::unexpected(show_failure(handle.epoch, outcome->error()));
   overlay.set_overlay_state(handle.epoch, state_name::done);
-  overlay.schedule_overlay_dismissal(handle.epoch, done_dismissal);
+  overlay.schedule_overlay_dismissal(handle.epoch, overlay_dismissal::after_done);
   drain_privacy_counter(app_);
   auto result = std::move(**outcome);
   result.duration_ms = duration_ms;

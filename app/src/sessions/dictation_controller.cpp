@@ -20,8 +20,6 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 constexpr std::string_view target = "ulo_voice::dictation";
-constexpr auto error_dismissal = 2'400ms;
-constexpr auto done_dismissal = 700ms;
 constexpr std::string_view no_model = "Modèle Whisper non chargé. Téléchargez-le dans Réglages, onglet Général.";
 
 std::int64_t elapsed_ms(Clock::time_point since) {
@@ -140,7 +138,7 @@ Result<SessionSnapshot> DictationController::snapshot(std::uint64_t epoch) {
     const AppError error(ErrorKind::transcription, std::string(no_model));
     app_.events.emit("app:error", error.to_json());
     app_.overlay.set_overlay_state(epoch, overlay_state::error);
-    app_.overlay.schedule_overlay_dismissal(epoch, error_dismissal);
+    app_.overlay.schedule_overlay_dismissal(epoch, overlay_dismissal::after_error);
     return std::unexpected(error);
   }
   snapshot.focused = app_.platform.input->frontmost_application();
@@ -217,7 +215,7 @@ Result<DictationResult> DictationController::finish(const SessionHandle& handle)
   if (!outcome || !*outcome) {
     if (outcome) app_.events.emit("app:error", outcome->error().to_json());
     overlay.set_overlay_state(handle.overlay_epoch, overlay_state::error);
-    overlay.schedule_overlay_dismissal(handle.overlay_epoch, error_dismissal);
+    overlay.schedule_overlay_dismissal(handle.overlay_epoch, overlay_dismissal::after_error);
     if (!outcome) return fail(ErrorKind::internal, outcome.error());
     return std::unexpected(outcome->error());
   }
@@ -225,7 +223,7 @@ Result<DictationResult> DictationController::finish(const SessionHandle& handle)
   if (result.duration_ms == 0) result.duration_ms = elapsed_ms(handle.started_at);
   store_history(app_, result);
   overlay.set_overlay_state(handle.overlay_epoch, overlay_state::done);
-  overlay.schedule_overlay_dismissal(handle.overlay_epoch, done_dismissal);
+  overlay.schedule_overlay_dismissal(handle.overlay_epoch, overlay_dismissal::after_done);
   app_.runtime.post_blocking([this] { detect_new_terms(app_); });
   drain_privacy_counter(app_);
   return result;

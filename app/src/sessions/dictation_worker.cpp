@@ -22,7 +22,6 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 constexpr std::string_view target = "ulo_voice::dictation";
-constexpr auto error_dismissal = 2'400ms;
 
 std::string join_two(const std::string& first, const std::string& second) {
   if (first.empty()) return second;
@@ -94,7 +93,7 @@ Result<DictationResult> DictationRun::run() {
   if (!stream) {
     state_.events.emit("app:error", stream.error().to_json());
     state_.overlay.set_overlay_state(context_.epoch, overlay_state::error);
-    state_.overlay.schedule_overlay_dismissal(context_.epoch, error_dismissal);
+    state_.overlay.schedule_overlay_dismissal(context_.epoch, overlay_dismissal::after_error);
     return std::unexpected(stream.error());
   }
   if (snapshot_.cleanup_on) {
