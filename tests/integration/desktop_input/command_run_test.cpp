@@ -8,36 +8,13 @@
 #include "command_mode/selection_capture.hpp"
 #include "memory_secret_store.hpp"
 #include "desktop_fixture.hpp"
-#include "ulo/platform/linux/x11_input.hpp"
 
 namespace ulo::test {
 namespace {
 
 namespace events = testing_support::events;
 
-class CommandRunDesktopTest : public DesktopTest {
- protected:
-  void SetUp() override {
-    DesktopTest::SetUp();
-    if (IsSkipped()) return;
-    auto made = platform::make_x11_input(display_name());
-    ASSERT_TRUE(made) << made.error();
-    input_ = std::move(*made);
-  }
-  void TearDown() override {
-    input_.reset();
-    DesktopTest::TearDown();
-  }
-
-  void select_all() {
-    user_key(XK_Control_L, true);
-    user_key(XK_a, true);
-    user_key(XK_a, false);
-    user_key(XK_Control_L, false);
-  }
-
-  std::unique_ptr<platform::DesktopInput> input_;
-};
+using CommandRunDesktopTest = DesktopInputTest;
 
 TEST_F(CommandRunDesktopTest, SelectionIsReplacedByTheAnswerAndTheClipboardComesBack) {
   testing_support::LoopbackModelServer server;

@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "temp_dir.hpp"
+#include "ulo/platform/linux/x11_input.hpp"
 #include "x_display.hpp"
 
 namespace ulo::test {
@@ -126,6 +127,32 @@ class DesktopTest : public ::testing::Test {
  private:
   int windows_ = 0;
   int clips_ = 0;
+};
+
+// The desktop with our X11 input connected to it.
+class DesktopInputTest : public DesktopTest {
+ protected:
+  void SetUp() override {
+    DesktopTest::SetUp();
+    if (IsSkipped()) return;
+    auto made = platform::make_x11_input(display_name());
+    ASSERT_TRUE(made) << made.error();
+    input_ = std::move(*made);
+  }
+  void TearDown() override {
+    input_.reset();
+    DesktopTest::TearDown();
+  }
+
+  // The user selects everything in the focused window (Ctrl+A).
+  void select_all() {
+    user_key(XK_Control_L, true);
+    user_key(XK_a, true);
+    user_key(XK_a, false);
+    user_key(XK_Control_L, false);
+  }
+
+  std::unique_ptr<platform::DesktopInput> input_;
 };
 
 }  // namespace ulo::test

@@ -3,7 +3,6 @@
 // the user copied something else meanwhile.
 
 #include "desktop_fixture.hpp"
-#include "ulo/platform/linux/x11_input.hpp"
 
 namespace ulo::test {
 namespace {
@@ -22,20 +21,8 @@ const std::string png_image = [] {
   return std::string(reinterpret_cast<const char*>(bytes), sizeof bytes);
 }();
 
-class InsertionTest : public DesktopTest {
+class InsertionTest : public DesktopInputTest {
  protected:
-  void SetUp() override {
-    DesktopTest::SetUp();
-    if (IsSkipped()) return;
-    auto made = platform::make_x11_input(display_name());
-    ASSERT_TRUE(made) << made.error();
-    input_ = std::move(*made);
-  }
-  void TearDown() override {
-    input_.reset();
-    DesktopTest::TearDown();
-  }
-
   void paste(const std::string& text) {
     const auto snapshot = input_->clipboard_snapshot();
     ASSERT_TRUE(snapshot) << snapshot.error();
@@ -48,14 +35,9 @@ class InsertionTest : public DesktopTest {
     auto target = open_text_window();
     EXPECT_TRUE(input_->type_text(text, 0));
     EXPECT_TRUE(eventually([&] { return target.text() == text; }));
-    user_key(XK_Control_L, true);
-    user_key(XK_a, true);
-    user_key(XK_a, false);
-    user_key(XK_Control_L, false);
+    select_all();
     return target;
   }
-
-  std::unique_ptr<platform::DesktopInput> input_;
 };
 
 TEST_F(InsertionTest, PasteReachesTheTextAreaAndTheClipboardComesBack) {
