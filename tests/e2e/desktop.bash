@@ -47,15 +47,29 @@ EOF
   desktop_pids+=($!)
   for _ in $(seq 1 100); do [ -s "$e2e_home/bus" ] && break; sleep 0.05; done
   export DBUS_SESSION_BUS_ADDRESS="$(head -n1 "$e2e_home/bus")"
-  HOME="$e2e_home" openbox >"$e2e_home/openbox.log" 2>&1 &
-  desktop_pids+=($!)
-  for _ in $(seq 1 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break; sleep 0.05; done
+  start_window_manager || start_window_manager || fail "openbox did not start: $(cat "$e2e_home/openbox.log")"
   # Transparent windows need a compositor to look as they do on a desktop.
   if command -v xcompmgr >/dev/null; then
     xcompmgr >/dev/null 2>&1 &
     desktop_pids+=($!)
   fi
   export NO_AT_BRIDGE=1
+}
+
+# start_window_manager: openbox on the display, until it manages it (10 s);
+# false, with its log kept, when it did not come up or exited.
+start_window_manager() {
+  HOME="$e2e_home" openbox >>"$e2e_home/openbox.log" 2>&1 &
+  local pid=$!
+  desktop_pids+=("$pid")
+  for _ in $(seq 1 200); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && return 0
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  echo "openbox did not come up: $(tail -5 "$e2e_home/openbox.log")" >&2
+  kill "$pid" 2>/dev/null
+  return 1
 }
 
 # start_desktop_app [ENV...]: the app on the private display, until ready.

@@ -37,6 +37,8 @@ print_failure_context() {
   step_screenshot failure
   [ -f "$e2e_home/app.log" ] && sed 's/^/  log: /' "$e2e_home/app.log" >&2
   [ -s "$loopback/requests" ] && sed 's/^/  last provider request: /' <(tail -n1 "$loopback/requests") >&2
+  [ -s "$e2e_home/openbox.log" ] && sed 's/^/  openbox: /' "$e2e_home/openbox.log" >&2
+  xprop -root _NET_SUPPORTING_WM_CHECK >/dev/null 2>&1 || echo "  no window manager on the display" >&2
   echo "last screenshot: $last_screenshot" >&2
 }
 
