@@ -19,21 +19,6 @@ Result<llm::StreamingHttpClient*> shared_client() {
   return *built;
 }
 
-AppError failure_error(const llm::AnswerFailure& failure) {
-  if (const auto* refused = std::get_if<llm::RefusedAnswer>(&failure)) {
-    return AppError(ErrorKind::network, fmt::format("command_mode HTTP {}: {}", refused->status.text(), refused->body));
-  }
-  const auto& transfer = std::get<llm::TransferError>(failure);
-  switch (transfer.kind) {
-    case llm::TransferFailure::timed_out: return AppError(ErrorKind::network, std::string(kTooSlowMessage));
-    case llm::TransferFailure::send_failed:
-      return AppError(ErrorKind::network, fmt::format("command_mode request failed: {}", transfer.detail));
-    case llm::TransferFailure::read_failed:
-    case llm::TransferFailure::stopped: break;
-  }
-  return AppError(ErrorKind::network, fmt::format("command_mode stream failed: {}", transfer.detail));
-}
-
 }  // namespace
 
 Result<std::string> ask_model(const Prompt& prompt, const std::optional<std::string>& key,
@@ -51,7 +36,7 @@ Result<std::string> ask_model(const Prompt& prompt, const std::optional<std::str
   const auto sent = llm::post_for_answer(**client, request, [&answer](std::string_view chunk) {
     return answer.feed(chunk, CommandAnswer::Clock::now());
   });
-  if (!sent) return std::unexpected(failure_error(sent.error()));
+  if (!sent) return std::unexpected(llm::answer_failure_error(sent.error(), "command_mode", kTooSlowMessage));
   auto output = answer.finish();
   if (output && progress) progress(*output);
   return output;

@@ -38,29 +38,13 @@ AnswerStream::ProgressSink prefixed(const ProgressSink& progress, std::string_vi
   return [progress, prefix = std::string(earlier) + " "](const std::string& answer) { progress(prefix + answer); };
 }
 
-AppError transfer_error(const llm::TransferError& error) {
-  switch (error.kind) {
-    case llm::TransferFailure::timed_out: return AppError(ErrorKind::network, std::string(kTooSlowMessage));
-    case llm::TransferFailure::send_failed:
-      return AppError(ErrorKind::network, fmt::format("cleanup request failed: {}", error.detail));
-    case llm::TransferFailure::read_failed:
-    case llm::TransferFailure::stopped: break;
-  }
-  return AppError(ErrorKind::network, fmt::format("cleanup stream failed: {}", error.detail));
-}
-
 // Sends the request and reads the streamed answer.
 Result<std::string> exchange(llm::StreamingHttpClient& client, const llm::StreamingPost& request,
                              AnswerStream& answer, std::string_view input) {
   const auto sent = llm::post_for_answer(client, request, [&](std::string_view chunk) {
     return answer.feed(chunk, AnswerStream::Clock::now());
   });
-  if (!sent) {
-    if (const auto* refused = std::get_if<llm::RefusedAnswer>(&sent.error())) {
-      return fail(ErrorKind::network, fmt::format("cleanup HTTP {}: {}", refused->status.text(), refused->body));
-    }
-    return std::unexpected(transfer_error(std::get<llm::TransferError>(sent.error())));
-  }
+  if (!sent) return std::unexpected(llm::answer_failure_error(sent.error(), "cleanup", kTooSlowMessage));
   return answer.finish(input);
 }
 

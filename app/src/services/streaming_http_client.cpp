@@ -293,6 +293,21 @@ std::expected<void, AnswerFailure> post_for_answer(StreamingHttpClient& client, 
   return {};
 }
 
+AppError answer_failure_error(const AnswerFailure& failure, std::string_view service, std::string_view too_slow) {
+  if (const auto* refused = std::get_if<RefusedAnswer>(&failure)) {
+    return AppError(ErrorKind::network, fmt::format("{} HTTP {}: {}", service, refused->status.text(), refused->body));
+  }
+  const auto& transfer = std::get<TransferError>(failure);
+  switch (transfer.kind) {
+    case TransferFailure::timed_out: return AppError(ErrorKind::network, std::string(too_slow));
+    case TransferFailure::send_failed:
+      return AppError(ErrorKind::network, fmt::format("{} request failed: {}", service, transfer.detail));
+    case TransferFailure::read_failed:
+    case TransferFailure::stopped: break;
+  }
+  return AppError(ErrorKind::network, fmt::format("{} stream failed: {}", service, transfer.detail));
+}
+
 std::expected<StreamingHttpClient*, std::string> LazyStreamingClient::get() {
   const std::lock_guard lock(mutex_);
   if (!client_) {

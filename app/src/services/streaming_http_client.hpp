@@ -14,6 +14,7 @@
 #include <string_view>
 #include <variant>
 
+#include "ulo/error.hpp"
 #include "ulo/llm/routes.hpp"
 
 namespace ulo::llm {
@@ -103,5 +104,10 @@ using AnswerFailure = std::variant<RefusedAnswer, TransferError>;
 // failure). A refused status or a failed transfer is the failure.
 std::expected<void, AnswerFailure> post_for_answer(StreamingHttpClient& client, const StreamingPost& request,
                                                    const std::function<bool(std::string_view chunk)>& on_chunk);
+
+// The network error a failed answer gives its caller: `service` names it in
+// the messages ("cleanup HTTP 401 Unauthorized: …"); a time-out reads
+// `too_slow`.
+AppError answer_failure_error(const AnswerFailure& failure, std::string_view service, std::string_view too_slow);
 
 }  // namespace ulo::llm
