@@ -31,6 +31,7 @@ struct Transfer {
 struct PendingRestore {
   std::uint64_t offer = 0;
   ClipboardSnapshot snapshot;
+  Clock::time_point armed;
   std::chrono::milliseconds grace{};
   Clock::time_point deadline;
 };
@@ -55,35 +56,49 @@ class X11ClipboardOwner final : public ClipboardOwner {
 
   std::expected<std::uint64_t, std::string> offer(std::vector<ClipboardSnapshot::Entry> entries) override {
     std::expected<std::uint64_t, std::string> result;
-    thread_.run([&] { result = take_clipboard(std::move(entries)); });
+    thread_.run([&] {
+      result = take_clipboard(std::move(entries), server_time());
+      if (result) pending_restore_.reset();
+    });
     return result;
   }
 
-  void restore_after_fetch(std::uint64_t offer, ClipboardSnapshot snapshot, std::chrono::milliseconds grace,
-                           std::chrono::milliseconds deadline) override {
+  void restore_after_fetch(std::uint64_t offer, ClipboardSnapshot snapshot, Clock::time_point armed,
+                           std::chrono::milliseconds grace, std::chrono::milliseconds deadline) override {
     thread_.run([&] {
-      pending_restore_ = PendingRestore{offer, std::move(snapshot), grace, Clock::now() + deadline};
+      pending_restore_ = PendingRestore{offer, std::move(snapshot), armed, grace, Clock::now() + deadline};
     });
     thread_.wake();
   }
 
+  std::optional<ClipboardSnapshot> pending_snapshot() override {
+    std::optional<ClipboardSnapshot> snapshot;
+    thread_.run([&] {
+      if (pending_restore_ && owned_ && pending_restore_->offer == offer_) snapshot = pending_restore_->snapshot;
+    });
+    return snapshot;
+  }
+
   std::expected<void, std::string> restore(const ClipboardSnapshot& snapshot) override {
     std::expected<void, std::string> result;
-    thread_.run([&] { result = give_back(snapshot); });
+    thread_.run([&] {
+      pending_restore_.reset();
+      result = give_back(snapshot, server_time());
+    });
     return result;
   }
 
  private:
   Display* display() const { return connection_->display(); }
 
-  std::expected<void, std::string> give_back(const ClipboardSnapshot& snapshot) {
+  // Puts `snapshot` on the clipboard (an empty one empties it) as of `at`.
+  std::expected<void, std::string> give_back(const ClipboardSnapshot& snapshot, Time at) {
     if (!snapshot.entries.empty()) {
-      auto taken = take_clipboard(snapshot.entries);
+      auto taken = take_clipboard(snapshot.entries, at);
       if (!taken) return std::unexpected(taken.error());
       return {};
     }
-    // An empty clipboard before: leave it empty again.
-    if (XGetSelectionOwner(display(), clipboard_) == window_) XSetSelectionOwner(display(), clipboard_, None, time_);
+    XSetSelectionOwner(display(), clipboard_, None, at);
     entries_.clear();
     owned_ = false;
     XFlush(display());
@@ -98,12 +113,13 @@ class X11ClipboardOwner final : public ClipboardOwner {
     return event.xproperty.time;
   }
 
-  std::expected<std::uint64_t, std::string> take_clipboard(std::vector<ClipboardSnapshot::Entry> entries) {
-    time_ = server_time();
-    XSetSelectionOwner(display(), clipboard_, window_, time_);
+  std::expected<std::uint64_t, std::string> take_clipboard(std::vector<ClipboardSnapshot::Entry> entries, Time at) {
+    XSetSelectionOwner(display(), clipboard_, window_, at);
     if (XGetSelectionOwner(display(), clipboard_) != window_) {
+      owned_ = false;
       return std::unexpected(std::string("the X server did not give us the clipboard"));
     }
+    time_ = at;
     entries_ = std::move(entries);
     owned_ = true;
     fetched_at_.reset();
@@ -212,10 +228,14 @@ class X11ClipboardOwner final : public ClipboardOwner {
     if (!pending_restore_) return transfers_.empty() ? std::nullopt : std::optional(now + std::chrono::seconds(1));
     auto& restore = *pending_restore_;
     std::optional<Clock::time_point> due = restore.deadline;
-    if (fetched_at_ && restore.offer == offer_) due = std::min(*due, *fetched_at_ + restore.grace);
+    if (fetched_at_ && *fetched_at_ >= restore.armed && restore.offer == offer_) {
+      due = std::min(*due, *fetched_at_ + restore.grace);
+    }
     if (now < *due) return due;
-    // Another program took the clipboard (the user copied something): theirs stays.
-    if (owned_ && restore.offer == offer_) (void)give_back(restore.snapshot);
+    // Another program took the clipboard (the user copied something): theirs
+    // stays. Restoring as of our own offer makes the server refuse too when
+    // that copy is newer but its notice has not reached us yet.
+    if (owned_ && restore.offer == offer_) (void)give_back(restore.snapshot, time_);
     pending_restore_.reset();
     return std::nullopt;
   }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <expected>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,14 +22,24 @@ class ClipboardOwner {
   static std::expected<std::unique_ptr<ClipboardOwner>, std::string> start(const std::string& display_name);
   virtual ~ClipboardOwner() = default;
 
-  // Takes the clipboard with these entries; returns the offer's number.
+  // Takes the clipboard with these entries; returns the offer's number. A
+  // restore still pending is suspended: the caller hands its snapshot on to
+  // the next `restore_after_fetch`, so the user's clipboard comes back once,
+  // after the last of our offers.
   virtual std::expected<std::uint64_t, std::string> offer(std::vector<ClipboardSnapshot::Entry> entries) = 0;
   // Gives `snapshot` back (or empties the clipboard when it holds nothing):
-  // `grace` after a program fetched offer `offer`, or at `deadline` when none
-  // does. Nothing happens if another program took the clipboard meanwhile.
-  virtual void restore_after_fetch(std::uint64_t offer, ClipboardSnapshot snapshot, std::chrono::milliseconds grace,
+  // `grace` after a program fetched offer `offer` at or after `armed` (the
+  // moment the paste chord went out: a clipboard manager's fetch of every new
+  // offer does not count), or at `deadline` when none does. Nothing happens
+  // if another program took the clipboard meanwhile.
+  virtual void restore_after_fetch(std::uint64_t offer, ClipboardSnapshot snapshot,
+                                   std::chrono::steady_clock::time_point armed, std::chrono::milliseconds grace,
                                    std::chrono::milliseconds deadline) = 0;
-  // Gives `snapshot` back now.
+  // The snapshot a pending restore will give back, while our offer still
+  // holds the clipboard: what the user's clipboard really is.
+  virtual std::optional<ClipboardSnapshot> pending_snapshot() = 0;
+  // Gives `snapshot` back now, whoever holds the clipboard (after a copy
+  // chord, the program that copied); an empty snapshot empties it.
   virtual std::expected<void, std::string> restore(const ClipboardSnapshot& snapshot) = 0;
 };
 

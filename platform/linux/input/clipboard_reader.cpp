@@ -7,12 +7,15 @@
 #include <cstring>
 #include <set>
 
+#include "ulo/log.hpp"
 #include "utf8_text.hpp"
 
 namespace ulo::platform::x11 {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+constexpr std::string_view log_target = "ulo_voice::clipboard";
 
 constexpr auto answer_timeout = std::chrono::milliseconds(1000);
 // The whole snapshot; types that would exceed it are left out.
@@ -32,9 +35,10 @@ ClipboardReader::ClipboardReader(Connection& connection)
 
 ClipboardReader::~ClipboardReader() { XDestroyWindow(connection_.display(), window_); }
 
-bool ClipboardReader::wait_for(int event_type, XEvent& event) {
+// Each answer gets `answer_timeout`, and none goes past the caller's deadline.
+bool ClipboardReader::wait_for(int event_type, XEvent& event, Deadline overall) {
   Display* display = connection_.display();
-  const auto deadline = Clock::now() + answer_timeout;
+  const auto deadline = std::min(overall, Clock::now() + answer_timeout);
   while (true) {
     while (XPending(display) > 0) {
       XNextEvent(display, &event);
@@ -50,17 +54,17 @@ bool ClipboardReader::wait_for(int event_type, XEvent& event) {
   }
 }
 
-std::optional<Connection::Property> ClipboardReader::convert(Atom target) {
+std::optional<Connection::Property> ClipboardReader::convert(Atom target, Deadline deadline) {
   Display* display = connection_.display();
   XDeleteProperty(display, window_, property_);
   XConvertSelection(display, clipboard_, target, property_, window_, CurrentTime);
   XFlush(display);
   XEvent event;
-  while (wait_for(SelectionNotify, event)) {
+  while (wait_for(SelectionNotify, event, deadline)) {
     if (event.xselection.target != target) continue;  // a late answer to an earlier request
     if (event.xselection.property == None) return std::nullopt;
     auto value = connection_.property(window_, property_, true);
-    if (value && value->type == connection_.atom("INCR")) return read_increments(value->type);
+    if (value && value->type == connection_.atom("INCR")) return read_increments(deadline);
     return value;
   }
   return std::nullopt;
@@ -68,11 +72,11 @@ std::optional<Connection::Property> ClipboardReader::convert(Atom target) {
 
 // The owner writes one piece after another; deleting the property asks for
 // the next, and an empty piece ends the transfer.
-std::optional<Connection::Property> ClipboardReader::read_increments(Atom) {
+std::optional<Connection::Property> ClipboardReader::read_increments(Deadline deadline) {
   Connection::Property whole;
   XFlush(connection_.display());
   XEvent event;
-  while (wait_for(PropertyNotify, event)) {
+  while (wait_for(PropertyNotify, event, deadline)) {
     auto piece = connection_.property(window_, property_, true);
     XFlush(connection_.display());
     if (!piece) return std::nullopt;
@@ -85,12 +89,13 @@ std::optional<Connection::Property> ClipboardReader::read_increments(Atom) {
   return std::nullopt;
 }
 
-ClipboardSnapshot ClipboardReader::snapshot() {
+ClipboardSnapshot ClipboardReader::snapshot(std::chrono::milliseconds budget) {
+  const auto deadline = Clock::now() + budget;
   ClipboardSnapshot snapshot;
   const Window owner = XGetSelectionOwner(connection_.display(), clipboard_);
   snapshot.owner_stamp = owner;
   if (owner == None) return snapshot;
-  const auto targets = convert(connection_.atom("TARGETS"));
+  const auto targets = convert(connection_.atom("TARGETS"), deadline);
   if (!targets || targets->format != 32) return snapshot;
   std::size_t total = 0;
   const auto count = targets->bytes.size() / sizeof(long);
@@ -99,7 +104,11 @@ ClipboardSnapshot ClipboardReader::snapshot() {
     std::memcpy(&atom, targets->bytes.data() + index * sizeof(long), sizeof atom);
     auto type = connection_.atom_name(static_cast<Atom>(atom));
     if (type.empty() || meta_types.contains(type)) continue;
-    auto value = convert(static_cast<Atom>(atom));
+    if (Clock::now() >= deadline) {
+      log::debug(log_target, "clipboard snapshot out of time: a type is not kept", {{"type", type}});
+      continue;
+    }
+    auto value = convert(static_cast<Atom>(atom), deadline);
     if (!value || value->format != 8 || total + value->bytes.size() > snapshot_bound) continue;
     total += value->bytes.size();
     snapshot.entries.push_back({std::move(type), std::move(value->bytes)});
@@ -109,8 +118,11 @@ ClipboardSnapshot ClipboardReader::snapshot() {
 
 std::optional<std::string> ClipboardReader::text() {
   if (XGetSelectionOwner(connection_.display(), clipboard_) == None) return std::nullopt;
-  if (auto utf8 = convert(connection_.atom("UTF8_STRING")); utf8 && utf8->format == 8) return std::move(utf8->bytes);
-  if (auto latin1 = convert(XA_STRING); latin1 && latin1->format == 8) return latin1_to_utf8(latin1->bytes);
+  const auto deadline = Clock::now() + 2 * answer_timeout;
+  if (auto utf8 = convert(connection_.atom("UTF8_STRING"), deadline); utf8 && utf8->format == 8) {
+    return std::move(utf8->bytes);
+  }
+  if (auto latin1 = convert(XA_STRING, deadline); latin1 && latin1->format == 8) return latin1_to_utf8(latin1->bytes);
   return std::nullopt;
 }
 

@@ -7,10 +7,14 @@
 #include <thread>
 
 #include "synthesised_keys.hpp"
+#include "typed_text.hpp"
+#include "ulo/log.hpp"
 #include "utf8_text.hpp"
 
 namespace ulo::platform::x11 {
 namespace {
+
+constexpr std::string_view log_target = "ulo_voice::typing";
 
 // Before lending a key another character, the time the target gets to
 // handle the events that used its previous one.
@@ -98,13 +102,18 @@ void UnicodeTypist::lend(const std::vector<KeyCode>& keys, const std::vector<Key
   XSync(display_, False);
 }
 
-std::expected<void, std::string> UnicodeTypist::type(std::string_view text, unsigned delay_ms) {
-  const auto points = decode_utf8(text);
-  if (!points) return std::unexpected(std::string("the text is not valid UTF-8"));
+std::expected<void, std::string> UnicodeTypist::type(std::string_view text, unsigned delay_ms, bool terminal) {
+  const auto decoded = decode_utf8(text);
+  if (!decoded) return std::unexpected(std::string("the text is not valid UTF-8"));
+  const auto typeable = typeable_text(*decoded, terminal);
+  if (typeable.dropped > 0) {
+    log::info(log_target, "typing: control characters are not sent as keys",
+              {{"count", typeable.dropped}, {"terminal", terminal}});
+  }
   const auto keys = usable_keys();
   if (keys.empty()) return std::unexpected(std::string("the keyboard mapping has no free keycode"));
   bool first = true;
-  for (const auto& run : runs_of(*points, keys.size())) {
+  for (const auto& run : runs_of(typeable.points, keys.size())) {
     if (!first) std::this_thread::sleep_for(remap_settle);
     first = false;
     const auto distinct = distinct_of(run);

@@ -24,7 +24,9 @@ class UnicodeTypist {
   UnicodeTypist(const UnicodeTypist&) = delete;
   UnicodeTypist& operator=(const UnicodeTypist&) = delete;
 
-  std::expected<void, std::string> type(std::string_view text, unsigned delay_ms);
+  // Types the text part of `text` (see typed_text.hpp); `terminal` when the
+  // target is a terminal emulator.
+  std::expected<void, std::string> type(std::string_view text, unsigned delay_ms, bool terminal);
 
  private:
   std::vector<KeyCode> usable_keys();

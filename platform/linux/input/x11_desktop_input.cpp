@@ -83,7 +83,10 @@ class X11DesktopInput final : public DesktopInput {
   bool can_synthesise_keys() override { return xtest_; }
   bool can_observe_keys() override { return xinput2_; }
 
+  // While one of our pastes still waits to give the user's clipboard back,
+  // the clipboard holds our text: the user's is the one waiting.
   std::expected<ClipboardSnapshot, std::string> clipboard_snapshot() override {
+    if (auto pending = owner_->pending_snapshot()) return std::move(*pending);
     std::lock_guard lock(mutex_);
     return reader_.snapshot();
   }
@@ -96,18 +99,22 @@ class X11DesktopInput final : public DesktopInput {
     if (!offer) {
       return std::unexpected(InputError{InputErrorKind::internal, "clipboard set payload failed: " + offer.error()});
     }
+    const auto armed = std::chrono::steady_clock::now();
     auto sent = send_chord(XK_v, true);
     // Given back even when the chord failed: the user's clipboard must not
     // keep our text.
-    owner_->restore_after_fetch(*offer, std::move(previous), fetched_grace, unfetched_restore);
+    owner_->restore_after_fetch(*offer, std::move(previous), armed, fetched_grace, unfetched_restore);
     return sent;
   }
 
   std::expected<void, InputError> type_text(std::string_view text, unsigned delay_ms) override {
     if (!xtest_) return keyboard_error(std::string(no_xtest));
     std::lock_guard lock(mutex_);
+    const auto window = x11::active_window(*connection_);
+    const auto window_class = window ? x11::window_class(*connection_, *window) : std::nullopt;
+    const bool terminal = window_class && x11::is_terminal(*window_class);
     x11::wait_for_modifiers_released(connection_->display());
-    if (auto typed = typist_.type(text, delay_ms); !typed) {
+    if (auto typed = typist_.type(text, delay_ms, terminal); !typed) {
       return keyboard_error(typed.error());
     }
     return {};
@@ -136,8 +143,10 @@ class X11DesktopInput final : public DesktopInput {
 
  private:
   // The user copied something else since the snapshot was taken: that newer
-  // content is what must come back after the paste.
+  // content is what must come back after the paste. Our own offer holding
+  // the clipboard is no copy of theirs.
   void refresh_if_replaced(ClipboardSnapshot& previous) {
+    if (owner_->pending_snapshot()) return;
     std::lock_guard lock(mutex_);
     const Window owner = XGetSelectionOwner(connection_->display(), connection_->atom("CLIPBOARD"));
     if (owner != previous.owner_stamp) previous = reader_.snapshot();

@@ -2,6 +2,11 @@
 // breaking them for every other application, so they are observed through
 // XInput2 raw key events; combinations and other single keys are grabbed so
 // that they do not also reach the focused application.
+//
+// The press of a grabbed key makes its grab active: every key would then
+// come to us until the release, among them the copy chord command mode sends
+// to the focused window. So the active grab is let go at once (the passive
+// one stays for the next press) and the release is seen in the raw events.
 
 #include <X11/XKBlib.h>
 #include <X11/extensions/XInput2.h>
@@ -168,16 +173,25 @@ class X11Hotkeys final : public HotkeyService {
   void on_grabbed_key(const XKeyEvent& key) {
     const bool press = key.type == KeyPress;
     const unsigned mask = key.state & modifier_masks;
+    if (press && xi_opcode_ >= 0) {
+      XUngrabKeyboard(display(), key.time);
+      XFlush(display());
+    }
     for (auto& registration : registrations_) {
       if (registration.lone || registration.key != key.keycode) continue;
       if (press && mask == registration.mask && !registration.held) {
         registration.held = true;
         registration.handler(KeyState::pressed);
-      } else if (!press && registration.held) {
-        registration.held = false;
-        registration.handler(KeyState::released);
+      } else if (!press) {
+        release_grabbed(registration);
       }
     }
+  }
+
+  static void release_grabbed(Registration& registration) {
+    if (!registration.held) return;
+    registration.held = false;
+    registration.handler(KeyState::released);
   }
 
   // Lone modifiers: a press and a release of the key itself, unless another
@@ -185,7 +199,10 @@ class X11Hotkeys final : public HotkeyService {
   void on_raw_key(KeyCode key, bool press) {
     if (x11::take_synthesised_key(key, press)) return;
     for (auto& registration : registrations_) {
-      if (!registration.lone) continue;
+      if (!registration.lone) {
+        if (!press && registration.key == key) release_grabbed(registration);
+        continue;
+      }
       if (registration.key == key) {
         on_lone_modifier(registration, press);
       } else if (press && registration.held && !registration.interrupted) {

@@ -2,7 +2,9 @@
 // user's clipboard given back afterwards — text, image, or nothing — unless
 // the user copied something else meanwhile.
 
+#include "clipboard_owner.hpp"
 #include "desktop_fixture.hpp"
+#include "stalled_clipboard_owner.hpp"
 
 namespace ulo::test {
 namespace {
@@ -113,6 +115,76 @@ TEST_F(InsertionTest, TypingGivesTheSameTextByteForByte) {
   const auto target = open_text_window();
   ASSERT_TRUE(input_->type_text(text, 0));
   EXPECT_TRUE(eventually([&] { return target.text() == text; })) << target.text();
+}
+
+// Two dictations close together: the second starts while the first one's
+// restore still waits, with our own text on the clipboard. The user's
+// clipboard must come back after the last paste, not our first text.
+TEST_F(InsertionTest, PastesInQuickSuccessionGiveTheUsersClipboardBack) {
+  put_on_clipboard("le vrai presse-papiers");
+  const auto target = open_text_window();
+  paste("un ");
+  ASSERT_TRUE(eventually([&] { return target.text() == "un "; }, 5s)) << target.text();
+  paste("deux");
+  EXPECT_TRUE(eventually([&] { return target.text() == "un deux"; })) << target.text();
+  EXPECT_TRUE(eventually([&] { return clipboard() == "le vrai presse-papiers"; }, 3s)) << clipboard();
+  // Command mode right after a dictation sees the user's clipboard too.
+  paste(" trois");
+  ASSERT_TRUE(eventually([&] { return target.text() == "un deux trois"; })) << target.text();
+  const auto saved = input_->clipboard_snapshot();
+  ASSERT_TRUE(saved);
+  ASSERT_TRUE(input_->set_clipboard_text("__sentinel__"));
+  ASSERT_TRUE(input_->restore_clipboard(*saved));
+  EXPECT_TRUE(eventually([&] { return clipboard() == "le vrai presse-papiers"; }, 3s)) << clipboard();
+}
+
+// A clipboard manager fetches every new clipboard at once, before the paste
+// chord has gone out: only a fetch after the chord counts as the target's.
+TEST_F(InsertionTest, AFetchBeforeThePasteChordDoesNotStartTheRestore) {
+  put_on_clipboard("à rendre");
+  auto owner = platform::x11::ClipboardOwner::start(display_name());
+  ASSERT_TRUE(owner) << owner.error();
+  const auto offer = (*owner)->offer(platform::x11::text_entries("dicté"));
+  ASSERT_TRUE(offer) << offer.error();
+  EXPECT_EQ(clipboard(), "dicté");  // the manager's fetch
+  const auto snapshot = platform::ClipboardSnapshot{{{"UTF8_STRING", "à rendre"}}, 0};
+  (*owner)->restore_after_fetch(*offer, snapshot, std::chrono::steady_clock::now(), 50ms, 10s);
+  std::this_thread::sleep_for(600ms);
+  EXPECT_EQ(clipboard(), "dicté") << "restored on a fetch made before the paste";
+  // The target's fetch, after the chord.
+  EXPECT_TRUE(eventually([&] { return clipboard() == "à rendre"; }, 2s)) << clipboard();
+}
+
+TEST_F(InsertionTest, SelectionCaptureLeavesAnEmptyClipboardEmpty) {
+  const auto target = window_with_selection("sélection");
+  const auto saved = input_->clipboard_snapshot();
+  ASSERT_TRUE(saved);
+  ASSERT_TRUE(saved->entries.empty());
+  ASSERT_TRUE(input_->set_clipboard_text("__sentinel__"));
+  ASSERT_TRUE(input_->send_copy_chord());
+  ASSERT_TRUE(eventually([&] { return clipboard() == "sélection"; }));
+  ASSERT_TRUE(input_->restore_clipboard(*saved));
+  EXPECT_TRUE(eventually([&] { return clipboard().empty(); })) << clipboard();
+}
+
+// An owner that lists types but never hands any over (a stalled program)
+// costs a snapshot a bounded time, not a second per type.
+TEST_F(InsertionTest, ASnapshotOfAStalledClipboardIsBoundedAsAWhole) {
+  StalledClipboardOwner stalled(display_name(), 8);
+  const auto started = std::chrono::steady_clock::now();
+  const auto snapshot = input_->clipboard_snapshot();
+  const auto took = std::chrono::steady_clock::now() - started;
+  ASSERT_TRUE(snapshot);
+  EXPECT_TRUE(snapshot->entries.empty());
+  EXPECT_LT(took, 1s) << "the snapshot waited for each type in turn";
+}
+
+TEST_F(InsertionTest, TypingNeverSendsAReturnToATerminal) {
+  const auto target = open_terminal();
+  ASSERT_TRUE(input_->type_text("rm -rf x\nÉté\t\x01!", 2));
+  EXPECT_TRUE(eventually([&] { return target.text() == "rm -rf x Été !"; })) << target.text();
+  std::this_thread::sleep_for(200ms);
+  EXPECT_EQ(target.text(), "rm -rf x Été !");
 }
 
 TEST_F(InsertionTest, TypingIntoATerminalKeepsAccentsAndCapitals) {
