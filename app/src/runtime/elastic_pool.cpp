@@ -1,6 +1,9 @@
 #include "runtime/elastic_pool.hpp"
 
 #include <algorithm>
+#include <exception>
+
+#include "ulo/log.hpp"
 
 namespace ulo::app {
 
@@ -25,6 +28,17 @@ void ElasticPool::post(std::function<void()> task) {
   }
 }
 
+// A task that throws must not take the process down with it.
+void ElasticPool::run(const std::function<void()>& task) {
+  try {
+    task();
+  } catch (const std::exception& error) {
+    log::error("ulo_voice::runtime", "a background task failed", {{"error", error.what()}});
+  } catch (...) {
+    log::error("ulo_voice::runtime", "a background task failed", {{"error", "unknown exception"}});
+  }
+}
+
 void ElasticPool::work() {
   std::unique_lock lock(mutex_);
   while (true) {
@@ -35,7 +49,7 @@ void ElasticPool::work() {
     auto task = std::move(queue_.front());
     queue_.pop_front();
     lock.unlock();
-    task();
+    run(task);
     task = nullptr;  // its captures die outside the lock
     lock.lock();
   }

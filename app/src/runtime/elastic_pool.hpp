@@ -21,13 +21,15 @@ class ElasticPool {
   ElasticPool& operator=(const ElasticPool&) = delete;
 
   void post(std::function<void()> task);
-  // Drops queued work, lets running work finish and joins every thread.
+  // Drops queued work (destroying it unrun), lets running work finish and
+  // joins every thread.
   void stop();
   std::size_t threads() const;
 
  private:
   void start_thread();  // with mutex_ held
   void work();
+  static void run(const std::function<void()>& task);
 
   mutable std::mutex mutex_;
   std::condition_variable wake_;

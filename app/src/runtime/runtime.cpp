@@ -5,12 +5,26 @@
 #include <asio/thread_pool.hpp>
 
 #include "runtime/elastic_pool.hpp"
+#include "ulo/log.hpp"
 
 namespace ulo::app {
 namespace {
 
 // Enough for every long call a desktop session can have running at once.
 constexpr std::size_t kMaxBlockingThreads = 64;
+
+// A task that throws is logged; it never ends a pool thread or the process.
+std::function<void()> guarded(std::function<void()> task) {
+  return [task = std::move(task)] {
+    try {
+      task();
+    } catch (const std::exception& error) {
+      log::error("ulo_voice::runtime", "a task failed", {{"error", error.what()}});
+    } catch (...) {
+      log::error("ulo_voice::runtime", "a task failed", {{"error", "unknown exception"}});
+    }
+  };
+}
 
 }  // namespace
 
@@ -26,13 +40,13 @@ Runtime::Runtime(std::size_t task_threads, std::size_t blocking_threads)
 
 Runtime::~Runtime() { stop(); }
 
-void Runtime::post(std::function<void()> task) { asio::post(pools_->tasks, std::move(task)); }
+void Runtime::post(std::function<void()> task) { asio::post(pools_->tasks, guarded(std::move(task))); }
 
 void Runtime::post_blocking(std::function<void()> task) { pools_->blocking.post(std::move(task)); }
 
 void Runtime::post_after(std::chrono::milliseconds delay, std::function<void()> task) {
   auto timer = std::make_shared<asio::steady_timer>(pools_->tasks.get_executor(), delay);
-  timer->async_wait([timer, task = std::move(task)](const std::error_code& error) {
+  timer->async_wait([timer, task = guarded(std::move(task))](const std::error_code& error) {
     if (!error) task();
   });
 }

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "runtime/runtime.hpp"
+#include "state/app_state.hpp"
 #include "ulo/log.hpp"
 
 namespace ulo::app {
@@ -27,6 +28,7 @@ struct FocusReturn {
   Runtime& runtime;
   platform::DesktopInput& input;
   platform::FocusedApp origin;
+  std::stop_token quitting;
   std::promise<void> finished;
   int polls_left = focus_polls;
 };
@@ -44,6 +46,7 @@ void conclude(const std::shared_ptr<FocusReturn>& run, bool refocused) {
 void poll(const std::shared_ptr<FocusReturn>& run) {
   run->runtime.post_after(poll_interval, [run] {
     run->runtime.post_blocking([run] {
+      if (run->quitting.stop_requested()) return run->finished.set_value();
       if (is_in_front(run->input, run->origin)) return conclude(run, true);
       if (--run->polls_left == 0) return conclude(run, false);
       poll(run);
@@ -53,14 +56,18 @@ void poll(const std::shared_ptr<FocusReturn>& run) {
 
 }  // namespace
 
-bool own_application_focused(platform::DesktopInput& input, const platform::WindowShell& shell) {
+bool own_application_focused(platform::DesktopInput& input, const platform::WindowShell* web_views) {
   if (input.frontmost_application()) return input.own_application_focused();
-  return shell.has_focus();
+  return web_views != nullptr && web_views->has_focus();
+}
+
+bool own_application_focused(const PlatformServices& platform) {
+  return own_application_focused(*platform.input, platform.pages != nullptr ? platform.shell.get() : nullptr);
 }
 
 std::future<void> return_focus(Runtime& runtime, platform::DesktopInput& input,
-                               std::optional<platform::FocusedApp> origin) {
-  auto run = std::make_shared<FocusReturn>(runtime, input, origin.value_or(platform::FocusedApp{}));
+                               std::optional<platform::FocusedApp> origin, std::stop_token quitting) {
+  auto run = std::make_shared<FocusReturn>(runtime, input, origin.value_or(platform::FocusedApp{}), std::move(quitting));
   auto finished = run->finished.get_future();
   const auto current = origin ? input.frontmost_application() : std::nullopt;
   if (!origin || (current && current->bundle_id == origin->bundle_id)) {

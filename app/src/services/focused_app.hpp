@@ -5,6 +5,7 @@
 
 #include <future>
 #include <optional>
+#include <stop_token>
 #include <string_view>
 
 #include "ulo/error.hpp"
@@ -14,20 +15,23 @@
 namespace ulo::app {
 
 class Runtime;
+struct PlatformServices;
 
 inline constexpr std::string_view kAccessibilityMissing =
     "Permission Accessibilité manquante : autorise Aurelo dans Réglages Système › Confidentialité et sécurité › "
     "Accessibilité.";
 
 // True when one of our windows has the keyboard focus: the focused window is
-// ours, or, when the desktop names no focused application, the shell says so.
-bool own_application_focused(platform::DesktopInput& input, const platform::WindowShell& shell);
+// ours, or, when the desktop names no focused application, the shell showing
+// our web views (none without a desktop) says so.
+bool own_application_focused(platform::DesktopInput& input, const platform::WindowShell* web_views);
+bool own_application_focused(const PlatformServices& platform);
 
 // Brings `origin` back to the front when the focus moved away from it,
-// polling with timers; the future is ready once the focus is back or the
-// wait is over. Ready at once without an origin.
+// polling with timers; the future is ready once the focus is back, the wait
+// is over, or `quitting` is requested. Ready at once without an origin.
 std::future<void> return_focus(Runtime& runtime, platform::DesktopInput& input,
-                               std::optional<platform::FocusedApp> origin);
+                               std::optional<platform::FocusedApp> origin, std::stop_token quitting = {});
 
 // Pastes `text` into the focused application, restoring the clipboard
 // afterwards; types it when pasting fails. Blocking: run on the blocking pool.

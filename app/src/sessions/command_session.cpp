@@ -130,6 +130,7 @@ Result<std::uint64_t> CommandSession::start() {
   if (app_.dictation.is_recording()) return fail(ErrorKind::internal, std::string(dictation_running));
   {
     std::lock_guard lock(slot_mutex_);
+    if (closed_) return fail(ErrorKind::internal, "the application is quitting");
     if (starting_ || (slot_ && !has_ended(*slot_))) return fail(ErrorKind::internal, "Command Mode already running");
     slot_.reset();  // an ended session's result is dropped
     starting_ = true;
@@ -137,7 +138,7 @@ Result<std::uint64_t> CommandSession::start() {
 
   const auto epoch = app_.overlay.surface_overlay();
   app_.overlay.set_overlay_state(epoch, state_name::listening);
-  if (own_application_focused(*app_.platform.input, *app_.platform.shell)) {
+  if (own_application_focused(app_.platform)) {
     return refuse_start(epoch, AppError(ErrorKind::keyboard, std::string(own_focus)));
   }
   auto engine = recogniser();
@@ -170,7 +171,8 @@ Result<command::CommandResult> CommandSession::record_and_complete(const Inputs&
   auto stream = services::AudioStream::open(app_.platform.audio, std::nullopt);
   if (!stream) return std::unexpected(show_failure(inputs.epoch, stream.error()));
   const auto samples = record(app_, *stream, *inputs.stop);
-  if (samples.empty()) return command::empty_result(capture);
+  // Quitting (or the overlay's cancel) while listening: nothing more to do.
+  if (samples.empty() || inputs.cancelled->load(std::memory_order_acquire)) return command::empty_result(capture);
 
   auto transcript = inputs.recogniser->transcribe(TranscribeRequest{samples, inputs.vocabulary, inputs.language, true});
   if (!transcript) return std::unexpected(transcript.error());
@@ -181,7 +183,8 @@ Result<command::CommandResult> CommandSession::record_and_complete(const Inputs&
                                 },
                                 inputs.connection,
                                 [this](const std::optional<platform::FocusedApp>& origin) {
-                                  return_focus(app_.runtime, *app_.platform.input, origin).wait();
+                                  return_focus(app_.runtime, *app_.platform.input, origin, app_.quitting.get_token())
+                                      .wait();
                                 }};
   return command::complete_command(transcript->text, capture, target, services);
 }
@@ -249,6 +252,7 @@ void CommandSession::shut_down() {
   std::optional<CommandSessionHandle> handle;
   {
     std::lock_guard lock(slot_mutex_);
+    closed_ = true;
     if (cancel_flag_) cancel_flag_->store(true, std::memory_order_release);
     handle = std::exchange(slot_, std::nullopt);
   }

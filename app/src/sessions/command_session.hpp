@@ -51,7 +51,8 @@ class CommandSession {
   void cancel();
   // Drops the session of this epoch (a press that turned out to be typing).
   void abandon(std::uint64_t epoch);
-  // Ends the running session without reporting it; the application is going away.
+  // Refuses new sessions and ends the running one without reporting it; the
+  // application is going away.
   void shut_down();
 
   // Test seams: where the recogniser comes from and where the model is.
@@ -72,6 +73,7 @@ class CommandSession {
   mutable std::mutex slot_mutex_;
   std::optional<CommandSessionHandle> slot_;
   bool starting_ = false;
+  bool closed_ = false;
   std::shared_ptr<std::atomic<bool>> cancel_flag_;
   mutable std::mutex seams_mutex_;
   RecogniserSource recogniser_source_;

@@ -83,24 +83,46 @@ std::shared_ptr<const Recogniser> DictationController::recogniser() const {
   return std::make_shared<WhisperRecogniser>(std::move(*engine));
 }
 
-void DictationController::in_background(std::function<void()> work) {
-  {
-    std::lock_guard lock(background_mutex_);
-    ++background_running_;
+// Counted from the post until the work has run or the pool dropped it
+// unrun (at shut-down): either way the count comes down.
+class DictationController::BackgroundTicket {
+ public:
+  explicit BackgroundTicket(DictationController& owner) : owner_(owner) {
+    std::lock_guard lock(owner_.background_mutex_);
+    ++owner_.background_running_;
   }
-  app_.runtime.post_blocking([this, work = std::move(work)] {
+  ~BackgroundTicket() {
+    std::lock_guard lock(owner_.background_mutex_);
+    --owner_.background_running_;
+    owner_.background_done_.notify_all();
+  }
+  BackgroundTicket(const BackgroundTicket&) = delete;
+  BackgroundTicket& operator=(const BackgroundTicket&) = delete;
+
+ private:
+  DictationController& owner_;
+};
+
+void DictationController::in_background(std::function<void()> work) {
+  auto ticket = std::make_shared<BackgroundTicket>(*this);
+  app_.runtime.post_blocking([ticket, work = std::move(work)] {
     try {
       work();
     } catch (const std::exception& error) {
       log::error(target, "background dictation work failed", {{"error", error.what()}});
     }
-    std::lock_guard lock(background_mutex_);
-    --background_running_;
-    background_done_.notify_all();
   });
 }
 
 void DictationController::shut_down() {
+  {
+    std::lock_guard lock(slot_mutex_);
+    closed_ = true;
+  }
+  {
+    std::lock_guard lock(cancel_mutex_);
+    if (cancel_flag_) cancel_flag_->store(true);
+  }
   if (auto handle = take_if([](const SessionHandle&) { return true; })) {
     handle->stop->send();
     (void)handle->worker->wait();
@@ -153,6 +175,7 @@ Result<SessionSnapshot> DictationController::snapshot(std::uint64_t epoch) {
 Result<std::uint64_t> DictationController::start() {
   {
     std::lock_guard lock(slot_mutex_);
+    if (closed_) return fail(ErrorKind::internal, "the application is quitting");
     // A start in progress holds the slot too: two starts never both record.
     if (starting_ || (slot_ && !slot_->worker->completed())) {
       return fail(ErrorKind::transcription, "a recording session is already in progress");

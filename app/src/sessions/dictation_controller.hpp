@@ -76,8 +76,9 @@ class DictationController {
 
   // Runs `work` on the blocking pool, counted until it ends.
   void in_background(std::function<void()> work);
-  // Stops the running dictation without finishing it and waits for the
-  // background work; the application is going away.
+  // Refuses new dictations, cancels the running one (nothing more is
+  // recognised or pasted), and waits for it and the background work; the
+  // application is going away.
   void shut_down();
 
   // Where the recogniser comes from (tests give a scripted one).
@@ -90,10 +91,13 @@ class DictationController {
   Result<SessionSnapshot> snapshot(std::uint64_t epoch);
   bool cancel_taken(std::optional<SessionHandle> handle, std::uint64_t epoch_before);
 
+  class BackgroundTicket;
+
   AppState& app_;
   mutable std::mutex slot_mutex_;
   std::optional<SessionHandle> slot_;
   bool starting_ = false;
+  bool closed_ = false;
   std::mutex cancel_mutex_;
   std::shared_ptr<std::atomic<bool>> cancel_flag_;
   mutable std::mutex source_mutex_;

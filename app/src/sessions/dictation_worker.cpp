@@ -51,8 +51,8 @@ std::string processed_text(const SessionSnapshot& snapshot, const std::string& r
 
 void insert_final_text(AppState& state, const SessionSnapshot& snapshot, const std::string& text) {
   auto& input = *state.platform.input;
-  return_focus(state.runtime, input, snapshot.focused).wait();
-  if (own_application_focused(input, *state.platform.shell)) {
+  return_focus(state.runtime, input, snapshot.focused, state.quitting.get_token()).wait();
+  if (own_application_focused(state.platform)) {
     log::warn(target, "insertion skipped: Ulo Voice has focus");
     state.events.emit("app:error", {{"code", "keyboard"}, {"message", "Aurelo a le focus, insertion ignorée."}});
     return;
@@ -122,6 +122,7 @@ Result<DictationResult> DictationRun::run() {
     committed_texts = recording_.committed_texts;
   }
   if (tail.empty() && committed_texts.empty()) return DictationResult{};
+  if (cancelled("dictée annulée (avant passe finale) — reconnaissance sautée")) return DictationResult{};
   log::debug(target, "passe finale sur la fin de dictée",
              {{"committed_seconds", committed / 16'000}, {"tail_seconds", (length - committed) / 16'000}});
 

@@ -25,9 +25,10 @@ void HotkeyActions::start_dictation() {
 void HotkeyActions::stop_dictation() {
   auto handle = state_.dictation.take();
   if (!handle) return;
-  state_.dictation.in_background([this, handle = std::move(*handle)] {
-    if (auto finished = state_.dictation.finish(handle); !finished) {
-      report(state_, "stop_recording from shortcut failed", finished.error());
+  // The finish may outlive this loop (and this object) at shut-down.
+  state_.dictation.in_background([&state = state_, handle = std::move(*handle)] {
+    if (auto finished = state.dictation.finish(handle); !finished) {
+      report(state, "stop_recording from shortcut failed", finished.error());
     }
   });
 }
@@ -43,9 +44,9 @@ void HotkeyActions::stop_command() {
   command_by_press_.reset();
   auto handle = state_.command_session.stop();
   if (!handle) return;
-  state_.dictation.in_background([this, handle = std::move(*handle)] {
-    if (auto finished = state_.command_session.finish(handle); !finished) {
-      report(state_, "command_mode_stop from shortcut failed", finished.error());
+  state_.dictation.in_background([&state = state_, handle = std::move(*handle)] {
+    if (auto finished = state.command_session.finish(handle); !finished) {
+      report(state, "command_mode_stop from shortcut failed", finished.error());
     }
   });
 }

@@ -89,31 +89,36 @@ void Segmenter::start_segment(const Cut& cut) {
              {{"from_sample", cut.from}, {"to_sample", cut.to}, {"seconds", (cut.to - cut.from) / 16'000},
               {"forced", cut.forced}});
   std::lock_guard lock(recording_.pending_mutex);
+  // The recognition outlives this segmenter (it ends with the recording);
+  // it takes only what lives until the worker has waited for it.
   recording_.pending.push_back(state_.runtime.spawn_blocking(
-      [this, cut, samples = std::move(samples)]() mutable { recognise_segment(cut, std::move(samples)); }));
+      [&state = state_, &context = context_, &recording = recording_, cleanup = cleanup_, cut,
+       samples = std::move(samples)]() mutable {
+        recognise_segment(state, context, recording, cleanup, cut, std::move(samples));
+      }));
 }
 
-void Segmenter::recognise_segment(const Cut& cut, std::vector<std::int16_t> samples) {
-  const auto& snapshot = context_.snapshot;
+void Segmenter::recognise_segment(AppState& state, const WorkerContext& context, RecordingState& recording,
+                                  LiveCleanup* cleanup, const Cut& cut, std::vector<std::int16_t> samples) {
+  const auto& snapshot = context.snapshot;
   auto transcript = recognise(*snapshot.recogniser, transcribe_request(snapshot, std::move(samples)));
   if (!transcript) {
     log::warn(target, "pré-transcription échouée, le segment repartira dans la passe finale",
               {{"error", transcript.error().message()}});
-    recording_.in_flight.store(false);
+    recording.in_flight.store(false);
     return;
   }
   const std::string text(llm::trim(transcript->text));
   std::string committed_text;
   {
-    std::lock_guard lock(recording_.texts_mutex);
-    if (!text.empty()) recording_.committed_texts.push_back(text);
-    committed_text = joined(recording_.committed_texts);
+    std::lock_guard lock(recording.texts_mutex);
+    if (!text.empty()) recording.committed_texts.push_back(text);
+    committed_text = joined(recording.committed_texts);
   }
-  if (!text.empty() && cleanup_ != nullptr) cleanup_->add(text);
-  recording_.committed.store(cut.to);
-  send_partial(state_, context_.epoch,
-               itn::normalize(vocab_correct::correct(committed_text, snapshot.custom_vocabulary)));
-  recording_.in_flight.store(false);
+  if (!text.empty() && cleanup != nullptr) cleanup->add(text);
+  recording.committed.store(cut.to);
+  send_partial(state, context.epoch, itn::normalize(vocab_correct::correct(committed_text, snapshot.custom_vocabulary)));
+  recording.in_flight.store(false);
 }
 
 }  // namespace ulo::app

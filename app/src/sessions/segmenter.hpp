@@ -53,7 +53,8 @@ class Segmenter {
 
  private:
   void start_segment(const Cut& cut);
-  void recognise_segment(const Cut& cut, std::vector<std::int16_t> samples);
+  static void recognise_segment(AppState& state, const WorkerContext& context, RecordingState& recording,
+                                LiveCleanup* cleanup, const Cut& cut, std::vector<std::int16_t> samples);
 
   AppState& state_;
   const WorkerContext& context_;

@@ -1,6 +1,7 @@
 #include "shortcuts/hotkey_dispatcher.hpp"
 
 #include <cassert>
+#include <utility>
 
 #include <pthread.h>
 
@@ -48,6 +49,11 @@ void HotkeyDispatcherSlot::install(std::shared_ptr<HotkeyDispatcher> dispatcher)
   std::lock_guard lock(mutex_);
   assert(!dispatcher_ && "hotkey dispatcher installed twice");
   dispatcher_ = std::move(dispatcher);
+}
+
+std::shared_ptr<HotkeyDispatcher> HotkeyDispatcherSlot::take() {
+  std::lock_guard lock(mutex_);
+  return std::exchange(dispatcher_, nullptr);
 }
 
 std::shared_ptr<HotkeyDispatcher> HotkeyDispatcherSlot::get() const {

@@ -51,6 +51,8 @@ class HotkeyDispatcherSlot {
  public:
   void install(std::shared_ptr<HotkeyDispatcher> dispatcher);
   std::shared_ptr<HotkeyDispatcher> get() const;
+  // Empties the slot; the dispatcher it held, if any, for its shut-down.
+  std::shared_ptr<HotkeyDispatcher> take();
   // Queues the event, logging (and dropping it) when there is no live loop.
   void send(HotkeyEvent event) const;
 

@@ -172,17 +172,15 @@ class SignalWatcher {
   std::thread thread_;
 };
 
-// Stops taking work first, then ends what is running: a stalled transfer is
-// aborted rather than waited for; no key reaches a closed dispatcher; the
-// warm-up decode ends before the state and the logger it uses go away.
+// In reverse order of use: sessions (cancelled, and waited for while what
+// they wait on still runs), the key loop, the page bridge, the pools. A
+// stalled transfer is aborted rather than waited for.
 void shut_down(AppState& state, PageBridge& bridge, SignalWatcher& signals) {
   signals.stop();
-  state.quitting.request_stop();
+  state.stop_sessions();
+  state.stop_key_loop();
   bridge.stop();
-  (void)state.platform.hotkeys->unregister_all();
-  if (auto dispatcher = state.dispatcher.get()) dispatcher->shut_down();
-  state.runtime.stop();
-  if (const auto engine = state.recogniser.get()) engine->wait_for_warm_up();
+  state.stop_pools();
 }
 
 // This program as the user can run it again from any directory.

@@ -61,11 +61,10 @@ struct AppState {
         stores(paths.data_dir),
         platform(std::move(services)),
         tray_panel(*platform.shell) {}
-  // The key loop and the dictations use the runtime: they end before it does.
   ~AppState() {
-    dispatcher.install(nullptr);
-    dictation.shut_down();
-    command_session.shut_down();
+    stop_sessions();
+    stop_key_loop();
+    stop_pools();
   }
   AppState(const AppState&) = delete;
   AppState& operator=(const AppState&) = delete;
@@ -84,6 +83,29 @@ struct AppState {
   HotkeyDispatcherSlot dispatcher;
   Runtime runtime;
   std::stop_source quitting;  // requested at shut-down: long transfers end early
+
+  // The shut-down, in reverse order of use; each step may be repeated. The
+  // start-up runs them with the page bridge stopped between the key loop and
+  // the pools, as its commands use the pools too.
+  //
+  // Sessions first: they are cancelled and waited for while the pools and
+  // timers they wait on still run; none starts afterwards.
+  void stop_sessions() {
+    quitting.request_stop();
+    dictation.shut_down();
+    command_session.shut_down();
+  }
+  // No key reaches a closed dispatcher.
+  void stop_key_loop() {
+    if (platform.hotkeys) (void)platform.hotkeys->unregister_all();
+    if (auto loop = dispatcher.take()) loop->shut_down();
+  }
+  // Queued work is dropped; the warm-up decode ends before the state and the
+  // logger it uses go away.
+  void stop_pools() {
+    runtime.stop();
+    if (const auto engine = recogniser.get()) engine->wait_for_warm_up();
+  }
 };
 
 }  // namespace ulo::app

@@ -82,13 +82,26 @@ TEST(OwnFocusTest, TheFocusedWindowDecidesAndTheShellWhenNoneIsKnown) {
   platform::HeadlessShell shell(platform::application_windows());
   input.front = mail;
   input.own_focus = true;
-  EXPECT_TRUE(app::own_application_focused(input, shell));
+  EXPECT_TRUE(app::own_application_focused(input, &shell));
   input.own_focus = false;
-  EXPECT_FALSE(app::own_application_focused(input, shell));
+  EXPECT_FALSE(app::own_application_focused(input, &shell));
   input.front.reset();
-  EXPECT_FALSE(app::own_application_focused(input, shell));
+  EXPECT_FALSE(app::own_application_focused(input, &shell));
   ASSERT_TRUE(shell.focus_window("settings"));
-  EXPECT_TRUE(app::own_application_focused(input, shell));
+  EXPECT_TRUE(app::own_application_focused(input, &shell));
+  // Without a desktop no web view exists, so none can have the focus.
+  EXPECT_FALSE(app::own_application_focused(input, nullptr));
+}
+
+TEST(FocusReturnTest, QuittingEndsTheWaitAtOnce) {
+  app::Runtime runtime;
+  FakeDesktopInput input;
+  input.front = terminal;
+  input.polls_until_front = -1;
+  std::stop_source quitting;
+  auto returned = app::return_focus(runtime, input, mail, quitting.get_token());
+  quitting.request_stop();
+  EXPECT_EQ(returned.wait_for(1s), std::future_status::ready);
 }
 
 }  // namespace
