@@ -25,9 +25,9 @@ Result<db::history::HistoryEntry> existing_entry(db::Connection& connection, con
 // command although the corrected text is already stored.
 Result<void> learn_terms(AppState& state, const std::vector<std::string>& terms) {
   if (terms.empty()) return {};
-  const auto appended = append_vocabulary_terms(state.settings, terms, KnownTerms::vocabulary);
-  if (auto saved = save_settings(state, appended.settings); !saved) return std::unexpected(saved.error());
-  emit_settings_updated(state, appended.settings);
+  if (auto learned = learn_vocabulary_terms(state, terms, KnownTerms::vocabulary); !learned) {
+    return std::unexpected(learned.error());
+  }
   return {};
 }
 

@@ -52,15 +52,23 @@ Result<void> apply_shortcut_change(AppState& state, const ShortcutFields& old_fi
                   registered.error().message());
 }
 
+// Memory and disk never disagree: writers take turns, and a record that
+// cannot be saved is taken back (with its shortcuts).
 Result<Json> update_settings(const Args& args, AppState& state) {
   const auto& settings = args.get<VoiceSettings>("settings");
   if (auto valid = validate_shortcuts(settings); !valid) return std::unexpected(valid.error());
-  const auto old_fields = state.settings.read(shortcut_fields);
+  const auto writing = state.settings.lock_writes();
+  const auto before = state.settings.get();
+  const auto old_fields = shortcut_fields(before);
   state.settings.replace(settings);
   if (shortcut_fields(settings) != old_fields) {
     if (auto applied = apply_shortcut_change(state, old_fields); !applied) return std::unexpected(applied.error());
   }
-  if (auto saved = save_settings(state, settings); !saved) return std::unexpected(saved.error());
+  if (auto saved = save_settings(state, settings); !saved) {
+    state.settings.replace(before);
+    if (shortcut_fields(settings) != old_fields) (void)register_shortcuts_from_settings(state);
+    return std::unexpected(saved.error());
+  }
   emit_settings_updated(state, settings);
   state.overlay.reposition_overlay();
   return to_json(settings);
@@ -68,6 +76,7 @@ Result<Json> update_settings(const Args& args, AppState& state) {
 
 Result<Json> reset_settings(const Args&, AppState& state) {
   const auto defaults = default_settings();
+  const auto writing = state.settings.lock_writes();
   if (auto saved = save_settings(state, defaults); !saved) return std::unexpected(saved.error());
   state.settings.replace(defaults);
   emit_settings_updated(state, defaults);

@@ -35,7 +35,13 @@ class SettingsSlot {
     return change(settings_);
   }
 
+  // Held by a writer across "change the record, save it, announce it", so
+  // that two writers never interleave and leave memory and disk disagreeing.
+  // Readers are not held up by it.
+  [[nodiscard]] std::unique_lock<std::mutex> lock_writes() { return std::unique_lock(writes_mutex_); }
+
  private:
+  std::mutex writes_mutex_;
   mutable std::shared_mutex mutex_;
   VoiceSettings settings_ = default_settings();
 };

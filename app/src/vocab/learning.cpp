@@ -46,6 +46,20 @@ AppendedTerms append_vocabulary_terms(SettingsSlot& settings, const std::vector<
   });
 }
 
+Result<AppendedTerms> learn_vocabulary_terms(AppState& state, const std::vector<std::string>& terms,
+                                             KnownTerms known) {
+  const auto writing = state.settings.lock_writes();
+  const auto before = state.settings.get();
+  auto appended = append_vocabulary_terms(state.settings, terms, known);
+  if (appended.terms.empty()) return appended;
+  if (auto saved = save_settings(state, appended.settings); !saved) {
+    state.settings.replace(before);
+    return std::unexpected(saved.error());
+  }
+  emit_settings_updated(state, appended.settings);
+  return appended;
+}
+
 void detect_new_terms(AppState& state) {
   std::expected<std::vector<std::string>, std::string> texts;
   {
@@ -61,14 +75,13 @@ void detect_new_terms(AppState& state) {
   });
   const auto terms = vocab::detect_new_terms(*texts, vocabulary, denylist, asr::is_known_hallucination);
   if (terms.empty()) return;
-  const auto appended = append_vocabulary_terms(state.settings, terms, KnownTerms::vocabulary_and_denylist);
-  if (appended.terms.empty()) return;
-  log::info(log_target, "dictionnaire : termes appris automatiquement", {{"new_terms", joined(appended.terms)}});
-  if (auto saved = save_settings(state, appended.settings); !saved) {
-    log::warn(log_target, "détection vocab : persistance échouée", {{"error", saved.error().message()}});
+  const auto appended = learn_vocabulary_terms(state, terms, KnownTerms::vocabulary_and_denylist);
+  if (!appended) {
+    log::warn(log_target, "détection vocab : persistance échouée", {{"error", appended.error().message()}});
     return;
   }
-  emit_settings_updated(state, appended.settings);
+  if (appended->terms.empty()) return;
+  log::info(log_target, "dictionnaire : termes appris automatiquement", {{"new_terms", joined(appended->terms)}});
 }
 
 }  // namespace ulo::app

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "state/settings_slot.hpp"
+#include "ulo/error.hpp"
 
 namespace ulo::app {
 
@@ -24,6 +25,12 @@ struct AppendedTerms {
 // as it is now, since another learner may have run meanwhile).
 AppendedTerms append_vocabulary_terms(SettingsSlot& settings, const std::vector<std::string>& terms,
                                       KnownTerms known);
+
+// Appends as above, saves and announces, as one settings write: when the save
+// fails the record in memory goes back to what it was, and the error is
+// returned.
+Result<AppendedTerms> learn_vocabulary_terms(AppState& state, const std::vector<std::string>& terms,
+                                             KnownTerms known);
 
 // Automatic learning after a dictation: reads the recent texts (holding the
 // database mutex only for the read), detects frequent names and technical

@@ -1,10 +1,12 @@
 #include <fstream>
+#include <thread>
 
 #include <gtest/gtest.h>
 
 #include "app_fixture.hpp"
 #include "commands/command_table.hpp"
 #include "settings/settings_store.hpp"
+#include "vocab/learning.hpp"
 #include "ulo/atomic_file.hpp"
 #include "ulo/json_text.hpp"
 
@@ -176,6 +178,46 @@ TEST_F(SettingsTest, SaveFailureIsReportedWithTheSettingsKindAndNeverWrittenLate
   auto store = fixture.state().stores.open(settings_store_name).value();
   ASSERT_TRUE(store->put("privacyTextBytesLifetime", 1).has_value());
   EXPECT_EQ(stored_file()["settings"], changed) << "the failed reset stays out of the file";
+}
+
+// Pages saving while the vocabulary learns: whatever the interleaving, the
+// record in memory is the one on disk, and no learned term is lost.
+TEST_F(SettingsTest, ConcurrentWritersLeaveMemoryAndDiskAgreeing) {
+  hydrate_settings(fixture.state());
+  std::vector<std::thread> writers;
+  for (int writer = 0; writer < 4; ++writer) {
+    writers.emplace_back([this, writer] {
+      for (int round = 0; round < 25; ++round) {
+        auto settings = fixture.state().settings.get();
+        settings.typing_delay_ms = static_cast<unsigned>(writer * 100 + round);
+        (void)router.invoke("update_settings", {{"settings", json::parse(to_json(settings).dump())}},
+                            fixture.state());
+      }
+    });
+  }
+  writers.emplace_back([this] {
+    for (int round = 0; round < 25; ++round) {
+      ASSERT_TRUE(learn_vocabulary_terms(fixture.state(), {"Terme" + std::to_string(round)}, KnownTerms::vocabulary));
+    }
+  });
+  for (auto& writer : writers) writer.join();
+  const auto in_memory = fixture.state().settings.get();
+  EXPECT_EQ(settings_from_json(stored_file()["settings"]).value(), in_memory);
+  EXPECT_FALSE(broadcasts.empty());
+  EXPECT_EQ(settings_from_json(broadcasts.back()).value(), in_memory) << "the last announcement is not the record";
+}
+
+TEST_F(SettingsTest, AnUpdateThatCannotBeSavedLeavesTheRecordAsItWas) {
+  hydrate_settings(fixture.state());
+  const auto before = fixture.state().settings.get();
+  const auto data_dir = fixture.state().paths.data_dir;
+  std::filesystem::rename(data_dir, data_dir.string() + ".aside");
+  std::ofstream(data_dir) << "a file where the directory should be";
+  const auto changed = settings_with([](VoiceSettings& settings) { settings.language = "en-US"; });
+  EXPECT_FALSE(call("update_settings", {{"settings", changed}}).has_value());
+  EXPECT_EQ(fixture.state().settings.get(), before);
+  std::filesystem::remove(data_dir);
+  std::filesystem::rename(data_dir.string() + ".aside", data_dir);
 }
 
 TEST_F(SettingsTest, ARecordThatCannotBeEncodedIsAJsonErrorAndLeavesTheFile) {
