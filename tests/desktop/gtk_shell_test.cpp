@@ -6,6 +6,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <functional>
 #include <iostream>
 #include <thread>
@@ -309,6 +313,43 @@ TEST_F(GtkShellTest, PagesCallTheBackEndAndReceiveReplies) {
   ASSERT_TRUE(spin_until([&] { return std::find(messages.begin(), messages.end(), echo) != messages.end(); },
                          std::chrono::seconds(30)));
   EXPECT_EQ(messages.front(), R"({"id":1,"command":"ping","args":{}})");
+  pages->on_page_message(nullptr);
+}
+
+// The web processes this test program started (WebKit names them so).
+std::vector<pid_t> web_processes() {
+  std::vector<pid_t> found;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;
+    const auto name_end = line.rfind(')');
+    const auto name_start = line.find('(');
+    if (name_start == std::string::npos || name_end == std::string::npos) continue;
+    std::istringstream rest(line.substr(name_end + 2));
+    char state = 0;
+    pid_t parent = 0;
+    rest >> state >> parent;
+    const auto name = line.substr(name_start + 1, name_end - name_start - 1);
+    if (parent == getpid() && name.starts_with("WebKitWebProces")) found.push_back(std::stoi(entry.path().filename()));
+  }
+  return found;
+}
+
+TEST_F(GtkShellTest, APageWhoseWebProcessCrashedIsLoadedAgain) {
+  std::vector<std::string> messages;
+  pages->on_page_message([&](const std::string& label, const std::string& text) {
+    if (label == "settings") messages.push_back(text);
+  });
+  ASSERT_TRUE(shell->run_script("settings", "location.reload();"));
+  ASSERT_TRUE(spin_until([&] { return !messages.empty(); }, std::chrono::seconds(30)));
+  const auto victims = web_processes();
+  ASSERT_FALSE(victims.empty());
+  for (const pid_t pid : victims) kill(pid, SIGKILL);
+  messages.clear();
+  // The page calls the back end again only if it was loaded anew.
+  EXPECT_TRUE(spin_until([&] { return !messages.empty(); }, std::chrono::seconds(30)))
+      << "the window stayed blank after its web process died";
   pages->on_page_message(nullptr);
 }
 

@@ -54,6 +54,17 @@ gboolean no_context_menu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHi
   return TRUE;
 }
 
+// A crashed (or killed) web process leaves the window blank: load the page
+// again in a new one.
+void reload_after_termination(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer) {
+  log::warn(target, "web process ended: reloading the page",
+            {{"reason", reason == WEBKIT_WEB_PROCESS_CRASHED                    ? "crashed"
+                        : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "memory limit"
+                                                                              : "ended"},
+             {"url", webkit_web_view_get_uri(view) == nullptr ? "" : webkit_web_view_get_uri(view)}});
+  webkit_web_view_reload(view);
+}
+
 void message_received(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
   auto* options = static_cast<PageViewOptions*>(data);
   JSCValue* value = webkit_javascript_result_get_js_value(result);
@@ -97,6 +108,7 @@ GtkWidget* create_page_view(WebKitWebContext* context, PageViewOptions options) 
   }
   g_signal_connect(view, "decide-policy", G_CALLBACK(decide_policy), nullptr);
   g_signal_connect(view, "context-menu", G_CALLBACK(no_context_menu), nullptr);
+  g_signal_connect(view, "web-process-terminated", G_CALLBACK(reload_after_termination), nullptr);
   webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), kept->url.c_str());
   return view;
 }
