@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <future>
 #include <system_error>
@@ -37,7 +38,9 @@ struct Client {
     const timeval timeout{static_cast<time_t>(limit.count() / 1000), static_cast<suseconds_t>(limit.count() % 1000 * 1000)};
     ::setsockopt(ours, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
     char byte;
-    return ::recv(ours, &byte, 1, 0) == 0;
+    const auto received = ::recv(ours, &byte, 1, 0);
+    // A socket closed with a request still unread resets the connection.
+    return received == 0 || (received < 0 && errno == ECONNRESET);
   }
 };
 
@@ -105,7 +108,7 @@ TEST(ConnectionThreads, AThreadThatCannotStartCostsOnlyItsConnection) {
   connections.admit(refused.theirs);
   refused.send_request();
   EXPECT_TRUE(refused.closed_within(std::chrono::seconds(10)));
-  EXPECT_EQ(connections.threads_running(), 0u) << "the failed start gave its place back";
+  EXPECT_TRUE(wait_until([&] { return connections.threads_running() == 0; })) << "the failed start gave its place back";
 
   connections.admit(served.theirs);
   served.send_request();

@@ -2,6 +2,7 @@
 #include <httplib.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <thread>
 
@@ -24,7 +25,7 @@ class PortHolder {
     });
     port_ = server_.bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { server_.listen_after_bind(); });
-    server_.wait_until_ready();
+    while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   ~PortHolder() {
     server_.stop();
@@ -46,13 +47,17 @@ class PortHolder {
 class BridgeClient : public testing::Test {
  protected:
   void SetUp() override {
-    ::setenv("XDG_CACHE_HOME", dir_.path().c_str(), 1);
+    ::setenv("XDG_CACHE_HOME", (dir_ / "cache").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (dir_ / "data").c_str(), 1);
     paths_ = resolve_app_paths().value();
     ASSERT_TRUE(create_app_dirs(paths_).has_value());
     const auto record = "{\"port\":" + std::to_string(holder_.port()) + ",\"token\":\"" + std::string(64, 'a') + "\"}";
     ASSERT_TRUE(write_file_atomically(paths_.bridge_file(), record, 0600).has_value());
   }
-  void TearDown() override { ::unsetenv("XDG_CACHE_HOME"); }
+  void TearDown() override {
+    ::unsetenv("XDG_CACHE_HOME");
+    ::unsetenv("XDG_DATA_HOME");
+  }
 
   testing_support::TempDir dir_{"bridge-client"};
   AppPaths paths_;
