@@ -25,6 +25,7 @@ void run_pipeline(const std::uint8_t* data, std::size_t size) {
   auto pipeline = ulo::audio::AudioPipeline::create(rate, channels);
   if (!pipeline) return;
   std::vector<float> samples((size - 6) / sizeof(float));
+  if (samples.empty()) return;
   std::memcpy(samples.data(), data + 6, samples.size() * sizeof(float));
   std::size_t blocks = 0;
   for (int repeat = 0; repeat < 4; ++repeat) {
