@@ -51,11 +51,13 @@ bench: build
 	@if [ -x $(BUILD_DIR)/bench/ulo_bench ]; then ./$(BUILD_DIR)/bench/ulo_bench; fi
 	@for script in bench/*.sh; do [ -f "$$script" ] && bash "$$script" ./$(BUILD_DIR)/ulo-voice; done; true
 
-# libFuzzer targets of the text steps (clang 16), each run FUZZ_SECONDS on one core.
+# libFuzzer targets of the text steps and of every parser of outside input
+# (clang 16), each run FUZZ_SECONDS on one core; FUZZ_TARGETS picks some.
 # New corpus entries stay in $(FUZZ_DIR); fuzz/corpus holds the seeds.
 FUZZ_DIR      ?= build-fuzz
 FUZZ_SECONDS  ?= 60
-FUZZ_TARGETS  := itn vocab_correct snippets
+FUZZ_TARGETS  ?= itn vocab_correct snippets sse_reader settings_codec store_parser wav_pipeline page_call shortcut \
+                 request_checks desktop_entry
 fuzz: setup
 	@CXX=clang++-16 cmake -S fuzz -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	@cmake --build $(FUZZ_DIR) --parallel 2

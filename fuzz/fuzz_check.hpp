@@ -1,5 +1,6 @@
 #pragma once
-// What every text step must hold whatever its input: well-formed UTF-8 out.
+// What the fuzz targets check beyond "no crash": each failed property aborts
+// with its name, so libFuzzer keeps the input as a finding.
 
 #include <cstdio>
 #include <cstdlib>
@@ -7,9 +8,12 @@
 
 #include "ulo/unicode.hpp"
 
+inline void require(bool holds, const char* property) {
+  if (holds) return;
+  std::fprintf(stderr, "property broken: %s\n", property);
+  std::abort();
+}
+
 inline void require_valid_utf8(std::string_view output, const char* step) {
-  if (!ulo::unicode::is_valid_utf8(output)) {
-    std::fprintf(stderr, "%s produced ill-formed UTF-8\n", step);
-    std::abort();
-  }
+  require(ulo::unicode::is_valid_utf8(output), step);
 }

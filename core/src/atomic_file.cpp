@@ -51,7 +51,7 @@ std::expected<void, std::string> write_file_atomically(const std::filesystem::pa
   auto temp_path = path;
   temp_path += ".tmp-XXXXXX";
   std::string temp_name = temp_path.string();
-  FileDescriptor file(::mkstemp(temp_name.data()));
+  FileDescriptor file(::mkostemp(temp_name.data(), O_CLOEXEC));
   if (file.get() < 0) return std::unexpected(describe(temp_name, errno));
   const auto fail_and_remove = [&](int error) {
     ::unlink(temp_name.c_str());

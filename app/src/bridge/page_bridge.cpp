@@ -10,7 +10,7 @@
 
 #include <httplib.h>
 
-#include "bridge/connection_threads.hpp"
+#include "bridge/bridge_server.hpp"
 #include "bridge/pages.hpp"
 #include "bridge/request_checks.hpp"
 #include "commands/call_reply.hpp"
@@ -31,8 +31,6 @@ constexpr auto keep_alive_interval = std::chrono::seconds(15);
 constexpr auto liveness_interval = std::chrono::milliseconds(500);
 // Arguments are small JSON objects; anything larger is refused unread.
 constexpr std::size_t max_body_bytes = 8 * 1024 * 1024;
-// Idle kept-alive connections end soon, so stopping never waits long.
-constexpr time_t idle_connection_seconds = 1;
 using EventQueue = Channel<std::string>;
 
 void send_json(httplib::Response& response, int status, const Json& body) {
@@ -55,7 +53,7 @@ struct PageBridge::Impl {
 
   AppState& state;
   const CommandRouter& router;
-  httplib::Server server;
+  BridgeServer server;
   std::thread listener;
   std::uint16_t port = 0;
   std::string token;
@@ -150,9 +148,9 @@ struct PageBridge::Impl {
   }
 
   void install_routes() {
-    server.new_task_queue = [] { return new ConnectionThreads(); };
     server.set_payload_max_length(max_body_bytes);
-    server.set_keep_alive_timeout(idle_connection_seconds);
+    // The pages are never shown inside another site's frame (clickjacking).
+    server.set_default_headers({{"X-Frame-Options", "DENY"}, {"Content-Security-Policy", "frame-ancestors 'none'"}});
     server.set_pre_routing_handler(
         [this](const httplib::Request& request, httplib::Response& response) { return check_origin(request, response); });
     server.Post(R"(/ipc/(.+))", [this](const httplib::Request& request, httplib::Response& response) {

@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include "cli/lock_holder.hpp"
 #include "config/paths.hpp"
 #include "ulo/atomic_file.hpp"
 #include "ulo/json_text.hpp"
@@ -12,6 +13,12 @@ std::expected<BridgeAddress, std::string> find_running_instance() {
   if (!paths) return std::unexpected(paths.error());
   const auto text = read_file(paths->bridge_file());
   if (!text) return std::unexpected("no running ulo-voice instance (" + text.error() + ")");
+  // After a crash the file stays, and the port it names may since belong to
+  // anyone: it is trusted only while its instance still holds the lock.
+  if (!lock_is_held(paths->instance_lock_file())) {
+    return std::unexpected("no running ulo-voice instance (" + paths->bridge_file().string() +
+                           " is left over from an instance that has ended)");
+  }
   const auto parsed = parse_json(*text);
   if (!parsed || !parsed->is_object() || !(*parsed)["port"].is_number_unsigned() ||
       !(*parsed)["token"].is_string()) {

@@ -14,9 +14,8 @@ struct BridgeAddress {
   std::string token;
 };
 
-// Read from bridge.json; fails with a message starting "no running ulo-voice
-// instance" when there is none (the file may also be left over from a crash:
-// only a call proves the instance runs).
+// Read from bridge.json, trusted only while the instance lock is held; fails
+// with a message starting "no running ulo-voice instance" when there is none.
 std::expected<BridgeAddress, std::string> find_running_instance();
 
 struct BridgeAnswer {

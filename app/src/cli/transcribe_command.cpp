@@ -57,7 +57,10 @@ int run_transcribe(const TranscribeOptions& options, std::ostream& out, std::ost
   TranscribeTrace trace;
   const auto transcript =
       engine->transcribe({std::move(*recording), options.terms, options.language, options.punctuate}, &trace);
-  if (options.explain) err << explanation(trace, *model).dump() << '\n';
+  if (options.explain) {
+    // Paths and terms come from the command line in any byte encoding.
+    err << explanation(trace, *model).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+  }
   if (!transcript) {
     err << "ulo-voice transcribe: " << transcript.error().message() << '\n';
     return exit_failed;

@@ -48,6 +48,9 @@ std::expected<void, std::string> create_app_dirs(const AppPaths& paths) {
   for (const auto* dir : {&paths.config_dir, &paths.data_dir, &paths.cache_dir}) {
     std::error_code error;
     std::filesystem::create_directories(*dir, error);
+    // History, settings and the bridge token live here: owner only, also
+    // when an older version created the directory readable by all.
+    if (!error) std::filesystem::permissions(*dir, std::filesystem::perms::owner_all, error);
     if (error) return std::unexpected(dir->string() + ": " + error.message());
   }
   return {};

@@ -15,6 +15,7 @@ struct AppPaths {
   std::filesystem::path history_db() const { return data_dir / "history.db"; }
   std::filesystem::path models_dir() const { return data_dir / "models"; }
   std::filesystem::path bridge_file() const { return cache_dir / "bridge.json"; }
+  std::filesystem::path instance_lock_file() const { return cache_dir / "instance.lock"; }
 };
 
 // The directory name under the data and cache homes.
@@ -24,7 +25,8 @@ inline constexpr const char* app_directory_name = "com.quenlar.voice";
 // variables, without touching the file system.
 std::expected<AppPaths, std::string> resolve_app_paths();
 
-// Creates config_dir, data_dir and cache_dir, in this order, with parents.
+// Creates config_dir, data_dir and cache_dir, in this order, with parents;
+// the three are made accessible by their owner only (0700).
 std::expected<void, std::string> create_app_dirs(const AppPaths& paths);
 
 }  // namespace ulo::app

@@ -6,30 +6,15 @@
 // bodies.
 
 #include <cstdint>
-#include <expected>
 #include <string>
 
 #include "commands/call_reply.hpp"
 #include "commands/router.hpp"
+#include "desktop/page_call.hpp"
 
 namespace ulo::app {
 
 struct AppState;
-
-struct PageCall {
-  std::int64_t id = 0;
-  std::string command;
-  nlohmann::json args;
-};
-
-// The call in a page's message. A message without a usable id cannot be
-// answered: error without id. A bad command or arguments: the id and the
-// rejection to send back.
-struct PageCallError {
-  std::int64_t id = 0;  // 0: no reply possible
-  std::string message;
-};
-std::expected<PageCall, PageCallError> parse_page_call(const std::string& message);
 
 std::string reply_script(std::int64_t id, const CallReply& reply);
 std::string event_script(const std::string& name, const Json& payload);

@@ -10,6 +10,9 @@ namespace {
 
 constexpr std::string_view kLogTarget = "ulo_voice_core::audio::pipeline";
 constexpr std::size_t kOutCapacity = 2 * kBlockSamples;
+// Buffers are sized from the rate (100 ms of it); no real device goes beyond
+// this, and a bogus report must not allocate gigabytes.
+constexpr std::uint32_t kMaxSampleRate = 384'000;
 
 }  // namespace
 
@@ -17,6 +20,9 @@ std::expected<AudioPipeline, std::string> AudioPipeline::create(std::uint32_t sa
   if (channels == 0) return std::unexpected(std::string("device reports zero channels"));
   if (sample_rate == kSampleRate) return AudioPipeline(channels, kBlockSamples, std::nullopt);
   if (sample_rate == 0) return std::unexpected(std::string("device reports zero sample rate"));
+  if (sample_rate > kMaxSampleRate) {
+    return std::unexpected("device reports an unsupported sample rate of " + std::to_string(sample_rate) + " Hz");
+  }
   const double ratio = static_cast<double>(kSampleRate) / static_cast<double>(sample_rate);
   const std::size_t chunk = std::max<std::size_t>(sample_rate / 10, 1);
   auto resampler = PolynomialResampler::create(ratio, 1.0, chunk, 1);

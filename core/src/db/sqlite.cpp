@@ -2,7 +2,13 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
+#include <cstring>
 #include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace ulo::db {
 namespace {
@@ -10,6 +16,25 @@ namespace {
 std::string error_text(sqlite3* connection, int code) {
   if (connection != nullptr) return sqlite3_errmsg(connection);
   return sqlite3_errstr(code);
+}
+
+// The file is created private before SQLite opens it (SQLite would create it
+// 0644, and gives its -wal and -shm files the main file's mode); files left
+// readable by an older version are made private too.
+std::expected<void, std::string> make_private(const std::filesystem::path& path) {
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) return std::unexpected(path.string() + ": " + std::strerror(errno));
+  const int changed = ::fchmod(fd, 0600);
+  const int error = errno;
+  ::close(fd);
+  if (changed != 0) return std::unexpected(path.string() + ": " + std::strerror(error));
+  for (const char* companion : {"-wal", "-shm", "-journal"}) {
+    const auto companion_path = path.string() + companion;
+    if (::chmod(companion_path.c_str(), 0600) != 0 && errno != ENOENT) {
+      return std::unexpected(companion_path + ": " + std::strerror(errno));
+    }
+  }
+  return {};
 }
 
 }  // namespace
@@ -25,6 +50,7 @@ void Connection::Close::operator()(sqlite3* handle) const { sqlite3_close_v2(han
 void Statement::Finalize::operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
 
 std::expected<Connection, std::string> Connection::open(const std::filesystem::path& path) {
+  if (auto made = make_private(path); !made) return std::unexpected(made.error());
   sqlite3* handle = nullptr;
   const int code = sqlite3_open_v2(path.c_str(), &handle,
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);

@@ -7,9 +7,11 @@
 namespace ulo::llm {
 namespace {
 
-constexpr std::string_view kDataPrefix = "data: ";
-constexpr std::string_view kBlockEnd = "\n\n";
+constexpr std::string_view kDataField = "data:";
 constexpr std::size_t kInitialBufferCapacity = 4096;
+// An event larger than this is not an answer fragment: it is dropped rather
+// than buffered until the request's total time-out.
+constexpr std::size_t kMaxBlockBytes = 1024 * 1024;
 
 bool is_valid_utf8(std::string_view text) {
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
@@ -43,6 +45,15 @@ std::optional<StreamDelta> parse_delta(const nlohmann::json& value) {
   return delta;
 }
 
+// The value of a "data" field line (one optional space after the colon), or
+// nullopt for any other line.
+std::optional<std::string_view> data_value(std::string_view line) {
+  if (!line.starts_with(kDataField)) return std::nullopt;
+  auto value = line.substr(kDataField.size());
+  if (value.starts_with(' ')) value.remove_prefix(1);
+  return value;
+}
+
 }  // namespace
 
 std::optional<StreamEvent> parse_stream_event(std::string_view json) {
@@ -61,35 +72,59 @@ std::optional<StreamEvent> parse_stream_event(std::string_view json) {
 std::vector<StreamEvent> parse_event_block(std::string_view block) {
   std::vector<StreamEvent> events;
   while (!block.empty()) {
-    const auto line_end = block.find('\n');
+    const auto line_end = block.find_first_of("\r\n");
     const auto line = block.substr(0, line_end);
     block = line_end == std::string_view::npos ? std::string_view{} : block.substr(line_end + 1);
-    if (!line.starts_with(kDataPrefix)) continue;
-    auto payload = line.substr(kDataPrefix.size());
-    const auto first = payload.find_first_not_of(" \t\r\n");
+    const auto payload = data_value(line);
+    if (!payload) continue;
+    const auto first = payload->find_first_not_of(" \t");
     if (first == std::string_view::npos) continue;
-    if (auto event = parse_stream_event(payload.substr(first))) events.push_back(std::move(*event));
+    if (auto event = parse_stream_event(payload->substr(first))) events.push_back(std::move(*event));
   }
   return events;
 }
 
 std::vector<StreamEvent> EventStreamReader::feed(std::string_view chunk) {
-  if (buffer_.capacity() < kInitialBufferCapacity) buffer_.reserve(kInitialBufferCapacity);
-  // The block end may straddle the previous chunk and this one.
-  std::size_t search_from = buffer_.empty() ? 0 : buffer_.size() - 1;
-  buffer_.append(chunk);
-
+  if (block_.capacity() < kInitialBufferCapacity) block_.reserve(kInitialBufferCapacity);
   std::vector<StreamEvent> events;
-  std::size_t block_start = 0;
-  for (auto end = buffer_.find(kBlockEnd, search_from); end != std::string::npos;
-       end = buffer_.find(kBlockEnd, block_start)) {
-    const std::string_view block(buffer_.data() + block_start, end - block_start);
-    block_start = end + kBlockEnd.size();
-    if (!is_valid_utf8(block)) continue;
-    for (auto& event : parse_event_block(block)) events.push_back(std::move(event));
+  while (!chunk.empty()) {
+    // "\r\n" is one line end even when a chunk ends between the two.
+    if (after_carriage_return_ && chunk.front() == '\n') chunk.remove_prefix(1);
+    after_carriage_return_ = false;
+    const auto line_end = chunk.find_first_of("\r\n");
+    append_to_line(chunk.substr(0, line_end));
+    if (line_end == std::string_view::npos) break;
+    after_carriage_return_ = chunk[line_end] == '\r';
+    chunk.remove_prefix(line_end + 1);
+    end_line(events);
   }
-  buffer_.erase(0, block_start);
   return events;
+}
+
+void EventStreamReader::append_to_line(std::string_view text) {
+  if (text.empty()) return;
+  line_started_ = true;
+  if (oversized_ || block_.size() + text.size() > kMaxBlockBytes) {
+    oversized_ = true;
+    block_.clear();
+    return;
+  }
+  block_.append(text);
+}
+
+void EventStreamReader::end_line(std::vector<StreamEvent>& events) {
+  if (line_started_) {
+    // Lines of a block are kept with "\n" whatever ended them.
+    if (!oversized_) block_.push_back('\n');
+    line_started_ = false;
+    return;
+  }
+  // A blank line ends the block.
+  if (!oversized_ && is_valid_utf8(block_)) {
+    for (auto& event : parse_event_block(block_)) events.push_back(std::move(event));
+  }
+  block_.clear();
+  oversized_ = false;
 }
 
 std::optional<std::string_view> AnswerEvents::take(const StreamEvent& event) {

@@ -6,6 +6,8 @@
 #include <set>
 #include <string_view>
 
+#include "ulo/unicode.hpp"
+
 namespace ulo::platform::x11 {
 namespace {
 
@@ -102,6 +104,9 @@ std::optional<DesktopEntry> read_entry(const std::filesystem::path& file, std::s
       continue;
     }
     if (!in_main_group) continue;
+    // Values are UTF-8 by definition; an ill-formed one is read as absent
+    // rather than carried into names shown and stored with history entries.
+    if (!unicode::is_valid_utf8(line)) continue;
     if (line.starts_with("Name=")) entry.name = line.substr(5);
     if (line.starts_with("StartupWMClass=")) entry.startup_wm_class = line.substr(15);
     if (line == "Hidden=true") hidden = true;  // a deleted entry

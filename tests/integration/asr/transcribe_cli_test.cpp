@@ -69,6 +69,46 @@ TEST_F(TranscribeCli, BadInputIsExitTwoWithAMessage) {
   }
 }
 
+// Crafted headers: a rate or channel count no recording has is refused before
+// any buffer is sized from it.
+TEST_F(TranscribeCli, ImplausibleWavLayoutIsExitTwoWithAMessage) {
+  struct Case {
+    std::uint32_t rate;
+    std::uint16_t channels;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {2'147'483'647, 1, "unsupported sample rate 2147483647 Hz (8000 to 384000)"},
+      {400'000, 2, "unsupported sample rate 400000 Hz"},
+      {4'000, 1, "unsupported sample rate 4000 Hz"},
+      {16'000, 33, "unsupported channel count 33 (1 to 32)"},
+      {2'147'483'647, 65'535, "crafted.wav: "},
+  };
+  for (const auto& c : cases) {
+    test::write_wav(dir_ / "crafted.wav", c.rate, c.channels, std::vector<std::int16_t>(c.channels * 64u, 100));
+    const auto run = transcribe({dir_ / "crafted.wav", test::tiny_model(), "fr", {}, true, false});
+    EXPECT_EQ(run.exit_code, 2) << c.message;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+  }
+}
+
+// Command-line bytes need not be UTF-8: a term that is not stays in the
+// explanation as U+FFFD, and such a model path is refused with a message.
+TEST_F(TranscribeCli, NonUtf8ArgumentsNeverAbort) {
+  test::write_wav(dir_ / "ok.wav", 16'000, 1, test::tone_in_silence(16'000, 1, 0.3));
+  const auto run = transcribe({dir_ / "ok.wav", test::tiny_model(), "fr", {"caf\xE9"}, true, true});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const auto explained = parse_json(run.err);
+  ASSERT_TRUE(explained) << run.err;
+  EXPECT_NE((*explained)["prompt"].get<std::string>().find("caf\uFFFD"), std::string::npos) << run.err;
+
+  const auto model = dir_ / "mod\xE8le.bin";
+  std::filesystem::create_symlink(test::tiny_model(), model);
+  const auto refused = transcribe({dir_ / "ok.wav", model, "fr", {}, true, true});
+  EXPECT_EQ(refused.exit_code, 2);
+  EXPECT_NE(refused.err.find("model path"), std::string::npos) << refused.err;
+}
+
 TEST_F(TranscribeCli, WithoutAnInstalledModelSaysSo) {
   test::write_wav(dir_ / "ok.wav", 16'000, 1, test::tone_in_silence(16'000, 1, 0.5));
   const std::string home = (dir_ / "home").string();

@@ -3,11 +3,14 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <iostream>
 #include <filesystem>
 #include <future>
 #include <thread>
@@ -44,6 +47,14 @@ class RawClient {
   RawClient& operator=(const RawClient&) = delete;
 
   bool connected() const { return connected_; }
+  bool send_more(const std::string& bytes) {
+    return ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+  }
+  // Whether the server has answered or closed the connection.
+  bool server_has_spoken() const {
+    pollfd watched{fd_, POLLIN, 0};
+    return ::poll(&watched, 1, 0) > 0;
+  }
   // The first bytes of the answer (the status line and headers).
   std::string read_some() {
     char buffer[4096];
@@ -108,6 +119,55 @@ TEST_F(BridgeLoadTest, CommandsAreServedWhileManyEventStreamsAreOpenAndVanishedC
   streams.resize(40);  // sixty clients vanish without a word
   wait_for_streams(40);
   EXPECT_EQ(bridge->open_streams(), 40u);
+}
+
+// A hostile local user: a thousand sockets that never send, a hundred event
+// streams, clients stuck halfway through their header. Commands are still
+// answered at once and quitting does not wait for any of them.
+TEST_F(BridgeLoadTest, HostileLocalClientsNeitherDelayCommandsNorQuitting) {
+  std::vector<std::unique_ptr<RawClient>> clients;
+  for (int index = 0; index < 100; ++index) {
+    clients.push_back(std::make_unique<RawClient>(bridge->port(), events_request()));
+  }
+  wait_for_streams(100);
+  ASSERT_EQ(bridge->open_streams(), 100u);
+  for (int index = 0; index < 1000; ++index) clients.push_back(std::make_unique<RawClient>(bridge->port(), ""));
+  for (int index = 0; index < 20; ++index) {
+    clients.push_back(std::make_unique<RawClient>(bridge->port(), "GET /index.html HTTP/1.1\r\nHost: 127"));
+  }
+  for (const auto& client : clients) ASSERT_TRUE(client->connected());
+
+  std::vector<double> latencies_ms;
+  for (int round = 0; round < 20; ++round) {
+    const auto started = Clock::now();
+    const auto ping = call("ping");
+    latencies_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - started).count());
+    ASSERT_TRUE(ping) << "ping got no answer";
+    EXPECT_EQ(ping->body, R"("pong")");
+  }
+  std::ranges::sort(latencies_ms);
+  std::cout << "[ figures  ] ping with 1000 idle sockets and 100 streams: median " << latencies_ms[10] << " ms, max "
+            << latencies_ms.back() << " ms\n";
+  EXPECT_LT(latencies_ms.back(), 2000.0);
+
+  const auto stop_started = Clock::now();
+  bridge->stop();
+  const auto stop_ms = std::chrono::duration<double, std::milli>(Clock::now() - stop_started).count();
+  std::cout << "[ figures  ] bridge stop with those clients: " << stop_ms << " ms\n";
+  EXPECT_LT(stop_ms, 1500.0);
+}
+
+// A client trickling its header a byte at a time is cut off once the request
+// time is over, instead of holding its thread for as long as it likes.
+TEST_F(BridgeLoadTest, SlowHeaderClientIsCutOff) {
+  RawClient client(bridge->port(), "GET /index.html HTTP/1.1\r\n");
+  ASSERT_TRUE(client.connected());
+  const auto started = Clock::now();
+  while (!client.server_has_spoken() && Clock::now() - started < std::chrono::seconds(30)) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    if (!client.send_more("X")) break;
+  }
+  EXPECT_LT(Clock::now() - started, std::chrono::seconds(15)) << "the slow client kept its connection";
 }
 
 TEST_F(BridgeLoadTest, LargeOrUnauthenticatedBodiesAreRefusedUnread) {

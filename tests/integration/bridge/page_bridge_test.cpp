@@ -102,6 +102,9 @@ TEST_F(PageBridgeTest, ServesPages) {
     ASSERT_TRUE(response) << page;
     EXPECT_EQ(response->status, 200) << page;
     EXPECT_EQ(response->get_header_value("Content-Type"), "text/html; charset=utf-8") << page;
+    // Never framed by another site (clickjacking).
+    EXPECT_EQ(response->get_header_value("X-Frame-Options"), "DENY") << page;
+    EXPECT_EQ(response->get_header_value("Content-Security-Policy"), "frame-ancestors 'none'") << page;
     // Every script a page loads is embedded too.
     const auto script = response->body.find("src=\"/assets/");
     ASSERT_NE(script, std::string::npos) << page;

@@ -55,7 +55,11 @@ INSTANTIATE_TEST_SUITE_P(
                     Construction{8'000, 1, Sized{800, 2.0}}, Construction{9, 1, Sized{1, 16'000.0 / 9.0}},
                     Construction{16'000, 0, std::string("device reports zero channels")},
                     Construction{0, 0, std::string("device reports zero channels")},
-                    Construction{0, 2, std::string("device reports zero sample rate")}));
+                    Construction{0, 2, std::string("device reports zero sample rate")},
+                    Construction{384'000, 2, Sized{38'400, 1.0 / 24.0}},
+                    Construction{384'001, 1, std::string("device reports an unsupported sample rate of 384001 Hz")},
+                    Construction{2'147'483'647, 1,
+                                 std::string("device reports an unsupported sample rate of 2147483647 Hz")}));
 
 struct Converted {
   float input;

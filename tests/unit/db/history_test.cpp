@@ -54,6 +54,32 @@ TEST_F(HistoryDb, CreatesTheSchemaWithRawTextLastAndWal) {
   EXPECT_EQ(indexes->integer(0), 2);
 }
 
+std::filesystem::perms permissions(const std::filesystem::path& path) {
+  return std::filesystem::status(path).permissions() & std::filesystem::perms::all;
+}
+
+// Dictations are private from the first open: the database and its WAL
+// companions, and a database an older version left readable.
+TEST_F(HistoryDb, FilesAreReadableByTheOwnerOnly) {
+  ASSERT_TRUE(insert("secret", base_).id.size() > 0);
+  const auto path = dir_.path() / "history.db";
+  for (const char* suffix : {"", "-wal", "-shm"}) {
+    const std::filesystem::path file = path.string() + suffix;
+    ASSERT_TRUE(std::filesystem::exists(file)) << file;
+    EXPECT_EQ(permissions(file), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write) << file;
+  }
+
+  db_.reset();
+  std::filesystem::permissions(path, std::filesystem::perms::all);
+  ASSERT_TRUE(open_history_db(path).has_value());
+  for (const char* suffix : {"", "-wal", "-shm"}) {
+    const std::filesystem::path file = path.string() + suffix;
+    if (std::filesystem::exists(file)) {
+      EXPECT_EQ(permissions(file), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write) << file;
+    }
+  }
+}
+
 TEST_F(HistoryDb, UpgradesAnOlderDatabaseWithoutRawText) {
   const auto path = dir_.path() / "old.db";
   {

@@ -29,7 +29,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "event: content_block_delta\ndata: "
                   "{\"type\":\"content_block_delta\",\"index\":0,\"delta\":{\"type\":\"text_delta\",\"text\":\"Bon\"}}",
                   {text_delta("Bon")}},
-        BlockCase{"no_space_after_colon_ignored", "data:{\"type\":\"message_stop\"}", {}},
+        BlockCase{"no_space_after_colon", "data:{\"type\":\"message_stop\"}", {{"message_stop", std::nullopt}}},
+        BlockCase{"carriage_return_lines", "event: ping\rdata: {\"type\":\"ping\"}\r\ndata:{\"type\":\"message_stop\"}",
+                  {{"ping", std::nullopt}, {"message_stop", std::nullopt}}},
         BlockCase{"leading_blanks_skipped", "data: \t {\"type\":\"message_stop\"}\r", {{"message_stop", std::nullopt}}},
         BlockCase{"unparsable_line_ignored", "data: {not json\ndata: {\"type\":\"ping\"}", {{"ping", std::nullopt}}},
         BlockCase{"type_required", "data: {\"delta\":{\"text\":\"x\"}}", {}},
@@ -41,32 +43,62 @@ INSTANTIATE_TEST_SUITE_P(
                   {{"error", std::nullopt}}}),
     [](const auto& info) { return info.param.name; });
 
+std::string with_line_ends(std::string_view stream, std::string_view line_end) {
+  std::string out;
+  for (const char c : stream) {
+    if (c == '\n') {
+      out += line_end;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
 // The same stream cut at every possible place, and byte by byte, must give
 // the same events: chunk boundaries fall inside lines, inside UTF-8
-// sequences and between the two line feeds of a block end.
-TEST(EventStreamReaderTest, ChunkBoundariesDoNotMatter) {
+// sequences, inside a "\r\n" and between the two line ends of a block end.
+// Proxies rewrite line ends: "\n", "\r\n" and "\r" frame alike.
+TEST(EventStreamReaderTest, ChunkBoundariesAndLineEndsDoNotMatter) {
   const std::string stream =
       "event: message_start\ndata: {\"type\":\"message_start\"}\n\n"
       "event: content_block_delta\ndata: {\"type\":\"content_block_delta\",\"delta\":{\"type\":\"text_delta\","
       "\"text\":\"Ça « marche »\"}}\n\n"
-      "data: {\"type\":\"content_block_delta\",\"delta\":{\"type\":\"text_delta\",\"text\":\" ∅ bien\"}}\n\n"
+      "data:{\"type\":\"content_block_delta\",\"delta\":{\"type\":\"text_delta\",\"text\":\" ∅ bien\"}}\n\n"
+      ": comment\n\n"
       "data: {\"type\":\"message_stop\"}\n\n"
       "data: {\"type\":\"ping\"}";  // no block end yet: not delivered
   const std::vector<StreamEvent> expected{
       {"message_start", std::nullopt}, text_delta("Ça « marche »"), text_delta(" ∅ bien"), {"message_stop", std::nullopt}};
 
-  for (std::size_t cut = 0; cut <= stream.size(); ++cut) {
+  for (const std::string_view line_end : {"\n", "\r\n", "\r"}) {
+    const auto framed = with_line_ends(stream, line_end);
+    for (std::size_t cut = 0; cut <= framed.size(); ++cut) {
+      EventStreamReader reader;
+      auto events = reader.feed(std::string_view(framed).substr(0, cut));
+      for (auto& event : reader.feed(std::string_view(framed).substr(cut))) events.push_back(event);
+      ASSERT_EQ(events, expected) << "cut at " << cut << " with line end " << testing::PrintToString(line_end);
+    }
     EventStreamReader reader;
-    auto events = reader.feed(std::string_view(stream).substr(0, cut));
-    for (auto& event : reader.feed(std::string_view(stream).substr(cut))) events.push_back(event);
-    ASSERT_EQ(events, expected) << "cut at " << cut;
+    std::vector<StreamEvent> events;
+    for (const char byte : framed) {
+      for (auto& event : reader.feed(std::string_view(&byte, 1))) events.push_back(event);
+    }
+    EXPECT_EQ(events, expected) << testing::PrintToString(line_end);
   }
+}
+
+// A block that never ends is not kept growing: past 1 MiB it is dropped and
+// the stream goes on with the next block.
+TEST(EventStreamReaderTest, OversizedBlockIsDroppedAndReadingGoesOn) {
   EventStreamReader reader;
+  const std::string filler(64 * 1024, 'x');
   std::vector<StreamEvent> events;
-  for (const char byte : stream) {
-    for (auto& event : reader.feed(std::string_view(&byte, 1))) events.push_back(event);
+  for (int line = 0; line < 40; ++line) {
+    for (auto& event : reader.feed("data: {\"type\":\"ping\",\"pad\":\"" + filler + "\"}\r\n")) events.push_back(event);
   }
-  EXPECT_EQ(events, expected);
+  for (auto& event : reader.feed("\r\ndata: {\"type\":\"message_stop\"}\r\n\r\n")) events.push_back(event);
+  EXPECT_EQ(events, (std::vector<StreamEvent>{{"message_stop", std::nullopt}}));
 }
 
 TEST(EventStreamReaderTest, InvalidUtf8BlockIsSkippedAlone) {

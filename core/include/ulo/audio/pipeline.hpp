@@ -26,6 +26,7 @@ using BlockSink = std::function<void(std::span<const std::int16_t>)>;
 class AudioPipeline {
  public:
   // Errors: "device reports zero channels", "device reports zero sample rate",
+  // "device reports an unsupported sample rate of {rate} Hz" (above 384 kHz),
   // "cannot init resampler: {error}".
   static std::expected<AudioPipeline, std::string> create(std::uint32_t sample_rate, std::uint16_t channels);
 

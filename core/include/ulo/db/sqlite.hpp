@@ -23,7 +23,8 @@ std::unexpected<std::string> step_failed(std::string_view step, std::string_view
 
 class Connection {
  public:
-  // Opens (creating if absent) the file for reading and writing.
+  // Opens (creating if absent) the file for reading and writing; the file and
+  // its -wal and -shm companions are readable by their owner only.
   static std::expected<Connection, std::string> open(const std::filesystem::path& path);
 
   std::expected<void, std::string> set_busy_timeout(int milliseconds);

@@ -1,7 +1,7 @@
 #pragma once
 // The model's streamed answer: server-sent events cut into blocks at a blank
-// line, each "data: " line holding one JSON event. Shared by cleanup and
-// command mode.
+// line, each "data:" line holding one JSON event. Lines end with "\r\n", "\r"
+// or "\n" (proxies rewrite them). Shared by cleanup and command mode.
 
 #include <optional>
 #include <string>
@@ -27,8 +27,8 @@ struct StreamEvent {
 // `type`, or a field of the wrong type).
 std::optional<StreamEvent> parse_stream_event(std::string_view json);
 
-// The events of one block: every line starting with "data: " that parses.
-// Other lines ("event: ...", "data:" without the space) are ignored.
+// The events of one block: every "data:" line (one space after the colon
+// optional) whose value parses. Other lines ("event: ...") are ignored.
 std::vector<StreamEvent> parse_event_block(std::string_view block);
 
 // Incremental reader: chunks arrive cut anywhere (inside a line, inside a
@@ -53,11 +53,17 @@ class AnswerEvents {
 class EventStreamReader {
  public:
   // Appends `chunk` and returns the events of every block it completed.
-  // Blocks that are not valid UTF-8 are skipped whole.
+  // Blocks that are not valid UTF-8, or larger than 1 MiB, are skipped whole.
   std::vector<StreamEvent> feed(std::string_view chunk);
 
  private:
-  std::string buffer_;
+  void append_to_line(std::string_view text);
+  void end_line(std::vector<StreamEvent>& events);
+
+  std::string block_;  // the lines of the open block, each ended by "\n"
+  bool line_started_ = false;
+  bool after_carriage_return_ = false;
+  bool oversized_ = false;
 };
 
 }  // namespace ulo::llm

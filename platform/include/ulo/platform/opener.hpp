@@ -10,7 +10,9 @@
 namespace ulo::platform {
 
 // Starts `argv` (argv[0] looked up in PATH) detached; fails when the process
-// cannot be started. Its exit status is collected in the background.
+// cannot be started. Its exit status is collected in the background. The
+// program gets the standard streams only, and the environment without the
+// provider key and the ULO_* settings (ANTHROPIC_*, ULO_* are removed).
 std::expected<void, std::string> spawn_detached(const std::vector<std::string>& argv);
 
 // Opens a URL or file with the desktop's default handler (xdg-open).

@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "cli/bridge_client.hpp"
+#include "config/paths.hpp"
+#include "startup/single_instance.hpp"
+#include "temp_dir.hpp"
+#include "ulo/atomic_file.hpp"
+
+namespace ulo::app {
+namespace {
+
+// Whoever listens on the port an instance recorded: after a crash, anyone.
+class PortHolder {
+ public:
+  PortHolder() {
+    server_.Post(R"(/ipc/.*)", [this](const httplib::Request& request, httplib::Response& response) {
+      if (request.has_header("Authorization")) ++credentials_seen_;
+      response.set_content("\"pong\"", "application/json");
+    });
+    port_ = server_.bind_to_any_port("127.0.0.1");
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
+    while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ~PortHolder() {
+    server_.stop();
+    thread_.join();
+  }
+  PortHolder(const PortHolder&) = delete;
+  PortHolder& operator=(const PortHolder&) = delete;
+
+  int port() const { return port_; }
+  int credentials_seen() const { return credentials_seen_; }
+
+ private:
+  httplib::Server server_;
+  std::thread thread_;
+  int port_ = 0;
+  std::atomic<int> credentials_seen_ = 0;
+};
+
+class BridgeClient : public testing::Test {
+ protected:
+  void SetUp() override {
+    ::setenv("XDG_CACHE_HOME", (dir_ / "cache").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (dir_ / "data").c_str(), 1);
+    paths_ = resolve_app_paths().value();
+    ASSERT_TRUE(create_app_dirs(paths_).has_value());
+    const auto record = "{\"port\":" + std::to_string(holder_.port()) + ",\"token\":\"" + std::string(64, 'a') + "\"}";
+    ASSERT_TRUE(write_file_atomically(paths_.bridge_file(), record, 0600).has_value());
+  }
+  void TearDown() override {
+    ::unsetenv("XDG_CACHE_HOME");
+    ::unsetenv("XDG_DATA_HOME");
+  }
+
+  testing_support::TempDir dir_{"bridge-client"};
+  AppPaths paths_;
+  PortHolder holder_;
+};
+
+// bridge.json left by a crashed instance is not trusted: the token (and an
+// `invoke`'s arguments, an API key perhaps) never reach the port's new owner.
+TEST_F(BridgeClient, LeftOverBridgeFileIsNotTrusted) {
+  const auto answer = call_running_instance("ping", "{}", std::chrono::seconds(5));
+  ASSERT_FALSE(answer.has_value());
+  EXPECT_TRUE(answer.error().starts_with("no running ulo-voice instance")) << answer.error();
+  EXPECT_NE(answer.error().find("left over"), std::string::npos) << answer.error();
+  EXPECT_EQ(holder_.credentials_seen(), 0);
+}
+
+TEST_F(BridgeClient, RunningInstanceIsReachedWhileItHoldsTheLock) {
+  const auto lock = InstanceLock::acquire(paths_.instance_lock_file());
+  ASSERT_TRUE(lock.has_value() && lock->has_value());
+  const auto answer = call_running_instance("ping", "{}", std::chrono::seconds(5));
+  ASSERT_TRUE(answer.has_value()) << answer.error();
+  EXPECT_EQ(answer->status, 200);
+  EXPECT_EQ(holder_.credentials_seen(), 1);
+}
+
+}  // namespace
+}  // namespace ulo::app
