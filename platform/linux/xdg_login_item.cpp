@@ -7,6 +7,7 @@
 #include "ulo/atomic_file.hpp"
 #include "ulo/log.hpp"
 #include "ulo/platform/desktop_entry.hpp"
+#include "ulo/platform/linux/xdg_autostart.hpp"
 #include "ulo/platform/login_item.hpp"
 
 namespace ulo::platform {

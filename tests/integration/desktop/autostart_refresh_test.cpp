@@ -11,7 +11,7 @@
 #include "temp_dir.hpp"
 #include "ulo/atomic_file.hpp"
 #include "ulo/platform/desktop_entry.hpp"
-#include "ulo/platform/login_item.hpp"
+#include "ulo/platform/linux/xdg_autostart.hpp"
 
 namespace ulo::platform {
 namespace {

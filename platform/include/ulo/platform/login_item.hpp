@@ -2,7 +2,6 @@
 // Starting the application when the user's session opens.
 
 #include <expected>
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -18,15 +17,8 @@ class LoginItem {
   virtual std::expected<void, std::string> disable() = 0;
 };
 
-// The XDG autostart entry <config home>/autostart/<desktop id>.desktop. Made
-// at start, it first refreshes that entry for the running program (below).
+// The XDG autostart entry <config home>/autostart/<desktop id>.desktop.
 std::unique_ptr<LoginItem> make_xdg_autostart_login_item();
-
-// An installed program (one with its menu entry in <prefix>/share/applications
-// beside <prefix>/bin) points an enabled autostart entry that starts another
-// program (an older install, a build tree) at itself; a program run from a
-// build tree leaves the entry to the installed one. True when it rewrote it.
-std::expected<bool, std::string> refresh_xdg_autostart_entry(const std::filesystem::path& program);
 // No login item: every change fails with a clear message.
 std::unique_ptr<LoginItem> make_unavailable_login_item();
 
