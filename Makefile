@@ -11,7 +11,7 @@ RUN_ARGS      ?=
 export CCACHE_BASEDIR ?= $(abspath $(CURDIR)/..)
 export CCACHE_NOHASHDIR ?= 1
 
-.PHONY: setup configure build run install test test-asan test-tsan bench fuzz clean
+.PHONY: setup configure build run install package test test-asan test-tsan bench fuzz clean
 
 setup:
 	@scripts/setup
@@ -29,7 +29,20 @@ run: build
 # default (PREFIX=/usr/local as root for everyone).
 PREFIX        ?= $(HOME)/.local
 install: build
-	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
+	cmake --install $(BUILD_DIR) --prefix $(PREFIX) --component app
+
+# The Debian package, built in its own tree with whisper.cpp's CPU kernels for
+# every x86-64 level (chosen at run time), copied to
+# $(BUILD_DIR)/ulo-voice_<version>_amd64.deb.
+PACKAGE_DIR   ?= build-package
+package: setup
+	@[ -f $(PACKAGE_DIR)/build.ninja ] || cmake -S . -B $(PACKAGE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	  -DULO_WHISPER_PORTABLE=ON -DULO_BUILD_TESTS=OFF >/dev/null
+	@cmake --build $(PACKAGE_DIR)
+	@cd $(PACKAGE_DIR) && rm -f ulo-voice_*.deb && cpack >cpack.log || { cat cpack.log; exit 1; }
+	@mkdir -p $(BUILD_DIR) && rm -f $(BUILD_DIR)/ulo-voice_*_amd64.deb && \
+	  cp $(PACKAGE_DIR)/ulo-voice_*_amd64.deb $(BUILD_DIR)/ && \
+	  echo "package: $$(ls $(BUILD_DIR)/ulo-voice_*_amd64.deb | tail -n 1)"
 
 test: build test-asan test-tsan
 	ctest --test-dir $(BUILD_DIR) --output-on-failure
@@ -69,4 +82,4 @@ fuzz: setup
 	done
 
 clean:
-	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(TSAN_DIR) $(FUZZ_DIR)
+	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(TSAN_DIR) $(FUZZ_DIR) $(PACKAGE_DIR)

@@ -20,7 +20,7 @@ function(ulo_embed_pages target)
   file(GLOB_RECURSE page_sources CONFIGURE_DEPENDS ${ui_dir}/src/* ${ui_dir}/*.html)
   add_custom_command(
     OUTPUT ${generated}
-    COMMAND ${CMAKE_COMMAND} -E env ULO_PAGES_OUT_DIR=${dist_dir}
+    COMMAND ${CMAKE_COMMAND} -E env ULO_PAGES_OUT_DIR=${dist_dir} VITE_ULO_VERSION=${PROJECT_VERSION}
             ${ULO_NODE} node_modules/vite/bin/vite.js build --logLevel warn
     COMMAND ${ULO_NODE} ${PROJECT_SOURCE_DIR}/cmake/embed_pages.mjs ${dist_dir} ${generated}
     DEPENDS ${installed} ${page_sources} ${ui_dir}/vite.config.ts ${PROJECT_SOURCE_DIR}/cmake/embed_pages.mjs

@@ -88,5 +88,37 @@ foreach(gpu_backend CUDA HIP MUSA VULKAN METAL OPENCL SYCL WEBGPU BLAS)
   set(GGML_${gpu_backend} OFF CACHE BOOL "" FORCE)
 endforeach()
 
+# Distribution build (`make package`): the binary must run on any x86-64
+# processor, so ggml is built without -march=native, as shared libraries, with
+# one CPU back end per x86-64 level loaded at run time (the best one the
+# processor supports, chosen by ggml's scoring). The developer build keeps its
+# native kernels, linked in.
+option(ULO_WHISPER_PORTABLE "whisper.cpp with run-time chosen CPU kernels for every x86-64 level" OFF)
+if(ULO_WHISPER_PORTABLE)
+  set(BUILD_SHARED_LIBS ON CACHE BOOL "" FORCE)
+  set(GGML_NATIVE OFF CACHE BOOL "" FORCE)
+  set(GGML_BACKEND_DL ON CACHE BOOL "" FORCE)
+  set(GGML_CPU_ALL_VARIANTS ON CACHE BOOL "" FORCE)
+else()
+  set(GGML_NATIVE ON CACHE BOOL "" FORCE)
+  set(GGML_BACKEND_DL OFF CACHE BOOL "" FORCE)
+  set(GGML_CPU_ALL_VARIANTS OFF CACHE BOOL "" FORCE)
+endif()
+
 add_subdirectory("${ULO_WHISPER_CACHE_DIR}/whisper.cpp" "${CMAKE_BINARY_DIR}/_deps/whisper"
   EXCLUDE_FROM_ALL SYSTEM)
+
+if(ULO_WHISPER_PORTABLE)
+  # The shared build adds GGML_SHARED and GGML_BACKEND_DL to everything that
+  # uses whisper. On Linux they change nothing in our objects (only symbol
+  # visibility on declarations), so targets marked ULO_WHISPER_PLAIN_HEADERS
+  # go without them and compile exactly like the developer build: both builds
+  # share their ccache objects. whisper.cpp's own targets keep them.
+  foreach(whisper_target whisper ggml ggml-base)
+    get_target_property(definitions ${whisper_target} INTERFACE_COMPILE_DEFINITIONS)
+    if(definitions)
+      set_target_properties(${whisper_target} PROPERTIES INTERFACE_COMPILE_DEFINITIONS
+        "$<$<NOT:$<BOOL:$<TARGET_PROPERTY:ULO_WHISPER_PLAIN_HEADERS>>>:${definitions}>")
+    endif()
+  endforeach()
+endif()

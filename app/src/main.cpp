@@ -2,6 +2,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include <string>
+
 #include "cli/invoke_command.hpp"
 #include "cli/pages_url_command.hpp"
 #include "cli/text_command.hpp"
@@ -13,6 +15,7 @@ int main(int argc, char** argv) {
   CLI::App app{"Aurelo — voice dictation", "ulo-voice"};
   ulo::app::RunOptions options;
   app.add_flag("--headless", options.headless, "Run without the desktop shell; pages are served by the page bridge");
+  app.set_version_flag("--version", std::string("ulo-voice ") + ULO_VERSION, "Print the version and exit");
   app.require_subcommand(0, 1);
 
   // Each tool sets the exit code when it runs.

@@ -5,11 +5,15 @@
 #include <unistd.h>
 
 #include "ulo/atomic_file.hpp"
+#include "ulo/log.hpp"
 #include "ulo/platform/desktop_entry.hpp"
+#include "ulo/platform/linux/xdg_autostart.hpp"
 #include "ulo/platform/login_item.hpp"
 
 namespace ulo::platform {
 namespace {
+
+constexpr std::string_view log_target = "ulo_voice::login_item";
 
 std::expected<std::filesystem::path, std::string> autostart_dir() {
   const char* config = std::getenv("XDG_CONFIG_HOME");
@@ -23,6 +27,29 @@ std::expected<std::filesystem::path, std::string> entry_file() {
   auto dir = autostart_dir();
   if (!dir) return dir;
   return *dir / (std::string(desktop_id) + ".desktop");
+}
+
+std::expected<std::filesystem::path, std::string> running_program() {
+  std::error_code error;
+  auto program = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) return std::unexpected("cannot find the running program: " + error.message());
+  return program;
+}
+
+bool is_installed(const std::filesystem::path& program) {
+  std::error_code error;
+  const auto menu_entry =
+      program.parent_path().parent_path() / "share" / "applications" / (std::string(desktop_id) + ".desktop");
+  return std::filesystem::is_regular_file(menu_entry, error);
+}
+
+std::expected<void, std::string> write_entry(const std::filesystem::path& file, const std::filesystem::path& program) {
+  auto entry = autostart_entry(program);
+  if (!entry) return std::unexpected(entry.error());
+  std::error_code error;
+  std::filesystem::create_directories(file.parent_path(), error);
+  if (error) return std::unexpected("cannot create " + file.parent_path().string() + ": " + error.message());
+  return write_file_atomically(file, *entry, 0644);
 }
 
 class XdgAutostartLoginItem final : public LoginItem {
@@ -43,14 +70,9 @@ class XdgAutostartLoginItem final : public LoginItem {
   std::expected<void, std::string> enable() override {
     auto file = entry_file();
     if (!file) return std::unexpected(file.error());
-    std::error_code error;
-    const auto program = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error) return std::unexpected("cannot find the running program: " + error.message());
-    auto entry = autostart_entry(program);
-    if (!entry) return std::unexpected(entry.error());
-    std::filesystem::create_directories(file->parent_path(), error);
-    if (error) return std::unexpected("cannot create " + file->parent_path().string() + ": " + error.message());
-    return write_file_atomically(*file, *entry, 0644);
+    auto program = running_program();
+    if (!program) return std::unexpected(program.error());
+    return write_entry(*file, *program);
   }
 
   std::expected<void, std::string> disable() override {
@@ -65,6 +87,32 @@ class XdgAutostartLoginItem final : public LoginItem {
 
 }  // namespace
 
-std::unique_ptr<LoginItem> make_xdg_autostart_login_item() { return std::make_unique<XdgAutostartLoginItem>(); }
+std::expected<bool, std::string> refresh_xdg_autostart_entry(const std::filesystem::path& program) {
+  if (!is_installed(program)) return false;
+  auto file = entry_file();
+  if (!file) return std::unexpected(file.error());
+  std::error_code error;
+  if (!std::filesystem::exists(*file, error)) return false;
+  auto text = read_file(*file);
+  if (!text) return std::unexpected(text.error());
+  if (text->find("\nHidden=true") != std::string::npos) return false;
+  auto exec = exec_argument(program.string());
+  if (!exec) return std::unexpected(exec.error());
+  if (text->find("\nExec=" + *exec + "\n") != std::string::npos) return false;
+  if (auto written = write_entry(*file, program); !written) return std::unexpected(written.error());
+  return true;
+}
+
+std::unique_ptr<LoginItem> make_xdg_autostart_login_item() {
+  auto program = running_program();
+  if (!program) {
+    log::warn(log_target, "the autostart entry could not be checked", {{"error", program.error()}});
+  } else if (auto refreshed = refresh_xdg_autostart_entry(*program); !refreshed) {
+    log::warn(log_target, "the autostart entry could not be brought to this program", {{"error", refreshed.error()}});
+  } else if (*refreshed) {
+    log::info(log_target, "autostart entry now starts this program", {{"program", *program}});
+  }
+  return std::make_unique<XdgAutostartLoginItem>();
+}
 
 }  // namespace ulo::platform

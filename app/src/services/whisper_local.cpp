@@ -10,6 +10,7 @@
 #include "runtime/available_cpus.hpp"
 #include "runtime/runtime.hpp"
 #include "services/whisper_engine_inner.hpp"
+#include "services/whisper_kernels.hpp"
 #include "services/whisper_log.hpp"
 #include "ulo/asr/decoding.hpp"
 #include "ulo/asr/prompt.hpp"
@@ -132,6 +133,9 @@ Result<WhisperEngine> WhisperEngine::load(const std::filesystem::path& model) {
   if (!asr::is_valid_utf8(native)) return fail(ErrorKind::internal, "non-utf8 model path");
 
   route_whisper_logs();
+  if (auto kernels = load_whisper_cpu_kernels(); !kernels) {
+    return fail(ErrorKind::transcription, "failed to load Whisper model: " + kernels.error());
+  }
   begin_model_load_watch();
   auto inner = std::make_shared<Inner>();
   inner->model_path = model;

@@ -37,6 +37,7 @@ export function General() {
       <Privacy />
       <Sync />
       <MicTest modelReady={model.status === "ready"} />
+      <p class="hint">Aurelo {import.meta.env.VITE_ULO_VERSION ?? "(version de développement)"}</p>
     </div>
   );
 }
