@@ -13,6 +13,7 @@
 #include "desktop/tray_panel.hpp"
 #include "events/event_bus.hpp"
 #include "runtime/runtime.hpp"
+#include "services/model_speed.hpp"
 #include "state/recogniser_slot.hpp"
 #include "shortcuts/hotkey_dispatcher.hpp"
 #include "state/settings_slot.hpp"
@@ -84,6 +85,8 @@ struct AppState {
   HotkeyDispatcherSlot dispatcher;
   Runtime runtime;
   std::stop_source quitting;  // requested at shut-down: long transfers end early
+  // Last, so a measurement under way ends before anything it reports to.
+  ModelSpeed model_speed{paths.cache_dir / "model-speed.json", this_machine()};
 };
 
 }  // namespace ulo::app
