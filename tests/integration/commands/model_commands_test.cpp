@@ -41,7 +41,8 @@ class ModelCommands : public testing::Test {
     return path;
   }
   json entry(std::string_view id) {
-    for (const auto& item : call("model_catalogue").value()) {
+    const auto catalogue = call("model_catalogue").value();
+    for (const auto& item : catalogue) {
       if (item["id"] == id) return json::parse(item.dump());
     }
     return nullptr;
