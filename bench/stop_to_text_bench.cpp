@@ -1,8 +1,10 @@
 // Stop → text of whole dictations on a real engine: French speech with
-// pauses played in real time by a prepared microphone, live transcription on
-// and off, on generated models of base's and of large-v3-turbo-q5_0's
-// dimensions that say one fixed phrase (so the decoder runs as long as it
-// would on real speech). Each run reports how long the final pass on the tail
+// pauses played in real time by a prepared microphone, live transcription off
+// ("whole"), on without abandoning ("live") and on with the stop's rule that
+// abandons a slow live segment to recognise it with the tail ("abandon"), on
+// generated models of base's, small's and large-v3-turbo-q5_0's dimensions
+// that say one fixed phrase (so the decoder runs as long as it would on real
+// speech). Each run reports how long the final pass on the tail
 // took in the engine, so the session's own overhead is the difference, and
 // live runs report how many times faster they answer than the same dictation
 // without live transcription.
@@ -10,6 +12,7 @@
 // Slow (the audio plays in real time, and the large model is heavy): run alone,
 //   build/bench/ulo_bench --benchmark_filter=StopToText/base
 //   build/bench/ulo_bench --benchmark_filter='StopToText/large/30'
+//   build/bench/ulo_bench --benchmark_filter='StopToText/.*/(whole|live|abandon)$'
 
 #include <benchmark/benchmark.h>
 #include <whisper.h>
@@ -57,7 +60,11 @@ struct ModelKind {
 };
 
 const ModelKind kBase{"base", test_model::Shape::base(), test_model::WeightFormat::f16};
+const ModelKind kSmall{"small", test_model::Shape::small(), test_model::WeightFormat::q5_0};
 const ModelKind kLarge{"large", test_model::Shape::large_v3_turbo(), test_model::WeightFormat::q5_0};
+
+// How the dictation treats live transcription.
+enum class Mode { whole, live, abandon };
 
 // One loaded engine per model kind, generated on first use.
 std::shared_ptr<app::WhisperEngine> engine(const ModelKind& kind) {
@@ -77,14 +84,16 @@ std::shared_ptr<app::WhisperEngine> engine(const ModelKind& kind) {
   return loaded[kind.name] = std::make_shared<app::WhisperEngine>(std::move(*engine));
 }
 
-// The engine, timing each recognition it is asked for.
+// The engine, timing each recognition it is asked for; without `abandonable`
+// a live segment always runs to its end.
 class TimedRecogniser final : public app::Recogniser {
  public:
-  explicit TimedRecogniser(std::shared_ptr<app::WhisperEngine> engine) : engine_(std::move(engine)) {}
+  TimedRecogniser(std::shared_ptr<app::WhisperEngine> engine, bool abandonable)
+      : engine_(std::move(engine)), abandonable_(abandonable) {}
 
   Result<app::Transcript> transcribe(const app::TranscribeRequest& request) const override {
     const auto start = Clock::now();
-    auto transcript = engine_->transcribe(request);
+    auto transcript = abandonable_ ? engine_->transcribe(request) : engine_->transcribe(without_abandon(request));
     std::lock_guard lock(mutex_);
     calls_.push_back({request.samples.size(), ms_since(start)});
     return transcript;
@@ -94,6 +103,10 @@ class TimedRecogniser final : public app::Recogniser {
     std::size_t samples;
     double ms;
   };
+  static app::TranscribeRequest without_abandon(app::TranscribeRequest request) {
+    request.abandon = nullptr;
+    return request;
+  }
   std::vector<Call> calls() const {
     std::lock_guard lock(mutex_);
     return calls_;
@@ -101,6 +114,7 @@ class TimedRecogniser final : public app::Recogniser {
 
  private:
   std::shared_ptr<app::WhisperEngine> engine_;
+  bool abandonable_;
   mutable std::mutex mutex_;
   mutable std::vector<Call> calls_;
 };
@@ -168,10 +182,11 @@ std::map<std::pair<std::string, int>, double>& whole_recording_ms() {
   return results;
 }
 
-void BM_StopToText(benchmark::State& state, const ModelKind& kind, int seconds, bool live) {
+void BM_StopToText(benchmark::State& state, const ModelKind& kind, int seconds, Mode mode) {
   whisper_log_set([](ggml_log_level, const char*, void*) {}, nullptr);
+  const bool live = mode != Mode::whole;
   const auto microphone = spoken_microphone(seconds);
-  auto recogniser = std::make_shared<TimedRecogniser>(engine(kind));
+  auto recogniser = std::make_shared<TimedRecogniser>(engine(kind), mode == Mode::abandon);
   testing_support::AppFixture fixture;
   auto& app = fixture.state();
   auto input = std::make_unique<testing_support::FakeDesktopInput>();
@@ -219,11 +234,12 @@ void BM_StopToText(benchmark::State& state, const ModelKind& kind, int seconds, 
 
 // Live off first, so each live run has its comparison.
 const int registered = [] {
-  for (const auto* kind : {&kBase, &kLarge}) {
+  for (const auto* kind : {&kBase, &kSmall, &kLarge}) {
     for (const int seconds : {10, 30}) {
-      for (const bool live : {false, true}) {
-        const auto name = fmt::format("StopToText/{}/{}s/{}", kind->name, seconds, live ? "live" : "whole");
-        benchmark::RegisterBenchmark(name.c_str(), BM_StopToText, *kind, seconds, live)
+      for (const auto [mode, label] : {std::pair{Mode::whole, "whole"}, std::pair{Mode::live, "live"},
+                                       std::pair{Mode::abandon, "abandon"}}) {
+        const auto name = fmt::format("StopToText/{}/{}s/{}", kind->name, seconds, label);
+        benchmark::RegisterBenchmark(name.c_str(), BM_StopToText, *kind, seconds, mode)
             ->Iterations(1)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond);

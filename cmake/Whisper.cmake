@@ -105,6 +105,21 @@ else()
   set(GGML_CPU_ALL_VARIANTS OFF CACHE BOOL "" FORCE)
 endif()
 
+# --- GPU: whisper.cpp's Vulkan back end -----------------------------------
+# Built when asked and the machine can build it (Debian: libvulkan-dev and
+# glslc); at run time the first suitable GPU is used, else the CPU. Without it
+# the build stays CPU only.
+option(ULO_VULKAN "Build whisper.cpp's Vulkan back end when the Vulkan headers and glslc are present" OFF)
+if(ULO_VULKAN)
+  find_package(Vulkan COMPONENTS glslc)
+  if(Vulkan_FOUND AND Vulkan_glslc_FOUND)
+    set(GGML_VULKAN ON CACHE BOOL "" FORCE)
+    message(STATUS "whisper.cpp: Vulkan back end on (glslc: ${Vulkan_GLSLC_EXECUTABLE})")
+  else()
+    message(STATUS "whisper.cpp: Vulkan back end off: libvulkan-dev or glslc missing")
+  endif()
+endif()
+
 add_subdirectory("${ULO_WHISPER_CACHE_DIR}/whisper.cpp" "${CMAKE_BINARY_DIR}/_deps/whisper"
   EXCLUDE_FROM_ALL SYSTEM)
 

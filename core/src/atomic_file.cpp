@@ -44,7 +44,20 @@ bool write_all(int fd, std::string_view bytes) {
   return true;
 }
 
+// Makes a rename in `path`'s folder durable.
+std::expected<void, std::string> sync_parent_directory(const std::filesystem::path& path) {
+  const auto parent = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+  FileDescriptor dir(::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.get() < 0 || ::fsync(dir.get()) != 0) return std::unexpected(describe(parent, errno));
+  return {};
+}
+
 }  // namespace
+
+std::expected<void, std::string> rename_durably(const std::filesystem::path& from, const std::filesystem::path& to) {
+  if (::rename(from.c_str(), to.c_str()) != 0) return std::unexpected(describe(from, errno));
+  return sync_parent_directory(to);
+}
 
 std::expected<void, std::string> write_file_atomically(const std::filesystem::path& path, std::string_view bytes,
                                                        mode_t mode) {
@@ -62,10 +75,8 @@ std::expected<void, std::string> write_file_atomically(const std::filesystem::pa
   }
   if (::close(file.release()) != 0) return fail_and_remove(errno);
   if (::rename(temp_name.c_str(), path.c_str()) != 0) return fail_and_remove(errno);
-  // Make the rename itself durable.
-  const auto parent = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
-  FileDescriptor dir(::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.get() >= 0) ::fsync(dir.get());
+  // The file is in place; a directory that cannot be synced only weakens durability.
+  (void)sync_parent_directory(path);
   return {};
 }
 

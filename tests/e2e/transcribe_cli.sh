@@ -20,7 +20,9 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
   fail "transcribe exited $? ($(cat err.txt))"
 [[ $(wc -l <out.txt) -eq 1 ]] || fail "expected one line of text, got: $(cat out.txt)"
 explain=$(grep '^{' err.txt) || fail "no --explain record in: $(cat err.txt)"
-for expected in '"audioCtx":512' '"language":"fr"' '"prompt":"Notes de dictée mentionnant Figma."' '"decoded":true'; do
+# No GPU here (a software Vulkan device is not picked by itself): the CPU.
+for expected in '"audioCtx":512' '"language":"fr"' '"prompt":"Notes de dictée mentionnant Figma."' '"decoded":true' \
+  '"backend":"cpu"' '"device":"'; do
   [[ $explain == *"$expected"* ]] || fail "--explain lacks $expected: $explain"
 done
 
@@ -34,6 +36,10 @@ echo "plain text" >notes.wav
 expect_exit_2 --model model.bin missing.wav
 expect_exit_2 --model model.bin notes.wav
 expect_exit_2 --model missing.bin tone.wav
+"$binary" transcribe --model model.bin --backend tpu tone.wav >/dev/null 2>err.txt && fail "--backend tpu was accepted"
+grep -q "backend" err.txt || fail "--backend tpu message: $(cat err.txt)"
+GGML_VK_VISIBLE_DEVICES=none expect_exit_2 --model model.bin --backend gpu tone.wav
+grep -q "no GPU device" err.txt || fail "no-GPU message: $(cat err.txt)"
 HOME="$work/home" XDG_DATA_HOME="$work/home/data" expect_exit_2 tone.wav
 grep -q "no model installed" err.txt || fail "no-model message: $(cat err.txt)"
 

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <optional>
 #include <span>
+#include <sstream>
 #include <system_error>
 #include <vector>
 
@@ -78,7 +79,7 @@ std::uint16_t to_half(float value) {
 
 class ModelWriter {
  public:
-  ModelWriter(std::ofstream& out, std::uint64_t seed) : out_(out), random_(seed) {}
+  ModelWriter(std::ostream& out, std::uint64_t seed) : out_(out), random_(seed) {}
 
   void i32(std::int32_t value) { raw(&value, sizeof value); }
   void u32(std::uint32_t value) { raw(&value, sizeof value); }
@@ -181,7 +182,7 @@ class ModelWriter {
     return block;
   }
 
-  std::ofstream& out_;
+  std::ostream& out_;
   Random random_;
 };
 
@@ -279,7 +280,21 @@ void write_tensors(ModelWriter& w, const Options& options) {
   }
 }
 
+void write_whole_model(std::ostream& out, const Options& options) {
+  ModelWriter writer(out, options.seed);
+  write_header(writer, options);
+  write_mel_filters(writer, options.shape.n_mels);
+  write_vocabulary(writer, options.phrase);
+  if (options.with_tensors) write_tensors(writer, options);
+}
+
 }  // namespace
+
+std::string model_bytes(const Options& options) {
+  std::ostringstream out(std::ios::binary);
+  write_whole_model(out, options);
+  return std::move(out).str();
+}
 
 std::expected<std::uintmax_t, std::string> write_model(const std::filesystem::path& path,
                                                        const Options& options) {
@@ -290,11 +305,7 @@ std::expected<std::uintmax_t, std::string> write_model(const std::filesystem::pa
     if (!out) return std::unexpected("cannot create " + temporary.string());
     std::vector<char> buffer(1 << 20);
     out.rdbuf()->pubsetbuf(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-    ModelWriter writer(out, options.seed);
-    write_header(writer, options);
-    write_mel_filters(writer, options.shape.n_mels);
-    write_vocabulary(writer, options.phrase);
-    if (options.with_tensors) write_tensors(writer, options);
+    write_whole_model(out, options);
     out.flush();
     if (!out) return std::unexpected("cannot write " + temporary.string());
   }

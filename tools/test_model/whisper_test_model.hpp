@@ -31,6 +31,8 @@ struct Shape {
   static Shape tiny() { return {}; }
   // The dimensions of base (multilingual, 80 mel bands).
   static Shape base() { return {51865, 1500, 512, 8, 6, 448, 8, 6, 80}; }
+  static Shape small() { return {51865, 1500, 768, 12, 12, 448, 12, 12, 80}; }
+  static Shape medium() { return {51865, 1500, 1024, 16, 24, 448, 16, 24, 80}; }
   // The dimensions of large-v3-turbo.
   static Shape large_v3_turbo() {
     return {51866, 1500, 1280, 20, 32, 448, 20, 4, 128};
@@ -51,6 +53,9 @@ struct Options {
   // end-of-text the second.
   std::string phrase;
 };
+
+// The whole model file in memory (for whisper.cpp's load-from-buffer).
+std::string model_bytes(const Options& options);
 
 // Writes the model to `path` (replacing it); returns the number of bytes written.
 std::expected<std::uintmax_t, std::string> write_model(const std::filesystem::path& path,

@@ -1,5 +1,5 @@
 // A loopback model host that sends one file in slow pieces, so the pages can
-// show the download's progress.
+// show the download's progress; `fileName` "*" serves it under any model name.
 import { createServer } from "node:http";
 import { readFileSync } from "node:fs";
 import { setTimeout as sleep } from "node:timers/promises";
@@ -7,7 +7,8 @@ import { setTimeout as sleep } from "node:timers/promises";
 export async function startModelServer(fileName, sourcePath, { pieces = 8, pauseMs = 150 } = {}) {
   const body = readFileSync(sourcePath);
   const server = createServer(async (request, response) => {
-    if (request.url !== `/${fileName}`) {
+    const served = fileName === "*" ? /^\/ggml-[\w.-]+\.bin$/.test(request.url) : request.url === `/${fileName}`;
+    if (!served) {
       response.writeHead(404).end();
       return;
     }

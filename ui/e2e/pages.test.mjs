@@ -172,7 +172,8 @@ describe("onboarding with no model", { skip: !modelMaker && "no test model maker
     workDir = mkdtempSync(join(tmpdir(), "ulo-model-"));
     const model = join(workDir, "model.bin");
     execFileSync(modelMaker, [model], { stdio: "ignore" });
-    server = await startModelServer("ggml-large-v3-turbo-q5_0.bin", model, { pieces: 20, pauseMs: 200 });
+    // Whichever variant this machine's speed recommends.
+    server = await startModelServer("*", model, { pieces: 20, pauseMs: 200 });
     app = await startApp(binary, { ULO_MODEL_BASE_URL: server.url, OMP_WAIT_POLICY: "passive" });
   });
   after(async () => {
@@ -181,7 +182,7 @@ describe("onboarding with no model", { skip: !modelMaker && "no test model maker
     rmSync(workDir, { recursive: true, force: true });
   });
 
-  it("downloads the model by itself and walks to the first dictation", async () => {
+  it("offers the variant recommended by this machine's speed and walks to the first dictation", async () => {
     const unserved = await unservedCommands(app);
     const context = await browser.newContext({ viewport: { width: 680, height: 560 }, locale: "fr-FR" });
     try {
@@ -190,7 +191,13 @@ describe("onboarding with no model", { skip: !modelMaker && "no test model maker
       await page.screenshot({ path: join(screenshotDir, "onboarding-welcome-light.png") });
       await page.getByRole("button", { name: "Commencer" }).click();
       await page.getByRole("heading", { name: "Le moteur de dictée" }).waitFor();
-      // The download started without a click: its progress shows, then the end.
+      // Each variant's speed is measured first (seconds), then the most accurate fast one is offered.
+      const offer = page.getByRole("button", { name: /^Télécharger / });
+      await offer.waitFor({ timeout: 180_000 });
+      await page.getByRole("button", { name: "Autre modèle…" }).click();
+      await page.getByTestId("variant-medium").waitFor();
+      await page.screenshot({ path: join(screenshotDir, "onboarding-model-offer-light.png") });
+      await offer.click();
       await page.getByText("Téléchargement…").waitFor();
       await page.screenshot({ path: join(screenshotDir, "onboarding-download-light.png") });
       await page.getByText("Moteur prêt").waitFor({ timeout: 60_000 });

@@ -67,16 +67,24 @@ describe("onboarding steps", () => {
 
 describe("model download view", () => {
   const ready = { status: "ready", path: "/m/ggml.bin", variant: "q5_0" };
+  it("has no status until the first one arrives", () => {
+    expect(initialModelView.status).toBe("unknown");
+  });
   it("follows status, progress, completion and failure", () => {
     const table: [ModelAction[], Partial<typeof initialModelView>][] = [
       [[{ type: "status", status: { status: "not-downloaded", path: "/m/x", variant: "q5_0" } }], { status: "not-downloaded", path: "/m/x" }],
-      [[{ type: "failed", message: "boom" }, { type: "started" }], { downloading: true, error: null }],
+      [[{ type: "failed", message: "boom" }, { type: "started", id: null }], { downloading: true, error: null }],
       [
-        [{ type: "started" }, { type: "progress", bytesDownloaded: 10, totalBytes: 40, percent: 25 }],
+        [{ type: "started", id: null }, { type: "progress", bytesDownloaded: 10, totalBytes: 40, percent: 25 }],
         { downloading: true, bytesDownloaded: 10, totalBytes: 40, percent: 25 },
       ],
-      [[{ type: "started" }, { type: "downloaded", status: ready }], { status: "ready", percent: 100, downloading: false }],
-      [[{ type: "started" }, { type: "failed", message: "network error: refused" }], { downloading: false, error: "network error: refused" }],
+      [[{ type: "started", id: null }, { type: "downloaded", status: ready }], { status: "ready", percent: 100, downloading: false }],
+      // A retry of a failed variant download names the variant and starts from zero.
+      [
+        [{ type: "progress", bytesDownloaded: 5, totalBytes: 9, percent: 55 }, { type: "failed", message: "cut" }, { type: "started", id: "small" }],
+        { downloading: true, downloadingId: "small", bytesDownloaded: 0, percent: 0, error: null },
+      ],
+      [[{ type: "started", id: null }, { type: "failed", message: "network error: refused" }], { downloading: false, error: "network error: refused" }],
       [
         [{ type: "failed", message: "x" }, { type: "progress", bytesDownloaded: 1, totalBytes: 2, percent: 50 }, { type: "complete", path: "/m/y", bytes: 99 }],
         { status: "ready", path: "/m/y", bytesDownloaded: 99, totalBytes: 99, percent: 100, downloading: false, error: null },

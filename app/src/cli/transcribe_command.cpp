@@ -1,6 +1,7 @@
 #include "cli/transcribe_command.hpp"
 
 #include <iostream>
+#include <map>
 
 #include <nlohmann/json.hpp>
 
@@ -25,15 +26,17 @@ std::expected<std::filesystem::path, std::string> model_to_use(const TranscribeO
                          " (download it from the settings, or pass --model)");
 }
 
-nlohmann::ordered_json explanation(const TranscribeTrace& trace, const std::filesystem::path& model) {
-  return {{"model", model.string()},
+nlohmann::ordered_json explanation(const TranscribeTrace& trace, const WhisperEngine& engine) {
+  return {{"model", engine.model_path().string()},
           {"keptSamples", {{"start", trace.kept_start}, {"end", trace.kept_end}}},
           {"audioCtx", trace.audio_ctx},
           {"language", trace.language ? nlohmann::ordered_json(*trace.language) : nullptr},
           {"prompt", trace.prompt},
           {"threads", trace.threads},
           {"decoded", trace.decoded},
-          {"elapsedMs", trace.elapsed.count()}};
+          {"elapsedMs", trace.elapsed.count()},
+          {"backend", engine.backend_name()},
+          {"device", engine.device()}};
 }
 
 }  // namespace
@@ -49,7 +52,7 @@ int run_transcribe(const TranscribeOptions& options, std::ostream& out, std::ost
     err << "ulo-voice transcribe: " << model.error() << '\n';
     return exit_bad_input;
   }
-  const auto engine = WhisperEngine::load(*model);
+  const auto engine = WhisperEngine::load(*model, options.backend);
   if (!engine) {
     err << "ulo-voice transcribe: " << engine.error().message() << '\n';
     return exit_bad_input;
@@ -59,7 +62,7 @@ int run_transcribe(const TranscribeOptions& options, std::ostream& out, std::ost
       engine->transcribe({std::move(*recording), options.terms, options.language, options.punctuate}, &trace);
   if (options.explain) {
     // Paths and terms come from the command line in any byte encoding.
-    err << explanation(trace, *model).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+    err << explanation(trace, *engine).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
   }
   if (!transcript) {
     err << "ulo-voice transcribe: " << transcript.error().message() << '\n';
@@ -80,6 +83,10 @@ void add_transcribe_command(CLI::App& app, int& exit_code) {
   command->add_option("--term", options->terms, "a vocabulary term for the prompt (repeatable)");
   command->add_flag("--no-punctuation", [options](std::int64_t) { options->punctuate = false; },
                     "prompt for unpunctuated text");
+  command->add_option("--backend", options->backend, "where to recognise: auto (first GPU, else CPU), cpu or gpu")
+      ->transform(CLI::CheckedTransformer(std::map<std::string, Backend>{{"auto", Backend::automatic},
+                                                                         {"cpu", Backend::cpu},
+                                                                         {"gpu", Backend::gpu}}));
   command->add_flag("--explain", options->explain, "print what the recognition chose as JSON on stderr");
   command->callback([options, &exit_code] { exit_code = run_transcribe(*options, std::cout, std::cerr); });
 }

@@ -8,6 +8,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include "services/whisper_local.hpp"
+
 namespace ulo::app {
 
 struct TranscribeOptions {
@@ -17,6 +19,7 @@ struct TranscribeOptions {
   std::vector<std::string> terms;
   bool punctuate = true;
   bool explain = false;
+  Backend backend = Backend::automatic;
 };
 
 // Recognises a WAV file as a dictation's final pass would: text on `out`, the
@@ -25,7 +28,7 @@ struct TranscribeOptions {
 int run_transcribe(const TranscribeOptions& options, std::ostream& out, std::ostream& err);
 
 // `ulo-voice transcribe [--model PATH] [--language L] [--term T]...
-// [--no-punctuation] [--explain] FILE.wav`. Sets `exit_code` when it runs.
+// [--no-punctuation] [--backend auto|cpu|gpu] [--explain] FILE.wav`. Sets `exit_code` when it runs.
 void add_transcribe_command(CLI::App& app, int& exit_code);
 
 }  // namespace ulo::app

@@ -9,6 +9,8 @@
 
 #include "runtime/async_lock.hpp"
 #include "services/http_file_fetch.hpp"
+#include "services/model_files.hpp"
+#include "ulo/atomic_file.hpp"
 #include "ulo/asr/model_catalogue.hpp"
 #include "ulo/log.hpp"
 
@@ -29,10 +31,17 @@ Json status_record(const asr::ModelVariant& variant, const fs::path& file, bool 
   return Json{{"status", ready ? "ready" : "not-downloaded"}, {"variant", variant.id}, {"path", file.string()}};
 }
 
-Json progress_payload(std::uint64_t bytes, std::uint64_t total) {
+// Events of the turbo variants keep their original members; the others say
+// which variant they are about.
+Json with_variant(Json payload, const asr::ModelVariant& variant) {
+  if (!asr::is_turbo(variant)) payload["variant"] = variant.id;
+  return payload;
+}
+
+Json progress_payload(std::uint64_t bytes, std::uint64_t total, const asr::ModelVariant& variant) {
   const float percent =
       total == 0 ? 0.0F : std::min(static_cast<float>(bytes) / static_cast<float>(total) * 100.0F, 100.0F);
-  return Json{{"bytesDownloaded", bytes}, {"totalBytes", total}, {"percent", percent}};
+  return with_variant(Json{{"bytesDownloaded", bytes}, {"totalBytes", total}, {"percent", percent}}, variant);
 }
 
 AppError fetch_failure(const FetchError& error) {
@@ -45,16 +54,20 @@ AppError fetch_failure(const FetchError& error) {
   return {ErrorKind::io, error.detail};
 }
 
-// Loads the model file, starts its warm-up and puts it in the slot.
-Result<void> install_engine(const fs::path& file, RecogniserSlot& slot) {
-  auto engine = WhisperEngine::load(file);
-  if (!engine) return std::unexpected(engine.error());
+// Loads the model file, starts its warm-up and puts it in the slot. A file
+// that does not load is set aside, so it no longer counts as downloaded.
+Result<void> install_engine(const fs::path& file, RecogniserSlot& slot, Backend backend) {
+  auto engine = WhisperEngine::load(file, backend);
+  if (!engine) {
+    set_aside_unloadable(file);
+    return std::unexpected(engine.error());
+  }
   engine->warm_up();
   slot.replace(std::move(*engine));
   return {};
 }
 
-Result<void> fetch(const ModelDownload& download, const fs::path& target) {
+Result<void> fetch(const ModelDownload& download, const asr::ModelVariant& variant, const fs::path& target) {
   std::error_code error;
   fs::create_directories(target.parent_path(), error);
   if (error) return fail(ErrorKind::io, error.message());
@@ -64,34 +77,43 @@ Result<void> fetch(const ModelDownload& download, const fs::path& target) {
   auto last_event = Clock::now() - std::chrono::seconds(1);
   const auto observe = [&](std::uint64_t bytes, std::uint64_t total) {
     if (Clock::now() - last_event <= kProgressInterval) return;
-    download.emit("model:download:progress", progress_payload(bytes, total));
+    download.emit("model:download:progress", progress_payload(bytes, total, variant));
     last_event = Clock::now();
   };
-  const auto url = fmt::format("{}/{}", download.base_url, asr::kQuantisedModel.file_name);
-  const auto fetched = fetch_to_file(url, partial, asr::kQuantisedModel.assumed_size, observe, download.stop);
+  const auto url = fmt::format("{}/{}", download.base_url, variant.file_name);
+  const auto fetched = fetch_to_file(url, partial, variant.assumed_size, observe, download.stop);
   if (!fetched) return std::unexpected(fetch_failure(fetched.error()));
 
-  fs::rename(partial, target, error);
-  if (error) return fail(ErrorKind::io, error.message());
-  download.emit("model:download:progress", progress_payload(fetched->bytes, fetched->total));
-  download.emit("model:download:complete", Json{{"path", target.string()}, {"bytes", fetched->bytes}});
+  // Durable, so a crash right after never leaves a "complete" download that vanishes.
+  if (auto renamed = rename_durably(partial, target); !renamed) return fail(ErrorKind::io, renamed.error());
+  download.emit("model:download:progress", progress_payload(fetched->bytes, fetched->total, variant));
+  download.emit("model:download:complete",
+                with_variant(Json{{"path", target.string()}, {"bytes", fetched->bytes}}, variant));
   log::info(target_name, "model download complete", {{"bytes", fetched->bytes}, {"target", target}});
   return {};
 }
 
+const asr::ModelVariant& variant_to_fetch(const ModelDownload& download) {
+  if (const auto* named = asr::find_variant(download.variant)) return *named;
+  return asr::selected_variant(download.models_dir, download.chosen);
+}
+
 // The whole download, with the download lock held.
 Result<Json> download_holding_lock(const ModelDownload& download) {
-  const auto& variant = asr::selected_variant(download.models_dir);
+  const auto& variant = variant_to_fetch(download);
   const auto target = download.models_dir / variant.file_name;
   if (asr::is_model_present(target)) {
     if (!download.slot.has_engine()) {
-      if (auto installed = install_engine(target, download.slot); !installed) return std::unexpected(installed.error());
+      if (auto installed = install_engine(target, download.slot, download.backend); !installed) {
+        return std::unexpected(installed.error());
+      }
     }
     return status_record(variant, target, true);
   }
-  // Only the quantised model is ever fetched: the full one is used when found.
-  if (auto fetched = fetch(download, target); !fetched) return std::unexpected(fetched.error());
-  if (auto installed = install_engine(target, download.slot); !installed) return std::unexpected(installed.error());
+  if (auto fetched = fetch(download, variant, target); !fetched) return std::unexpected(fetched.error());
+  if (auto installed = install_engine(target, download.slot, download.backend); !installed) {
+    return std::unexpected(installed.error());
+  }
   return status_record(variant, target, true);
 }
 
@@ -104,10 +126,14 @@ std::string model_base_url() {
   return base;
 }
 
-Json model_status(const fs::path& models_dir) {
-  const auto& variant = asr::selected_variant(models_dir);
+Json model_status(const fs::path& models_dir, std::string_view chosen) {
+  const auto& variant = asr::selected_variant(models_dir, chosen);
   const auto file = models_dir / variant.file_name;
   return status_record(variant, file, asr::is_model_present(file));
+}
+
+Backend recognition_backend(const VoiceSettings& settings) {
+  return settings.gpu_enabled ? Backend::automatic : Backend::cpu;
 }
 
 void download_model(ModelDownload download, Runtime& runtime, DownloadReply done) {

@@ -14,6 +14,7 @@
 #include "runtime/runtime.hpp"
 #include "state/recogniser_slot.hpp"
 #include "ulo/error.hpp"
+#include "ulo/settings/voice_settings.hpp"
 
 namespace ulo::app {
 
@@ -32,15 +33,28 @@ struct ModelDownload {
   // Requested when the application quits: the transfer ends, the partial
   // file stays.
   std::stop_token stop = {};
+  // The variant to fetch (a catalogue id); empty: the one selected for `chosen`.
+  std::string variant = {};
+  // The user's choice or the recommendation (see asr::selected_variant).
+  std::string chosen = {};
+  Backend backend = Backend::automatic;
 };
 
-// {"status": "ready" | "not-downloaded", "variant": id, "path": file}
-nlohmann::ordered_json model_status(const std::filesystem::path& models_dir);
+// {"status": "ready" | "not-downloaded", "variant": id, "path": file} for the
+// variant selected for `chosen`.
+nlohmann::ordered_json model_status(const std::filesystem::path& models_dir, std::string_view chosen = {});
+
+// Where the recogniser runs for these settings: the CPU when `gpuEnabled` is off.
+Backend recognition_backend(const VoiceSettings& settings);
 
 using DownloadReply = std::function<void(Result<nlohmann::ordered_json>)>;
 
-// Downloads the quantised model unless a model is present, then makes sure
-// the slot holds an engine, and calls `done` with the status record. One
+// Downloads the variant (by default the selected one, the quantised turbo
+// for a turbo choice) unless its file is present, then makes sure the slot
+// holds an engine of it, and calls `done` with the status record. Progress
+// and completion events of variants other than the turbo ones carry their
+// `variant` id. A file that fails to load is set aside as ".bad" (see
+// set_aside_unloadable), so the next call downloads afresh. One
 // download at a time in the process: a second call is queued (holding no
 // thread) until the first ends and then finds the file present. The transfer
 // and the model load run on the runtime's blocking pool.

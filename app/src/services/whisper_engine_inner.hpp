@@ -30,6 +30,8 @@ struct WhisperEngine::Inner {
   }
 
   std::filesystem::path model_path;
+  std::string backend_name = "cpu";
+  std::string device = "CPU";
   std::unique_ptr<whisper_context, ContextDeleter> context;
   // Serialises recognitions: one whisper.cpp context decodes one thing at a time.
   std::mutex decode_lock;

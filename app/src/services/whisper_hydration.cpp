@@ -1,5 +1,6 @@
 #include "services/whisper_hydration.hpp"
 
+#include "services/model_files.hpp"
 #include "ulo/asr/model_catalogue.hpp"
 #include "ulo/log.hpp"
 
@@ -8,16 +9,30 @@ namespace {
 
 constexpr std::string_view target = "ulo_voice::startup";
 
+// The chosen variant's file, else the most accurate one on disk: a choice
+// whose file was deleted must not leave the user without a recogniser.
+std::optional<std::filesystem::path> model_to_load(const std::filesystem::path& models_dir, std::string_view chosen) {
+  if (auto model = asr::installed_model(models_dir, chosen)) return model;
+  for (auto variant = asr::kCatalogue.rbegin(); variant != asr::kCatalogue.rend(); ++variant) {
+    if (auto model = asr::installed_model(models_dir, (*variant)->id)) return model;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
-void hydrate_recogniser(const std::filesystem::path& models_dir, RecogniserSlot& slot) {
-  const auto model = asr::installed_model(models_dir);
-  if (!model) return;
-  auto engine = WhisperEngine::load(*model);
-  if (!engine) {
+void hydrate_recogniser(const std::filesystem::path& models_dir, RecogniserSlot& slot, std::string_view chosen,
+                        Backend backend) {
+  Result<WhisperEngine> engine = fail(ErrorKind::internal, "no model");
+  // Each failed file is set aside, so the next one on disk gets its turn.
+  for (auto model = model_to_load(models_dir, chosen); model; model = model_to_load(models_dir, chosen)) {
+    engine = WhisperEngine::load(*model, backend);
+    if (engine) break;
     log::error(target, "failed to hydrate Whisper engine", {{"error", engine.error().message()}});
-    return;
+    set_aside_unloadable(*model);
+    if (asr::is_model_present(*model)) return;  // could not be moved: do not try it forever
   }
+  if (!engine) return;
   // The warm-up holds its own clone; it never touches the slot.
   engine->warm_up();
   slot.replace(std::move(*engine));

@@ -9,6 +9,7 @@
 
 #include "runtime/available_cpus.hpp"
 #include "runtime/runtime.hpp"
+#include "services/whisper_device.hpp"
 #include "services/whisper_engine_inner.hpp"
 #include "services/whisper_kernels.hpp"
 #include "services/whisper_log.hpp"
@@ -24,10 +25,9 @@ namespace {
 
 constexpr std::size_t kMinVoicedMs = 250;
 
-whisper_context_params context_params() {
+whisper_context_params context_params(bool use_gpu) {
   auto params = whisper_context_default_params();
-  // Only the CPU back end is built here; the flag asks for the GPU where one exists.
-  params.use_gpu = true;
+  params.use_gpu = use_gpu;
   params.flash_attn = false;
   params.gpu_device = 0;
   params.dtw_token_timestamps = false;
@@ -86,7 +86,9 @@ Result<DecodePlan> plan_decode(const TranscribeRequest& request, TranscribeTrace
   return plan;
 }
 
-whisper_full_params full_params(const DecodePlan& plan) {
+bool abandon_requested(void* flag) { return static_cast<const std::atomic<bool>*>(flag)->load(); }
+
+whisper_full_params full_params(const DecodePlan& plan, std::atomic<bool>* abandon) {
   auto params = whisper_full_default_params(WHISPER_SAMPLING_GREEDY);
   params.greedy.best_of = 1;
   params.n_threads = plan.threads;
@@ -100,6 +102,10 @@ whisper_full_params full_params(const DecodePlan& plan) {
   params.audio_ctx = plan.audio_ctx;
   if (plan.whisper_language) params.language = plan.whisper_language->c_str();
   if (!plan.prompt.empty()) params.initial_prompt = plan.prompt.c_str();
+  if (abandon != nullptr) {
+    params.abort_callback = abandon_requested;
+    params.abort_callback_user_data = abandon;
+  }
   return params;
 }
 
@@ -120,7 +126,7 @@ std::string joined_segments(whisper_state* state) {
 
 }  // namespace
 
-Result<WhisperEngine> WhisperEngine::load(const std::filesystem::path& model) {
+Result<WhisperEngine> WhisperEngine::load(const std::filesystem::path& model, Backend backend) {
   const auto& native = model.native();
   if (native.find('\0') != std::string::npos) {
     return fail(ErrorKind::transcription, "failed to load Whisper model: path contains a NUL character");
@@ -131,6 +137,10 @@ Result<WhisperEngine> WhisperEngine::load(const std::filesystem::path& model) {
                 fmt::format("Whisper model not found at {} — download it from the settings", native));
   }
   if (!asr::is_valid_utf8(native)) return fail(ErrorKind::internal, "non-utf8 model path");
+  auto gpu = backend == Backend::cpu ? std::nullopt : first_gpu();
+  if (backend == Backend::gpu && !gpu) {
+    return fail(ErrorKind::transcription, "no GPU device: this build or this machine offers none to whisper.cpp");
+  }
 
   route_whisper_logs();
   if (auto kernels = load_whisper_cpu_kernels(); !kernels) {
@@ -139,7 +149,7 @@ Result<WhisperEngine> WhisperEngine::load(const std::filesystem::path& model) {
   begin_model_load_watch();
   auto inner = std::make_shared<Inner>();
   inner->model_path = model;
-  inner->context.reset(whisper_init_from_file_with_params_no_state(native.c_str(), context_params()));
+  inner->context.reset(whisper_init_from_file_with_params_no_state(native.c_str(), context_params(gpu.has_value())));
   if (!inner->context) {
     return fail(ErrorKind::transcription,
                 "failed to load Whisper model: whisper.cpp could not read the file (see its log lines)");
@@ -151,11 +161,23 @@ Result<WhisperEngine> WhisperEngine::load(const std::filesystem::path& model) {
                {{"model", model}});
     return fail(ErrorKind::transcription, "failed to load Whisper model: the file holds no weights (truncated?)");
   }
-  log::info(whisper_log_target, "Whisper model loaded", {{"model", model}});
+  if (gpu && model_load_lost_the_gpu()) {
+    if (backend == Backend::gpu) return fail(ErrorKind::transcription, "no GPU device: " + gpu->description + " failed to start");
+    log::warn(whisper_log_target, "GPU unusable, recognising on the CPU", {{"device", gpu->description}});
+    gpu.reset();
+  }
+  inner->backend_name = gpu ? gpu->backend : "cpu";
+  inner->device = gpu ? gpu->description : cpu_description();
+  log::info(whisper_log_target, "Whisper model loaded",
+            {{"model", model}, {"backend", inner->backend_name}, {"device", inner->device}});
   return WhisperEngine(std::move(inner));
 }
 
 const std::filesystem::path& WhisperEngine::model_path() const { return inner_->model_path; }
+
+const std::string& WhisperEngine::backend_name() const { return inner_->backend_name; }
+
+const std::string& WhisperEngine::device() const { return inner_->device; }
 
 Result<Transcript> WhisperEngine::transcribe(const TranscribeRequest& request, TranscribeTrace* trace) const {
   const auto started = std::chrono::steady_clock::now();
@@ -181,10 +203,13 @@ Result<Transcript> WhisperEngine::recognise(const TranscribeRequest& request, Tr
   if (!state) return fail(ErrorKind::transcription, "create_state failed: whisper_init_state returned null");
   if (plan->samples.empty()) return fail(ErrorKind::transcription, "inference failed: no samples");
 
-  const int code = whisper_full_with_state(inner_->context.get(), state.get(), full_params(*plan),
+  const int code = whisper_full_with_state(inner_->context.get(), state.get(), full_params(*plan, request.abandon.get()),
                                            plan->samples.data(), static_cast<int>(plan->samples.size()));
   if (code == -7) (void)state.release();  // whisper.cpp has already freed the state on this path
-  if (code != 0) return fail(ErrorKind::transcription, "inference failed: " + describe_full_failure(code));
+  if (code != 0) {
+    if (request.abandon && request.abandon->load()) return fail(ErrorKind::transcription, "inference abandoned");
+    return fail(ErrorKind::transcription, "inference failed: " + describe_full_failure(code));
+  }
 
   std::string text(asr::trim_whitespace(joined_segments(state.get())));
   if (asr::is_known_hallucination(text)) {

@@ -4,6 +4,7 @@
 // engine are serialised by its decode lock; each one creates and frees its own
 // decoding state, so nothing carries over between recordings.
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -25,6 +26,9 @@ struct TranscribeRequest {
   std::vector<std::string> terms;     // the user's vocabulary, in stored order
   std::optional<std::string> language;  // "fr-FR", "auto", ...
   bool punctuate = true;
+  // Set by another thread to abandon the recognition: it then ends early
+  // with the error "inference abandoned".
+  std::shared_ptr<std::atomic<bool>> abandon = {};
 };
 
 struct Transcript {
@@ -45,17 +49,26 @@ struct TranscribeTrace {
   std::chrono::milliseconds elapsed{0};
 };
 
+// Where recognition runs: `automatic` takes the first suitable GPU of the
+// back ends built in (discrete or integrated; Vulkan) and falls back to the
+// CPU when there is none or it fails; `gpu` fails without one.
+enum class Backend { automatic, cpu, gpu };
+
 class WhisperEngine {
  public:
   // Errors: transcription kind "Whisper model not found at {path} — download
   // it from the settings" and "failed to load Whisper model: {error}";
-  // internal kind "non-utf8 model path".
-  static Result<WhisperEngine> load(const std::filesystem::path& model);
+  // internal kind "non-utf8 model path"; with Backend::gpu and no GPU,
+  // transcription kind "no GPU device: {why}".
+  static Result<WhisperEngine> load(const std::filesystem::path& model, Backend backend = Backend::automatic);
 
   // Blocking, for the length of the decode. Errors are of the transcription kind.
   Result<Transcript> transcribe(const TranscribeRequest& request, TranscribeTrace* trace = nullptr) const;
 
   const std::filesystem::path& model_path() const;
+  // "cpu", or the GPU back end's name ("Vulkan0"); and the device's description.
+  const std::string& backend_name() const;
+  const std::string& device() const;
 
   // Starts the one warm-up decode of this engine on its own thread; false when
   // it was already started (by this or any clone). The thread is joined by

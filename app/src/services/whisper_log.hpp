@@ -11,5 +11,8 @@ void route_whisper_logs();
 // nothing). Cleared by begin_model_load_watch().
 void begin_model_load_watch();
 bool model_load_found_no_weights();
+// Whether the GPU back end failed to start during that load (whisper.cpp
+// then uses the CPU).
+bool model_load_lost_the_gpu();
 
 }  // namespace ulo::app

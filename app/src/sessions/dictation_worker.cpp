@@ -9,6 +9,8 @@
 #include "sessions/live_cleanup.hpp"
 #include "sessions/segmenter.hpp"
 #include "state/app_state.hpp"
+#include "ulo/asr/model_catalogue.hpp"
+#include "ulo/asr/stop_plan.hpp"
 #include "ulo/itn.hpp"
 #include "ulo/llm/unicode_text.hpp"
 #include "ulo/log.hpp"
@@ -69,6 +71,12 @@ void insert_final_text(AppState& state, const SessionSnapshot& snapshot, const s
   }
 }
 
+// The catalogue entry of the loaded model, when it is one.
+const asr::ModelVariant* loaded_variant(const AppState& state) {
+  const auto engine = state.recogniser.get();
+  return engine ? asr::find_variant_by_file(engine->model_path().filename().string()) : nullptr;
+}
+
 class DictationRun {
  public:
   DictationRun(AppState& state, const WorkerContext& context) : state_(state), context_(context) {}
@@ -79,6 +87,9 @@ class DictationRun {
   Result<std::string> final_pass(const std::vector<std::int16_t>& tail, bool has_committed);
   std::string cleaned_text(const std::string& processed, const std::string& tail_text);
   bool cancelled(std::string_view message) const;
+  void abandon_slow_segment();
+  void observe_speed(std::size_t samples, Clock::time_point started);
+  asr::RecognitionSpeed expected_speed();
 
   AppState& state_;
   const WorkerContext& context_;
@@ -105,6 +116,7 @@ Result<DictationResult> DictationRun::run() {
     Segmenter segmenter(state_, context_, recording_, cleanup_.get());
     record(*stream, segmenter, *context_.stop);
   }
+  abandon_slow_segment();
   recording_.wait_for_segments();
 
   std::vector<std::int16_t> tail;
@@ -147,11 +159,13 @@ Result<DictationResult> DictationRun::run() {
 Result<std::string> DictationRun::final_pass(const std::vector<std::int16_t>& tail, bool has_committed) {
   if (tail.empty()) return std::string();
   auto request = transcribe_request(snapshot_, tail);
+  const auto started = Clock::now();
   auto transcript = state_.runtime
                         .spawn_blocking([recogniser = snapshot_.recogniser, request = std::move(request)] {
                           return recognise(*recogniser, request);
                         })
                         .get();
+  if (transcript) observe_speed(tail.size(), started);
   if (transcript) return std::string(llm::trim(transcript->text));
   if (!has_committed) return std::unexpected(transcript.error());
   log::warn(target, "passe finale échouée, on garde les segments committés",
@@ -168,6 +182,43 @@ std::string DictationRun::cleaned_text(const std::string& processed, const std::
   if (auto cleaned = cleanup_->finish()) return *cleaned;
   log::warn(target, "worker de nettoyage perdu — texte restauré utilisé");
   return processed;
+}
+
+// The speed a finished segment showed, else the one estimated for the model
+// before it was downloaded.
+asr::RecognitionSpeed DictationRun::expected_speed() {
+  if (recording_.ms_per_ctx_frame > 0) return {recording_.ms_per_ctx_frame};
+  const auto* variant = loaded_variant(state_);
+  const auto estimate = variant ? state_.model_speed.estimate_ms(variant->id) : std::nullopt;
+  if (!estimate) return {};
+  return asr::measured_speed(10 * 16'000, std::chrono::milliseconds(*estimate));
+}
+
+// The first dictations tell how close the speed estimate was.
+void DictationRun::observe_speed(std::size_t samples, Clock::time_point started) {
+  const auto* variant = loaded_variant(state_);
+  if (variant == nullptr) return;
+  state_.model_speed.observe(variant->id, samples,
+                             std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started));
+}
+
+// A model slower than speech may still be on a live segment when the stop
+// comes: recognising that segment with the tail can be sooner than waiting.
+void DictationRun::abandon_slow_segment() {
+  std::size_t length = 0;
+  {
+    std::lock_guard lock(recording_.samples_mutex);
+    length = recording_.samples.size();
+  }
+  std::lock_guard lock(recording_.segment_mutex);
+  if (!recording_.live_segment) return;
+  const auto& live = *recording_.live_segment;
+  const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - live.started);
+  const auto tail = length > live.to ? length - live.to : 0;
+  if (!asr::abandon_segment_at_stop({live.to - live.from, elapsed}, tail, expected_speed())) return;
+  live.abandon->store(true);
+  log::info(target, "segment en cours abandonné à l'arrêt",
+            {{"segment_seconds", (live.to - live.from) / 16'000}, {"tail_seconds", tail / 16'000}});
 }
 
 bool DictationRun::cancelled(std::string_view message) const {

@@ -2,6 +2,7 @@
 
 #include "sessions/live_cleanup.hpp"
 #include "state/app_state.hpp"
+#include "ulo/asr/stop_plan.hpp"
 #include "ulo/audio/levels.hpp"
 #include "ulo/itn.hpp"
 #include "ulo/llm/unicode_text.hpp"
@@ -88,6 +89,11 @@ void Segmenter::start_segment(const Cut& cut) {
   log::debug(target, "pré-transcription d'un segment",
              {{"from_sample", cut.from}, {"to_sample", cut.to}, {"seconds", (cut.to - cut.from) / 16'000},
               {"forced", cut.forced}});
+  {
+    std::lock_guard lock(recording_.segment_mutex);
+    recording_.live_segment = RecordingState::LiveSegment{cut.from, cut.to, std::chrono::steady_clock::now(),
+                                                          std::make_shared<std::atomic<bool>>(false)};
+  }
   std::lock_guard lock(recording_.pending_mutex);
   // The recognition outlives this segmenter (it ends with the recording);
   // it takes only what lives until the worker has waited for it.
@@ -98,13 +104,37 @@ void Segmenter::start_segment(const Cut& cut) {
       }));
 }
 
+std::shared_ptr<std::atomic<bool>> RecordingState::segment_started() {
+  std::lock_guard lock(segment_mutex);
+  if (live_segment) live_segment->started = std::chrono::steady_clock::now();
+  return live_segment ? live_segment->abandon : nullptr;
+}
+
+void RecordingState::segment_ended(std::size_t length, bool recognised) {
+  std::lock_guard lock(segment_mutex);
+  if (recognised && live_segment) {
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - live_segment->started);
+    ms_per_ctx_frame = asr::measured_speed(length, elapsed).ms_per_ctx_frame;
+  }
+  live_segment.reset();
+}
+
 void Segmenter::recognise_segment(AppState& state, const WorkerContext& context, RecordingState& recording,
                                   LiveCleanup* cleanup, const Cut& cut, std::vector<std::int16_t> samples) {
   const auto& snapshot = context.snapshot;
-  auto transcript = recognise(*snapshot.recogniser, transcribe_request(snapshot, std::move(samples)));
+  const auto length = samples.size();
+  auto request = transcribe_request(snapshot, std::move(samples));
+  request.abandon = recording.segment_started();
+  auto transcript = recognise(*snapshot.recogniser, request);
+  recording.segment_ended(length, transcript.has_value());
   if (!transcript) {
-    log::warn(target, "pré-transcription échouée, le segment repartira dans la passe finale",
-              {{"error", transcript.error().message()}});
+    if (request.abandon && request.abandon->load()) {
+      log::info(target, "segment abandonné à l'arrêt, reconnu avec la fin", {{"seconds", length / 16'000}});
+    } else {
+      log::warn(target, "pré-transcription échouée, le segment repartira dans la passe finale",
+                {{"error", transcript.error().message()}});
+    }
     recording.in_flight.store(false);
     return;
   }

@@ -4,7 +4,10 @@
 // recognised in the background, one at a time.
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <future>
 #include <mutex>
 #include <string>
@@ -31,6 +34,23 @@ struct RecordingState {
   std::atomic<bool> in_flight{false};
   std::mutex pending_mutex;
   std::vector<std::future<void>> pending;
+
+  // The segment being recognised, so the stop can abandon it, and the speed
+  // the last finished one showed (0: none yet).
+  struct LiveSegment {
+    std::size_t from = 0;
+    std::size_t to = 0;
+    std::chrono::steady_clock::time_point started;
+    std::shared_ptr<std::atomic<bool>> abandon;
+  };
+  std::mutex segment_mutex;
+  std::optional<LiveSegment> live_segment;
+  double ms_per_ctx_frame = 0;
+
+  // Timing of the live segment: its recognition starts now (returns its
+  // abandon flag); it ended, recognised or not.
+  std::shared_ptr<std::atomic<bool>> segment_started();
+  void segment_ended(std::size_t length, bool recognised);
 
   // Waits for every segment recognition started so far, in order.
   void wait_for_segments();

@@ -1,6 +1,7 @@
 #include "startup/setup_hook.hpp"
 
 #include "desktop/tray_panel.hpp"
+#include "services/model_download.hpp"
 #include "services/whisper_hydration.hpp"
 #include "sessions/hotkey_actions.hpp"
 #include "settings/settings_store.hpp"
@@ -34,7 +35,8 @@ void show_first_window(AppState& state) {
 
 void run_setup_hook(AppState& state) {
   hydrate_settings(state);
-  hydrate_recogniser(state.paths.models_dir(), state.recogniser);
+  const auto settings = state.settings.get();
+  hydrate_recogniser(state.paths.models_dir(), state.recogniser, settings.selected_model, recognition_backend(settings));
   start_hotkey_dispatcher(state);
   show_first_window(state);
   create_tray(state);

@@ -13,6 +13,7 @@
 #include "desktop/tray_panel.hpp"
 #include "events/event_bus.hpp"
 #include "runtime/runtime.hpp"
+#include "services/model_speed.hpp"
 #include "state/recogniser_slot.hpp"
 #include "shortcuts/hotkey_dispatcher.hpp"
 #include "state/settings_slot.hpp"
@@ -106,6 +107,8 @@ struct AppState {
     runtime.stop();
     if (const auto engine = recogniser.get()) engine->wait_for_warm_up();
   }
+  // Last, so a measurement under way ends before anything it reports to.
+  ModelSpeed model_speed{paths.cache_dir / "model-speed.json", this_machine()};
 };
 
 }  // namespace ulo::app

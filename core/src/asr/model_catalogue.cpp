@@ -4,18 +4,47 @@
 
 namespace ulo::asr {
 
+const ModelVariant* find_variant(std::string_view id) {
+  for (const auto* variant : kCatalogue) {
+    if (variant->id == id) return variant;
+  }
+  return nullptr;
+}
+
+const ModelVariant* find_variant_by_file(std::string_view file_name) {
+  for (const auto* variant : kCatalogue) {
+    if (variant->file_name == file_name) return variant;
+  }
+  return nullptr;
+}
+
+bool is_turbo(const ModelVariant& variant) { return &variant == &kFullModel || &variant == &kQuantisedModel; }
+
+std::string_view accuracy_name(FrenchAccuracy accuracy) {
+  switch (accuracy) {
+    case FrenchAccuracy::fair: return "fair";
+    case FrenchAccuracy::good: return "good";
+    case FrenchAccuracy::very_good: return "very-good";
+    case FrenchAccuracy::excellent: return "excellent";
+  }
+  return "fair";
+}
+
 bool is_model_present(const std::filesystem::path& file) {
   std::error_code error;
   const auto size = std::filesystem::file_size(file, error);
   return !error && size > kPresenceThreshold;
 }
 
-const ModelVariant& selected_variant(const std::filesystem::path& models_dir) {
+const ModelVariant& selected_variant(const std::filesystem::path& models_dir, std::string_view chosen) {
+  const auto* variant = find_variant(chosen);
+  if (variant != nullptr && !is_turbo(*variant)) return *variant;
   return is_model_present(models_dir / kFullModel.file_name) ? kFullModel : kQuantisedModel;
 }
 
-std::optional<std::filesystem::path> installed_model(const std::filesystem::path& models_dir) {
-  auto file = models_dir / selected_variant(models_dir).file_name;
+std::optional<std::filesystem::path> installed_model(const std::filesystem::path& models_dir,
+                                                     std::string_view chosen) {
+  auto file = models_dir / selected_variant(models_dir, chosen).file_name;
   if (!is_model_present(file)) return std::nullopt;
   return file;
 }
@@ -24,6 +53,12 @@ std::filesystem::path partial_path(const std::filesystem::path& target) {
   auto partial = target;
   partial.replace_extension("partial");
   return partial;
+}
+
+std::filesystem::path bad_path(const std::filesystem::path& target) {
+  auto bad = target;
+  bad.replace_extension("bad");
+  return bad;
 }
 
 }  // namespace ulo::asr

@@ -218,6 +218,8 @@ void read_fields(FieldReader& reader, VoiceSettings& settings) {
   reader.optional("liveTranscription", settings.live_transcription);
   reader.optional("cleanupModel", settings.cleanup_model);
   reader.optional("localOnly", settings.local_only);
+  reader.optional("selectedModel", settings.selected_model);
+  reader.optional("gpuEnabled", settings.gpu_enabled);
 }
 
 template <typename T>
@@ -266,6 +268,8 @@ ordered_json to_json(const VoiceSettings& settings) {
   out["liveTranscription"] = settings.live_transcription;
   out["cleanupModel"] = name_of(settings.cleanup_model, model_names);
   out["localOnly"] = settings.local_only;
+  out["selectedModel"] = settings.selected_model;
+  out["gpuEnabled"] = settings.gpu_enabled;
   return out;
 }
 

@@ -52,6 +52,10 @@ class ModelHost {
                                               return true;
                                             });
     });
+    // A complete transfer of a file that is no model.
+    server_.Get("/junk/.*", [](const httplib::Request&, httplib::Response& response) {
+      response.set_content(std::string(1'500'000, 'x'), "application/octet-stream");
+    });
     server_.Get("/missing/.*", [](const httplib::Request&, httplib::Response& response) {
       response.status = 404;
       response.set_content("no such file", "text/plain");
@@ -215,6 +219,33 @@ TEST_F(ModelDownloadTest, ConcurrentCallsDownloadOnce) {
     ASSERT_TRUE(result) << result.error().message();
     EXPECT_EQ((*result)["status"], "ready");
   }
+}
+
+TEST_F(ModelDownloadTest, ANamedVariantIsFetchedByItsFileAndItsEventsNameIt) {
+  auto download = download_from("ok");
+  download.variant = "base";
+  const auto status = download_now(download);
+  ASSERT_TRUE(status) << status.error().message();
+  const auto base = models_.path() / "models" / "ggml-base-q5_1.bin";
+  EXPECT_EQ(*status, (Json{{"status", "ready"}, {"variant", "base"}, {"path", base.string()}}));
+  EXPECT_EQ(slot_.get()->model_path(), base);
+  EXPECT_FALSE(fs::exists(target()));
+  for (const auto& event : events_) EXPECT_EQ(event.payload.value("variant", ""), "base") << event.name;
+  EXPECT_EQ(model_status(models_.path() / "models", "base"), *status);
+}
+
+TEST_F(ModelDownloadTest, AFileThatDoesNotLoadIsSetAsideAndTheNextCallDownloadsAgain) {
+  const auto first = download_now(download_from("junk"));
+  ASSERT_FALSE(first);
+  EXPECT_TRUE(first.error().detail().starts_with("failed to load Whisper model")) << first.error().detail();
+  EXPECT_FALSE(fs::exists(target()));
+  EXPECT_TRUE(fs::exists(models_.path() / "models" / "ggml-large-v3-turbo-q5_0.bad"));
+  EXPECT_EQ(model_status(models_.path() / "models")["status"], "not-downloaded");
+  EXPECT_FALSE(slot_.has_engine());
+
+  const auto second = download_now(download_from("ok"));
+  ASSERT_TRUE(second) << second.error().message();
+  EXPECT_TRUE(slot_.has_engine());
 }
 
 TEST_F(ModelDownloadTest, APresentModelIsOnlyLoaded) {

@@ -19,8 +19,8 @@ class WhisperHydration : public testing::Test {
   }
 
   // Hydrates, waits for the warm-up it started, and returns the loaded model's path.
-  std::optional<fs::path> hydrate() {
-    hydrate_recogniser(models_.path(), slot_);
+  std::optional<fs::path> hydrate(std::string_view chosen = {}) {
+    hydrate_recogniser(models_.path(), slot_, chosen);
     const auto engine = slot_.get();
     if (!engine) return std::nullopt;
     engine->wait_for_warm_up();
@@ -50,11 +50,30 @@ TEST_F(WhisperHydration, IgnoresAMillionByteFileAndLoadsTheQuantisedOne) {
   EXPECT_EQ(first_window(slot_), "settings");
 }
 
-TEST_F(WhisperHydration, AnUnloadableModelLeavesTheSlotEmpty) {
+TEST_F(WhisperHydration, AnUnloadableModelIsSetAsideAndTheNextOneLoads) {
   test::write_junk(models_ / asr::kFullModel.file_name, 1'000'001);
-  install(asr::kQuantisedModel);
+  const auto quantised = install(asr::kQuantisedModel);
+  EXPECT_EQ(hydrate(), quantised);
+  EXPECT_FALSE(fs::exists(models_ / asr::kFullModel.file_name));
+  EXPECT_TRUE(fs::exists(models_ / "ggml-large-v3-turbo.bad"));
+}
+
+TEST_F(WhisperHydration, OnlyUnloadableFilesLeaveTheSlotEmpty) {
+  test::write_junk(models_ / asr::kQuantisedModel.file_name, 1'000'001);
   EXPECT_EQ(hydrate(), std::nullopt);
   EXPECT_EQ(first_window(slot_), "onboarding");
+  EXPECT_TRUE(fs::exists(models_ / "ggml-large-v3-turbo-q5_0.bad"));
+}
+
+TEST_F(WhisperHydration, TheChosenVariantLoadsElseTheMostAccuratePresent) {
+  const auto base = install(asr::kBaseModel);
+  const auto small = install(asr::kSmallModel);
+  EXPECT_EQ(hydrate("base"), base);
+  RecogniserSlot other;
+  hydrate_recogniser(models_.path(), other, "medium");
+  ASSERT_TRUE(other.get());
+  other.get()->wait_for_warm_up();
+  EXPECT_EQ(other.get()->model_path(), small) << "medium is not on disk";
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ TEST(VoiceSettingsCodec, DefaultsRoundTripWithKeysInFieldOrder) {
                       "autoPunctuation", "typingDelayMs", "overlayPosition", "theme", "launchAtStartup",
                       "showInMenuBar", "cleanupEnabled", "shortcutCommand", "commandModeEnabled",
                       "commandRecipes", "appProfiles", "snippets", "liveTranscription", "cleanupModel",
-                      "localOnly"}));
+                      "localOnly", "selectedModel", "gpuEnabled"}));
   EXPECT_EQ(encoded["appProfiles"].size(), 7u);
   EXPECT_EQ(encoded["commandRecipes"].size(), 4u);
   EXPECT_EQ(encoded["appProfiles"][6]["bundleId"], "default");
@@ -63,13 +63,14 @@ INSTANTIATE_TEST_SUITE_P(
                     MissingKeyCase{"shortcutCommand", ""}, MissingKeyCase{"commandModeEnabled", ""},
                     MissingKeyCase{"commandRecipes", ""}, MissingKeyCase{"appProfiles", ""},
                     MissingKeyCase{"snippets", ""}, MissingKeyCase{"liveTranscription", ""},
-                    MissingKeyCase{"cleanupModel", ""}, MissingKeyCase{"localOnly", ""}));
+                    MissingKeyCase{"cleanupModel", ""}, MissingKeyCase{"localOnly", ""},
+                    MissingKeyCase{"selectedModel", ""}, MissingKeyCase{"gpuEnabled", ""}));
 
 TEST(VoiceSettingsCodec, FallbacksForMissingKeys) {
   auto value = stored(default_settings());
   for (const char* key : {"vocabularyDenylist", "cleanupEnabled", "shortcutCommand", "commandModeEnabled",
                           "commandRecipes", "appProfiles", "snippets", "liveTranscription", "cleanupModel",
-                          "localOnly"}) {
+                          "localOnly", "selectedModel", "gpuEnabled"}) {
     value.erase(key);
   }
   const auto decoded = settings_from_json(value).value();
@@ -78,6 +79,8 @@ TEST(VoiceSettingsCodec, FallbacksForMissingKeys) {
   EXPECT_TRUE(decoded.live_transcription);
   EXPECT_EQ(decoded.cleanup_model, CleanupModel::haiku);
   EXPECT_FALSE(decoded.local_only);
+  EXPECT_EQ(decoded.selected_model, "") << "no choice follows the recommendation";
+  EXPECT_TRUE(decoded.gpu_enabled);
   EXPECT_EQ(decoded.app_profiles, builtin_app_profiles());
   EXPECT_EQ(decoded.command_recipes, builtin_command_recipes());
 }

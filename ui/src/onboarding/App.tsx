@@ -45,7 +45,7 @@ function finish() {
 export function App() {
   const [step, setStep] = useState<Step>("welcome");
   const [shortcut, setShortcut] = useState<string | undefined>(undefined);
-  const { model, download } = useModelDownload();
+  const models = useModelDownload();
   const permissions = usePermissions(step === "permissions");
   const trial = useTrial();
   const next = useCallback(() => setStep((current) => nextStep(current)), []);
@@ -63,7 +63,7 @@ export function App() {
     <div class="onboarding" onMouseDown={startWindowDrag("onboarding")}>
       <div class="step-frame" key={step}>
         {step === "welcome" && <Welcome onNext={next} />}
-        {step === "model" && <ModelStep model={model} onDownload={download} onNext={next} />}
+        {step === "model" && <ModelStep models={models} onNext={next} />}
         {step === "permissions" && (
           <PermissionsStep
             permissions={permissions}

@@ -2,7 +2,10 @@
 import { Check, Download, Keyboard, Lock, Mic, MousePointerClick, Zap } from "lucide-preact";
 import type { ComponentChildren } from "preact";
 import { Mark } from "../shared/Mark";
-import type { ModelView } from "../shared/model-download";
+import { useState } from "preact/hooks";
+import { describeVariant, recommendedEntry, sizeLabel, variantName } from "../shared/model-catalogue";
+import type { ModelControls } from "../shared/model-download";
+import { VariantList } from "../shared/ModelVariants";
 import type { PermissionsStatus } from "../shared/types";
 import { allGranted, canLeaveModel, microphoneAction, type TrialState } from "./steps";
 import { texts } from "./texts";
@@ -37,8 +40,12 @@ export function Welcome({ onNext }: { onNext: () => void }) {
   );
 }
 
-export function ModelStep({ model, onDownload, onNext }: { model: ModelView; onDownload: () => void; onNext: () => void }) {
+export function ModelStep({ models, onNext }: { models: ModelControls; onNext: () => void }) {
+  const { model, download } = models;
+  const [others, setOthers] = useState(false);
   const ready = model.status === "ready";
+  const recommended = recommendedEntry(model.catalogue);
+  const chosen = model.catalogue.find((entry) => entry.selected && entry.downloaded);
   return (
     <div class="step">
       <h1>Le moteur de dictée</h1>
@@ -46,7 +53,7 @@ export function ModelStep({ model, onDownload, onNext }: { model: ModelView; onD
       <div class="card model-card" data-testid="model-card">
         {ready ? (
           <div class="model-ready">
-            <Check size={18} /> Moteur prêt
+            <Check size={18} /> Moteur prêt{chosen ? ` : ${variantName(chosen.id)}` : ""}
           </div>
         ) : model.downloading ? (
           <div class="model-progress">
@@ -58,12 +65,31 @@ export function ModelStep({ model, onDownload, onNext }: { model: ModelView; onD
               <span class="progress-fill" style={{ width: `${Math.max(2, model.percent)}%` }} />
             </div>
           </div>
+        ) : model.status === "unknown" ? null : recommended ? (
+          <div class="model-offer">
+            <span class="muted">Le plus précis qui répond vite sur cette machine :</span>
+            <strong>{variantName(recommended.id)}</strong>
+            <span class="muted">{describeVariant(recommended)}</span>
+            <button type="button" class="button" onClick={() => download(recommended.id)}>
+              <Download size={16} /> {model.error ? "Réessayer" : `Télécharger ${variantName(recommended.id)}`} (
+              {sizeLabel(recommended.bytes)})
+            </button>
+          </div>
         ) : (
-          <button type="button" class="button" onClick={onDownload}>
-            <Download size={16} /> Télécharger le moteur (~550 Mo)
-          </button>
+          <div class="model-offer">
+            <span class="spinner" />
+            <span class="muted">Mesure de la vitesse de cette machine…</span>
+          </div>
         )}
         {model.error && <p class="error-text">{model.error}</p>}
+        {!ready && !model.downloading && model.status !== "unknown" && (
+          <>
+            <button type="button" class="link-button" aria-expanded={others} onClick={() => setOthers(!others)}>
+              Autre modèle…
+            </button>
+            {others && <VariantList catalogue={model.catalogue} busy={model.downloading} onDownload={download} />}
+          </>
+        )}
       </div>
       <button type="button" class="button primary" disabled={!canLeaveModel(model.status)} onClick={onNext}>
         Continuer

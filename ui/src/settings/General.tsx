@@ -28,15 +28,15 @@ const positions = [
 ];
 
 export function General() {
-  const { model } = useModelDownload();
+  const models = useModelDownload();
   return (
     <div class="section-body">
       <Appearance />
       <Startup />
-      <ModelCard model={model} />
+      <ModelCard models={models} />
       <Privacy />
       <Sync />
-      <MicTest modelReady={model.status === "ready"} />
+      <MicTest modelReady={models.model.status === "ready"} />
       <p class="hint">Aurelo {import.meta.env.VITE_ULO_VERSION ?? "(version de développement)"}</p>
     </div>
   );

@@ -31,4 +31,6 @@ export interface Settings extends VoiceSettings {
   liveTranscription: boolean;
   cleanupModel: "haiku" | "sonnet";
   localOnly: boolean;
+  selectedModel: string;
+  gpuEnabled: boolean;
 }

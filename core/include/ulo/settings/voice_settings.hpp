@@ -60,6 +60,9 @@ struct VoiceSettings {
   bool live_transcription = true;
   CleanupModel cleanup_model = CleanupModel::haiku;
   bool local_only = false;
+  // A model variant id; empty follows the speed-based recommendation.
+  std::string selected_model;
+  bool gpu_enabled = true;
   bool operator==(const VoiceSettings&) const = default;
 };
 

@@ -35,7 +35,9 @@ first_run_downloads_the_model() {
 
   serve_model
   mark=$(events_mark)
-  invoke download_model >"$e2e_home/download.json" || fail "download_model failed: $(cat "$e2e_home/download.json")"
+  # Named, so the speed measurement the page started cannot change which file is fetched.
+  invoke download_model_variant '{"id": "large-v3-turbo-q5"}' >"$e2e_home/download.json" ||
+    fail "download_model_variant failed: $(cat "$e2e_home/download.json")"
   wait_on_app 30 has_event "$mark" model:download:complete || fail "no model:download:complete event"
   check "downloaded bytes" "$(stat -c %s "$loopback/files/ggml-large-v3-turbo-q5_0.bin")" \
     "$(event_data "$mark" model:download:complete | jq .bytes)"

@@ -1,0 +1,35 @@
+#include "services/model_files.hpp"
+
+#include <system_error>
+
+#include "ulo/asr/model_catalogue.hpp"
+#include "ulo/atomic_file.hpp"
+#include "ulo/log.hpp"
+
+namespace ulo::app {
+namespace {
+
+constexpr std::string_view target = "ulo_voice::model_files";
+
+}  // namespace
+
+void set_aside_unloadable(const std::filesystem::path& file) {
+  const auto bad = asr::bad_path(file);
+  if (auto moved = rename_durably(file, bad); !moved) {
+    log::error(target, "could not set the unloadable model file aside", {{"model", file}, {"error", moved.error()}});
+    return;
+  }
+  log::warn(target, "unloadable model file set aside", {{"model", file}, {"moved_to", bad}});
+}
+
+Result<void> delete_model_files(const std::filesystem::path& file) {
+  for (const auto& path : {file, asr::partial_path(file), asr::bad_path(file)}) {
+    std::error_code error;
+    std::filesystem::remove(path, error);
+    if (error) return fail(ErrorKind::io, path.string() + ": " + error.message());
+  }
+  log::info(target, "model file deleted", {{"model", file}});
+  return {};
+}
+
+}  // namespace ulo::app
