@@ -31,4 +31,6 @@ export interface Settings extends VoiceSettings {
   liveTranscription: boolean;
   cleanupModel: "haiku" | "sonnet";
   localOnly: boolean;
+  /** The microphone (a sound-server source name), or null for the system default. */
+  inputDevice?: string | null;
 }

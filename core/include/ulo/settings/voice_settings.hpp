@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,8 @@ struct VoiceSettings {
   bool live_transcription = true;
   CleanupModel cleanup_model = CleanupModel::haiku;
   bool local_only = false;
+  // The microphone: a sound-server source name, or none for the system's default.
+  std::optional<std::string> input_device;
   bool operator==(const VoiceSettings&) const = default;
 };
 
