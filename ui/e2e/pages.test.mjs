@@ -225,7 +225,8 @@ describe("onboarding with no model", { skip: !modelMaker && "no test model maker
       }
       await page.emulateMedia({ colorScheme: "dark" });
       await page.screenshot({ path: join(screenshotDir, "onboarding-dictation-dark.png") });
-      assert.deepEqual(errors, []);
+      // The refused opening is the browser's console line for its 422, expected here.
+      assert.deepEqual(errors.filter((error) => !error.includes("/ipc/permissions_open_app")), []);
     } finally {
       await context.close();
     }
