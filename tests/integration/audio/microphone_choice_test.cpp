@@ -93,7 +93,7 @@ TEST_F(MicrophoneChoice, RecordsTheChosenOneAndFallsBackWhenItGoes) {
     auto receiver = *stream->take_receiver();
     ASSERT_TRUE(recorded_rms(receiver, 5).has_value());
   }
-  EXPECT_EQ(events.payloads("microphone:missing"), std::vector<Json>{Json{{"id", "tone"}}});
+  EXPECT_EQ(events.payloads("microphone:missing"), (std::vector<Json>{Json{{"id", "tone"}}}));
 }
 
 }  // namespace
