@@ -22,6 +22,8 @@ if(NOT ULO_CORE_ONLY)
   find_path(ASIO_INCLUDE_DIR asio.hpp REQUIRED)
   pkg_check_modules(LIBSECRET REQUIRED IMPORTED_TARGET libsecret-1)
   pkg_check_modules(PORTAUDIO REQUIRED IMPORTED_TARGET portaudio-2.0)
+  # The sound server's sources (microphones by the names the sound settings show).
+  pkg_check_modules(PULSE REQUIRED IMPORTED_TARGET libpulse libpulse-simple)
   # The X11 desktop input: core protocol, XInput2 raw keys, XTest synthesis.
   pkg_check_modules(XINPUT REQUIRED IMPORTED_TARGET x11 xi xtst)
   # WAV files for `ulo-voice transcribe`.

@@ -68,7 +68,21 @@ std::vector<std::string_view> split_plus(std::string_view text) {
   }
 }
 
+bool is_typing_key(std::string_view code) {
+  static constexpr std::array<std::string_view, 30> editing{
+      "Space", "Enter", "Tab", "Escape", "Backspace", "Delete", "Insert", "Home", "End", "PageUp", "PageDown",
+      "ArrowUp", "ArrowDown", "ArrowLeft", "ArrowRight", "CapsLock", "Minus", "Equal", "BracketLeft",
+      "BracketRight", "Backslash", "Semicolon", "Quote", "Backquote", "Comma", "Period", "Slash",
+      "IntlBackslash", "IntlRo", "IntlYen"};
+  if (std::ranges::find(editing, code) != editing.end()) return true;
+  return code.starts_with("Key") || code.starts_with("Digit") || code.starts_with("Numpad");
+}
+
 }  // namespace
+
+bool blocks_typing(const Shortcut& shortcut) {
+  return (shortcut.modifiers == 0 || shortcut.modifiers == modifier_shift) && is_typing_key(shortcut.code);
+}
 
 std::expected<Shortcut, std::string> parse_shortcut(std::string_view text) {
   if (text.empty()) return std::unexpected(std::string("empty shortcut"));

@@ -1,6 +1,7 @@
 // The GTK window shell on a private X display, checked from the X server's
 // side: floating panels that never take the focus, click-through, geometry,
-// desktop switches, and the page transport through a real web view.
+// desktop switches, the page transport through a real web view, and the
+// editing menu a right click offers in its text fields only.
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@
 #include <X11/extensions/XTest.h>
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
 
 #include "ulo/platform/linux/gtk_shell.hpp"
 #include "x_display.hpp"
@@ -34,9 +36,40 @@ window.__uloIpcReply = (id, status, body) =>
 window.webkit.messageHandlers.ipc.postMessage(JSON.stringify({id: 1, command: 'ping', args: {}}));
 </script></body></html>)html";
 
+// A text field on the left, plain text on the right.
+constexpr std::string_view form_page = R"html(<!doctype html><html><body style="margin:0">
+<textarea style="position:absolute;left:0;top:0;width:300px;height:300px"></textarea>
+<p style="position:absolute;left:400px;top:150px">Du texte qui ne se modifie pas.</p>
+</body></html>)html";
+
 std::optional<PageAssetData> test_assets(std::string_view path) {
   if (path == "/overlay.html" || path == "/index.html") return PageAssetData{"text/html", test_page};
+  if (path == "/onboarding.html") return PageAssetData{"text/html", form_page};
   return std::nullopt;
+}
+
+// The web view inside one of the shell's windows, found by the window's role.
+WebKitWebView* web_view_in(GtkWidget* widget) {
+  if (WEBKIT_IS_WEB_VIEW(widget)) return WEBKIT_WEB_VIEW(widget);
+  if (!GTK_IS_CONTAINER(widget)) return nullptr;
+  WebKitWebView* found = nullptr;
+  GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+  for (GList* each = children; each != nullptr && found == nullptr; each = each->next) {
+    found = web_view_in(GTK_WIDGET(each->data));
+  }
+  g_list_free(children);
+  return found;
+}
+
+WebKitWebView* web_view_of(std::string_view role) {
+  GList* toplevels = gtk_window_list_toplevels();
+  WebKitWebView* found = nullptr;
+  for (GList* each = toplevels; each != nullptr && found == nullptr; each = each->next) {
+    const char* window_role = gtk_window_get_role(GTK_WINDOW(each->data));
+    if (window_role != nullptr && role == window_role) found = web_view_in(GTK_WIDGET(each->data));
+  }
+  g_list_free(toplevels);
+  return found;
 }
 
 // Runs the GTK loop until `done` or the time is up.
@@ -103,6 +136,12 @@ class Desktop {
     XSync(x_, False);
   }
 
+  void right_click(int x, int y) const {
+    XTestFakeMotionEvent(x_, -1, x, y, CurrentTime);
+    XTestFakeButtonEvent(x_, 3, True, CurrentTime);
+    XTestFakeButtonEvent(x_, 3, False, CurrentTime);
+    XSync(x_, False);
+  }
   void release() const {
     XTestFakeButtonEvent(x_, 1, False, CurrentTime);
     XSync(x_, False);
@@ -351,6 +390,57 @@ TEST_F(GtkShellTest, APageWhoseWebProcessCrashedIsLoadedAgain) {
   EXPECT_TRUE(spin_until([&] { return !messages.empty(); }, std::chrono::seconds(30)))
       << "the window stayed blank after its web process died";
   pages->on_page_message(nullptr);
+// What a right click would open, as the web view hands it on after our own
+// handler; returning TRUE shows nothing, so no popup is left behind.
+struct OfferedMenus {
+  int count = 0;
+  std::vector<WebKitContextMenuAction> actions;
+};
+
+gboolean record_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*, gpointer data) {
+  auto& offered = *static_cast<OfferedMenus*>(data);
+  ++offered.count;
+  offered.actions.clear();
+  for (GList* each = webkit_context_menu_get_items(menu); each != nullptr; each = each->next) {
+    auto* item = WEBKIT_CONTEXT_MENU_ITEM(each->data);
+    if (!webkit_context_menu_item_is_separator(item)) {
+      offered.actions.push_back(webkit_context_menu_item_get_stock_action(item));
+    }
+  }
+  return TRUE;
+}
+
+TEST_F(GtkShellTest, RightClickOffersEditingInTextFieldsOnly) {
+  ASSERT_TRUE(shell->set_window_position("onboarding", {100, 100}));
+  ASSERT_TRUE(shell->show_window("onboarding"));
+  const ::Window window = desktop.find_role("onboarding");
+  ASSERT_NE(window, 0u);
+  ASSERT_TRUE(spin_until([&] { return desktop.viewable(window); }));
+  WebKitWebView* view = web_view_of("onboarding");
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(spin_until([&] { return !webkit_web_view_is_loading(view); }, std::chrono::seconds(30)));
+  spin_for(std::chrono::milliseconds(500));
+  OfferedMenus offered;
+  const auto handler = g_signal_connect_after(view, "context-menu", G_CALLBACK(record_menu), &offered);
+  const auto origin = desktop.origin(window);
+
+  desktop.right_click(origin.x + 500, origin.y + 160);
+  spin_for(std::chrono::milliseconds(1500));
+  EXPECT_EQ(offered.count, 0) << "a menu opened on plain text";
+
+  desktop.right_click(origin.x + 100, origin.y + 100);
+  ASSERT_TRUE(spin_until([&] { return offered.count == 1; }, std::chrono::seconds(10))) << "no menu in the text field";
+  EXPECT_NE(std::find(offered.actions.begin(), offered.actions.end(), WEBKIT_CONTEXT_MENU_ACTION_PASTE),
+            offered.actions.end());
+  for (const auto action : offered.actions) {
+    EXPECT_TRUE(action == WEBKIT_CONTEXT_MENU_ACTION_CUT || action == WEBKIT_CONTEXT_MENU_ACTION_COPY ||
+                action == WEBKIT_CONTEXT_MENU_ACTION_PASTE || action == WEBKIT_CONTEXT_MENU_ACTION_PASTE_AS_PLAIN_TEXT ||
+                action == WEBKIT_CONTEXT_MENU_ACTION_DELETE || action == WEBKIT_CONTEXT_MENU_ACTION_SELECT_ALL ||
+                action == WEBKIT_CONTEXT_MENU_ACTION_INSERT_EMOJI)
+        << "not an editing entry: " << action;
+  }
+  g_signal_handler_disconnect(view, handler);
+  ASSERT_TRUE(shell->hide_window("onboarding"));
 }
 
 }  // namespace

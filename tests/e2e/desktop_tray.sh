@@ -35,6 +35,18 @@ item=$($helper item "$sender" "$item_path")
 check "item id" "Id=aurelo-tray" "$(grep '^Id=' <<<"$item")"
 check "item title" "Title=Aurelo" "$(grep '^Title=' <<<"$item")"
 check "item active" "Status=Active" "$(grep '^Status=' <<<"$item")"
+
+# "Afficher dans la barre de menu": off makes the item passive at once (hosts
+# leave it out of the panel), on makes it active again.
+item_status() { $helper item "$sender" "$item_path" | sed -n 's/^Status=//p'; }
+status_is() { [ "$(item_status)" = "$1" ]; }
+show_in_menu_bar() {
+  invoke update_settings "{\"settings\": $(invoke get_settings | jq -c ".showInMenuBar = $1")}" >/dev/null
+}
+show_in_menu_bar false
+wait_until status_is Passive || fail "showInMenuBar off left the icon shown"
+show_in_menu_bar true
+wait_until status_is Active || fail "showInMenuBar on did not show the icon again"
 icon_dir=$(sed -n 's/^IconThemePath=//p' <<<"$item")
 icon=$(sed -n 's/^IconName=//p' <<<"$item")
 check "icon drawn" "PNG 44x44" "$(identify -format '%m %wx%h' "$icon_dir/$icon.png" 2>&1)"
@@ -73,11 +85,22 @@ wait_until is_active "$settings"
 check "settings focused" "$settings" "$(active_window)"
 
 # "Quitter Aurelo": exit status 0.
+show_in_menu_bar false
 $helper click "$sender" "$item_path" "Quitter Aurelo"
 status=0
 wait "$app_pid" || status=$?
 app_pid=""
 check "quit exit status" "0" "$status"
 grep -q "ulo-voice stopped" "$e2e_home/app.log" || fail "no clean stop"
+
+# The choice holds at the next start: the item registers passive.
+: >"$items"
+start_desktop_app
+wait_until test -s "$items" || fail "the tray item did not register again"
+read -r sender item_path <"$items"
+check "icon hidden at start" "Passive" "$(item_status)"
+invoke tray_quit >/dev/null
+wait "$app_pid" || fail "tray_quit exit status $?"
+app_pid=""
 
 exit $((failures > 0))

@@ -92,6 +92,15 @@ class PulseServer {
     spoken_ = 0;
   }
 
+  // A second microphone hearing a steady 440 Hz tone, shown as `description`
+  // (no spaces), beside the default "vmic".
+  bool add_tone_source(const std::string& name, const std::string& description) {
+    return run_program({"pactl", "load-module", "module-sine-source", "source_name=" + name, "rate=16000",
+                        "frequency=440", "source_properties=device.description=" + description}) == 0;
+  }
+  // Unplugs every tone source.
+  bool remove_tone_sources() { return run_program({"pactl", "unload-module", "module-sine-source"}) == 0; }
+
   void stop_feeding() {
     stopping_ = true;
     if (feeder_.joinable()) feeder_.join();

@@ -2,7 +2,7 @@
 //   node pages.test.mjs <ulo-voice> <screenshot dir> [<test model maker>]
 // Screenshots (light and dark) land in the screenshot dir for a person to look at.
 import assert from "node:assert/strict";
-import { mkdirSync, mkdtempSync, rmSync } from "node:fs";
+import { existsSync, mkdirSync, mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { execFileSync } from "node:child_process";
@@ -91,6 +91,9 @@ describe("pages served by the headless app", () => {
     await page.getByText("TextEditor").waitFor();
     await page.getByText("67 %").waitFor();
     assert.equal(await page.title(), "Ulo Voice — Settings");
+    // The day detail is reachable from the keyboard, not only on hover.
+    await page.locator(".chart-day").last().focus();
+    assert.match(await page.getByTestId("chart-hover").textContent(), new RegExp(`${stats.wordsToday} mots · 3 dictées`));
     assert.deepEqual(errors, []);
     await page.close();
 
@@ -158,6 +161,17 @@ describe("pages served by the headless app", () => {
       await page.screenshot({ path: join(screenshotDir, "overlay-listening.png") });
       await page.getByTestId("resting-pill").waitFor({ timeout: 6000 });
       assert.deepEqual(errors, []);
+
+      // No model here: a dictation fails with an error in the user's words,
+      // and the next dictation (a preview) starts clean.
+      assert.equal((await call(app, "start_recording")).status, 422);
+      const failure = page.locator(".row-text.error-text");
+      await failure.waitFor();
+      assert.equal(await failure.textContent(), "Modèle Whisper non chargé. Téléchargez-le dans Réglages, onglet Général.");
+      await page.screenshot({ path: join(screenshotDir, "overlay-error.png") });
+      assert.equal((await call(app, "overlay_preview")).status, 200);
+      await page.getByRole("button", { name: "Valider" }).waitFor();
+      assert.equal(await failure.count(), 0, "the earlier error stayed on the new dictation");
     } finally {
       await overlay.close();
     }
@@ -208,10 +222,18 @@ describe("onboarding with no model", { skip: !modelMaker && "no test model maker
       await page.getByText("Microphone", { exact: true }).waitFor();
       await page.getByRole("button", { name: "Continuer quand même (la dictée peut ne pas fonctionner)" }).click();
       await page.getByRole("heading", { name: "Votre première dictée, en vrai" }).waitFor();
-      await page.locator(".keycap", { hasText: "Alt droite" }).waitFor();
+      await page.locator(".keycap", { hasText: "Alt Gr" }).waitFor();
+      // With no text editor installed the button says so instead of doing nothing.
+      const editors = ["gnome-text-editor", "gedit", "kate", "kwrite", "mousepad", "xed", "pluma", "featherpad", "leafpad"];
+      const path = (process.env.PATH ?? "").split(":");
+      if (!editors.some((editor) => path.some((dir) => existsSync(join(dir, editor))))) {
+        await page.getByRole("button", { name: "Ouvrir un éditeur de texte" }).click();
+        await page.getByRole("alert").filter({ hasText: "Aucun éditeur de texte n'a été trouvé" }).waitFor();
+      }
       await page.emulateMedia({ colorScheme: "dark" });
       await page.screenshot({ path: join(screenshotDir, "onboarding-dictation-dark.png") });
-      assert.deepEqual(errors, []);
+      // The refused opening is the browser's console line for its 422, expected here.
+      assert.deepEqual(errors.filter((error) => !error.includes("/ipc/permissions_open_app")), []);
     } finally {
       await context.close();
     }

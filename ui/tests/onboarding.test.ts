@@ -22,17 +22,19 @@ describe("onboarding steps", () => {
   });
 
   it("labels the recording shortcut", () => {
-    const table: [string | undefined, string, string][] = [
-      ["AltRight", "⌥ droite", "Alt droite"],
-      ["AltLeft", "⌥ gauche", "Alt gauche"],
-      ["ControlRight", "⌃ droite", "Ctrl droite"],
-      ["ControlLeft", "⌃ gauche", "Ctrl gauche"],
-      ["Ctrl+Shift+Space", "Ctrl+Shift+Space", "Ctrl+Shift+Space"],
-      [undefined, "le raccourci", "le raccourci"],
+    // On Linux the same names as the settings window; the right Alt is Alt Gr on French layouts.
+    const table: [string | undefined, string, string, string][] = [
+      ["AltRight", "⌥ droite", "Alt Gr", "Alt (droite)"],
+      ["AltLeft", "⌥ gauche", "Alt (gauche)", "Alt (gauche)"],
+      ["ControlRight", "⌃ droite", "Ctrl (droite)", "Ctrl (droite)"],
+      ["ControlLeft", "⌃ gauche", "Ctrl (gauche)", "Ctrl (gauche)"],
+      ["Control+Shift+Space", "Control+Shift+Space", "Ctrl Maj Espace", "Ctrl Maj Espace"],
+      [undefined, "le raccourci", "le raccourci", "le raccourci"],
     ];
-    for (const [shortcut, mac, linux] of table) {
-      expect(shortcutLabel(shortcut, true), String(shortcut)).toBe(mac);
-      expect(shortcutLabel(shortcut, false), String(shortcut)).toBe(linux);
+    for (const [shortcut, mac, altGr, usLayout] of table) {
+      expect(shortcutLabel(shortcut, true, true), String(shortcut)).toBe(mac);
+      expect(shortcutLabel(shortcut, false, true), String(shortcut)).toBe(altGr);
+      expect(shortcutLabel(shortcut, false, false), String(shortcut)).toBe(usLayout);
     }
   });
 

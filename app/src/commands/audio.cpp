@@ -1,6 +1,7 @@
 #include "commands/audio.hpp"
 
 #include "state/app_state.hpp"
+#include "ulo/platform/sound_server.hpp"
 
 namespace ulo::app {
 namespace {
@@ -24,11 +25,23 @@ Result<Json> default_input_device(const Args&, AppState& state) {
   return name ? Json(std::move(*name)) : Json(nullptr);
 }
 
+// The sound server's microphones, by the names its sound settings show.
+Result<Json> list_microphones(const Args&, AppState&) {
+  auto sources = platform::list_sound_sources();
+  if (!sources) return fail(ErrorKind::audio_device, "cannot list microphones: " + sources.error());
+  Json microphones = Json::array();
+  for (const auto& source : *sources) {
+    microphones.push_back({{"id", source.id}, {"name", source.name}, {"isDefault", source.is_default}});
+  }
+  return microphones;
+}
+
 }  // namespace
 
 void register_audio_commands(CommandRouter& router) {
   router.add("list_input_devices", {}, list_input_devices);
   router.add("default_input_device", {}, default_input_device);
+  router.add("list_microphones", {}, list_microphones);
 }
 
 }  // namespace ulo::app

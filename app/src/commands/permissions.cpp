@@ -67,7 +67,7 @@ Result<Json> permissions_open_settings(const Args& args, AppState& state) {
     const auto help = write_permissions_help(state.paths.cache_dir);
     opened = help ? platform::open_url(*help) : std::unexpected(help.error());
   }
-  if (!opened) return fail(ErrorKind::internal, "impossible d'ouvrir les Réglages Système : " + opened.error());
+  if (!opened) return fail(ErrorKind::internal, "impossible d'ouvrir les réglages du système : " + opened.error());
   return Json(nullptr);
 }
 

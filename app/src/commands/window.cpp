@@ -7,6 +7,7 @@
 #include "commands/router.hpp"
 #include "overlay/overlay_ctl.hpp"
 #include "overlay/placement.hpp"
+#include "shortcuts/registration.hpp"
 #include "state/app_state.hpp"
 
 namespace ulo::app {
@@ -54,9 +55,15 @@ void register_window_commands(CommandRouter& router) {
   for (const std::string label : {"settings", "onboarding"}) {
     router.add("show_" + label + "_window", {},
                [label](const Args&, AppState& state) { return show_window(state, label); });
-    router.add("hide_" + label + "_window", {},
-               [label](const Args&, AppState& state) { return hide_window(state, label); });
   }
+  // Hiding the settings window also ends a shortcut capture left open in it.
+  router.add("hide_settings_window", {}, [](const Args&, AppState& state) {
+    auto hidden = hide_window(state, "settings");
+    (void)ensure_stored_shortcuts_registered(state);
+    return hidden;
+  });
+  router.add("hide_onboarding_window", {},
+             [](const Args&, AppState& state) { return hide_window(state, "onboarding"); });
   router.add("show_overlay_window", {}, [](const Args&, AppState& state) -> Result<Json> {
     state.overlay.surface_overlay();
     return Json(nullptr);

@@ -63,6 +63,7 @@ void create_tray(AppState& state) {
   if (!state.platform.tray) return;
   auto& shell = *state.platform.shell;
   auto& tray = state.tray_panel;
+  state.platform.tray->set_visible(state.settings.read([](const VoiceSettings& s) { return s.show_in_menu_bar; }));
   auto created = state.platform.tray->create({.open = [&tray] { tray.open_settings(); },
                                               .show_panel = [&tray] { tray.toggle(std::nullopt); },
                                               .quit = [&shell] { shell.quit(); }});
@@ -75,6 +76,15 @@ void create_tray(AppState& state) {
       if (label == panel) tray.clicked_elsewhere();
     });
   }
+}
+
+}  // namespace ulo::app
+
+namespace ulo::app {
+
+void show_tray_icon(AppState& state, bool visible) {
+  if (!state.platform.tray) return;
+  state.platform.shell->run_on_main([&tray = *state.platform.tray, visible] { tray.set_visible(visible); });
 }
 
 }  // namespace ulo::app

@@ -41,4 +41,7 @@ class TrayPanel {
 // takes the focus. Errors are logged; the application runs on without a tray.
 void create_tray(AppState& state);
 
+// Shows or hides the tray icon at once (the "show in the menu bar" setting).
+void show_tray_icon(AppState& state, bool visible);
+
 }  // namespace ulo::app

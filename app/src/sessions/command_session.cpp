@@ -7,6 +7,7 @@
 #include "overlay/overlay_ctl.hpp"
 #include "privacy/privacy_drain.hpp"
 #include "services/audio_stream.hpp"
+#include "sessions/microphone.hpp"
 #include "services/cleanup.hpp"
 #include "sessions/capture_loop.hpp"
 #include "services/focused_app.hpp"
@@ -168,7 +169,7 @@ Result<command::CommandResult> CommandSession::run(const Inputs& inputs) {
 Result<command::CommandResult> CommandSession::record_and_complete(const Inputs& inputs,
                                                                    const command::SelectionCapture& capture,
                                                                    const std::optional<platform::FocusedApp>& target) {
-  auto stream = services::AudioStream::open(app_.platform.audio, std::nullopt);
+  auto stream = open_microphone(app_);
   if (!stream) return std::unexpected(show_failure(inputs.epoch, stream.error()));
   const auto samples = record(app_, *stream, *inputs.stop);
   // Quitting (or the overlay's cancel) while listening: nothing more to do.

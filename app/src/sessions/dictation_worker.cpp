@@ -4,6 +4,7 @@
 
 #include "overlay/overlay_ctl.hpp"
 #include "services/audio_stream.hpp"
+#include "sessions/microphone.hpp"
 #include "services/focused_app.hpp"
 #include "sessions/capture_loop.hpp"
 #include "sessions/live_cleanup.hpp"
@@ -100,7 +101,7 @@ class DictationRun {
 };
 
 Result<DictationResult> DictationRun::run() {
-  auto stream = services::AudioStream::open(state_.platform.audio, std::nullopt);
+  auto stream = open_microphone(state_);
   if (!stream) {
     state_.events.emit("app:error", stream.error().to_json());
     state_.overlay.set_overlay_state(context_.epoch, overlay_state::error);

@@ -53,6 +53,7 @@ Result<void> register_shortcuts(AppState& state, const std::string& record_text,
   if (auto removed = hotkeys.unregister_all(); !removed) {
     log::warn(target, "unregister_all failed; continuing anyway", {{"error", removed.error()}});
   }
+  state.registered_shortcuts.clear();
   const auto record = parse_shortcut(record_text);
   if (!record) {
     return fail(ErrorKind::shortcut, fmt::format("invalid record shortcut `{}`: {}", record_text, record.error()));
@@ -60,6 +61,7 @@ Result<void> register_shortcuts(AppState& state, const std::string& record_text,
   if (auto registered = hotkeys.register_shortcut(*record, key_handler(state, false)); !registered) {
     return fail(ErrorKind::shortcut, fmt::format("register record `{}` failed: {}", record_text, registered.error()));
   }
+  state.registered_shortcuts.set_record(record_text);
   log::info(target, "recording shortcut registered", {{"shortcut", record_text}});
   if (!command_enabled) return {};
 
@@ -76,6 +78,7 @@ Result<void> register_shortcuts(AppState& state, const std::string& record_text,
     return fail(ErrorKind::shortcut,
                 fmt::format("register command `{}` failed: {}", command_text, registered.error()));
   }
+  state.registered_shortcuts.set_command(command_text);
   log::info(target, "command shortcut registered", {{"shortcut", command_text}});
   return {};
 }
@@ -85,6 +88,7 @@ Result<void> unregister_shortcuts(AppState& state) {
   if (auto removed = state.platform.hotkeys->unregister_all(); !removed) {
     return fail(ErrorKind::shortcut, "unregister failed: " + removed.error());
   }
+  state.registered_shortcuts.clear();
   return {};
 }
 
@@ -93,6 +97,25 @@ Result<void> register_shortcuts_from_settings(AppState& state) {
     return std::tuple{settings.shortcut_record, settings.shortcut_command, settings.command_mode_enabled};
   });
   return register_shortcuts(state, record, command, enabled);
+}
+
+Result<void> ensure_stored_shortcuts_registered(AppState& state) {
+  const auto stored = state.settings.read([](const VoiceSettings& settings) {
+    return ShortcutTexts{settings.shortcut_record,
+                         settings.command_mode_enabled ? std::optional(settings.shortcut_command) : std::nullopt};
+  });
+  if (state.registered_shortcuts.get() == stored) return {};
+  return register_shortcuts_from_settings(state);
+}
+
+Result<void> refuse_typing_key(std::string_view text, std::string_view role) {
+  const auto parsed = parse_shortcut(text);
+  if (!parsed || !blocks_typing(*parsed)) return {};
+  return fail(ErrorKind::settings,
+              fmt::format("Une touche qui sert à écrire ne peut pas être seule (ou avec Maj) le raccourci {} : elle "
+                          "ne s'écrirait plus dans aucune application. Ajoutez Ctrl, Alt ou Super, ou choisissez une "
+                          "touche de fonction (F13 à F24).",
+                          role));
 }
 
 }  // namespace ulo::app

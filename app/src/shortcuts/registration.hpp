@@ -3,6 +3,7 @@
 // Every pass starts by removing all registrations.
 
 #include <string>
+#include <string_view>
 
 #include "ulo/error.hpp"
 
@@ -18,5 +19,14 @@ Result<void> unregister_shortcuts(AppState& state);
 
 // Copies the three shortcut fields under the read lock, then registers them.
 Result<void> register_shortcuts_from_settings(AppState& state);
+
+// Registers the stored shortcuts unless the hotkey service holds exactly them
+// already: however a page's capture ended, the stored keys work again.
+Result<void> ensure_stored_shortcuts_registered(AppState& state);
+
+// A settings error when `text` is a key that types, alone or with Shift (a
+// letter, Enter…): grabbed globally it could no longer be typed. `role` ends the French
+// sentence: "de dictée", "du mode commande".
+Result<void> refuse_typing_key(std::string_view text, std::string_view role);
 
 }  // namespace ulo::app

@@ -10,12 +10,14 @@
 #include "overlay/overlay_ctl.hpp"
 #include "sessions/command_session.hpp"
 #include "sessions/dictation_controller.hpp"
+#include "sessions/microphone.hpp"
 #include "desktop/tray_panel.hpp"
 #include "events/event_bus.hpp"
 #include "runtime/runtime.hpp"
 #include "services/model_speed.hpp"
 #include "state/recogniser_slot.hpp"
 #include "shortcuts/hotkey_dispatcher.hpp"
+#include "shortcuts/registered_shortcuts.hpp"
 #include "state/settings_slot.hpp"
 #include "store/kv_store.hpp"
 #include "ulo/db/sqlite.hpp"
@@ -26,6 +28,7 @@
 #include "ulo/platform/login_item.hpp"
 #include "ulo/platform/page_host.hpp"
 #include "ulo/platform/secret_store.hpp"
+#include "ulo/platform/sound_server.hpp"
 #include "ulo/platform/tray.hpp"
 #include "ulo/platform/window_shell.hpp"
 
@@ -47,6 +50,8 @@ struct PlatformServices {
   std::unique_ptr<platform::DesktopInput> input = std::make_unique<platform::HeadlessInput>();
   // The system's audio; opening it is deferred to the first use.
   std::shared_ptr<platform::AudioHost> audio = platform::make_portaudio_host();
+  // The sound server's sources, for a microphone chosen by name; connects on use.
+  std::shared_ptr<platform::AudioHost> sound_server = platform::make_sound_server_host();
   // Starting at login; unavailable without a desktop.
   std::unique_ptr<platform::LoginItem> login_item = platform::make_unavailable_login_item();
   // The tray icon; none without a desktop.
@@ -82,6 +87,8 @@ struct AppState {
   CommandSession command_session{*this};
   DictationController dictation{*this};
   HotkeyDispatcherSlot dispatcher;
+  RegisteredShortcuts registered_shortcuts;
+  MissingMicrophone microphone;
   Runtime runtime;
   std::stop_source quitting;  // requested at shut-down: long transfers end early
 

@@ -26,4 +26,10 @@ struct Shortcut {
 // Parses a shortcut text; the error is a description of the problem.
 std::expected<Shortcut, std::string> parse_shortcut(std::string_view text);
 
+// True for a key that types or edits text (a letter, digit, space, Enter,
+// punctuation, arrows…) pressed alone or with Shift only: grabbed system-wide
+// it could no longer be typed in any application. Lone modifiers, function
+// keys and other combinations are not.
+bool blocks_typing(const Shortcut& shortcut);
+
 }  // namespace ulo

@@ -84,6 +84,16 @@ class FieldReader {
     out = value.get<std::string>();
   }
 
+  // null stands for "none".
+  void read(std::string_view key, const json& value, std::optional<std::string>& out) {
+    if (value.is_null()) {
+      out.reset();
+      return;
+    }
+    if (!value.is_string()) return invalid(key, value, "a string or null");
+    out = value.get<std::string>();
+  }
+
   void read(std::string_view key, const json& value, bool& out) {
     if (!value.is_boolean()) return invalid(key, value, "a boolean");
     out = value.get<bool>();
@@ -220,6 +230,7 @@ void read_fields(FieldReader& reader, VoiceSettings& settings) {
   reader.optional("localOnly", settings.local_only);
   reader.optional("selectedModel", settings.selected_model);
   reader.optional("gpuEnabled", settings.gpu_enabled);
+  reader.optional("inputDevice", settings.input_device);
 }
 
 template <typename T>
@@ -270,6 +281,7 @@ ordered_json to_json(const VoiceSettings& settings) {
   out["localOnly"] = settings.local_only;
   out["selectedModel"] = settings.selected_model;
   out["gpuEnabled"] = settings.gpu_enabled;
+  out["inputDevice"] = settings.input_device ? ordered_json(*settings.input_device) : ordered_json(nullptr);
   return out;
 }
 

@@ -104,11 +104,37 @@ class StatusNotifierTray final : public Tray {
     app_indicator_set_icon_full(indicator_, icon, "Aurelo");
     attach_menu(std::move(actions));
     g_signal_connect(indicator_, "connection-changed", G_CALLBACK(connection_changed), nullptr);
-    app_indicator_set_status(indicator_, APP_INDICATOR_STATUS_ACTIVE);
+    follow_theme();
+    apply_visibility();
     return {};
   }
 
+  void set_visible(bool visible) override {
+    visible_ = visible;
+    apply_visibility();
+  }
+
  private:
+  // A passive item is one the tray hosts leave out of the panel.
+  void apply_visibility() {
+    if (indicator_ == nullptr) return;
+    app_indicator_set_status(indicator_, visible_ ? APP_INDICATOR_STATUS_ACTIVE : APP_INDICATOR_STATUS_PASSIVE);
+  }
+
+  // The panel's colours change with the theme; the icon is redrawn for them.
+  void follow_theme() {
+    GtkSettings* settings = gtk_settings_get_default();
+    if (settings == nullptr) return;
+    for (const char* property : {"notify::gtk-theme-name", "notify::gtk-application-prefer-dark-theme"}) {
+      g_signal_connect(settings, property, G_CALLBACK(theme_changed), indicator_);
+    }
+  }
+
+  static void theme_changed(GtkSettings*, GParamSpec*, gpointer indicator) {
+    const char* icon = icon_name(variant_for_theme());
+    app_indicator_set_icon_full(static_cast<AppIndicator*>(indicator), icon, "Aurelo");
+  }
+
   void attach_menu(TrayActions actions) {
     GtkWidget* menu = gtk_menu_new();
     menu_item(menu, "Ouvrir Aurelo", std::move(actions.open));
@@ -122,6 +148,7 @@ class StatusNotifierTray final : public Tray {
   }
 
   std::string icon_dir_;
+  bool visible_ = true;
   AppIndicator* indicator_ = nullptr;
   GDBusConnection* bus_ = nullptr;
 };

@@ -50,8 +50,36 @@ gboolean decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPol
   return TRUE;
 }
 
-gboolean no_context_menu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*, gpointer) {
-  return TRUE;
+bool is_editing_action(WebKitContextMenuAction action) {
+  switch (action) {
+    case WEBKIT_CONTEXT_MENU_ACTION_CUT:
+    case WEBKIT_CONTEXT_MENU_ACTION_COPY:
+    case WEBKIT_CONTEXT_MENU_ACTION_PASTE:
+    case WEBKIT_CONTEXT_MENU_ACTION_PASTE_AS_PLAIN_TEXT:
+    case WEBKIT_CONTEXT_MENU_ACTION_DELETE:
+    case WEBKIT_CONTEXT_MENU_ACTION_SELECT_ALL:
+    case WEBKIT_CONTEXT_MENU_ACTION_INSERT_EMOJI:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The pages draw their own controls: a right click shows nothing, except in a
+// text field, where it offers what a text field needs (cut, copy, paste…).
+gboolean editing_context_menu_only(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult* hit,
+                                   gpointer) {
+  if (!webkit_hit_test_result_context_is_editable(hit)) return TRUE;
+  GList* items = g_list_copy(webkit_context_menu_get_items(menu));
+  for (GList* each = items; each != nullptr; each = each->next) {
+    auto* item = static_cast<WebKitContextMenuItem*>(each->data);
+    if (!webkit_context_menu_item_is_separator(item) &&
+        !is_editing_action(webkit_context_menu_item_get_stock_action(item))) {
+      webkit_context_menu_remove(menu, item);
+    }
+  }
+  g_list_free(items);
+  return FALSE;
 }
 
 // A crashed (or killed) web process leaves the window blank: load the page
@@ -107,7 +135,7 @@ GtkWidget* create_page_view(WebKitWebContext* context, PageViewOptions options) 
     webkit_web_view_set_background_color(WEBKIT_WEB_VIEW(view), &clear);
   }
   g_signal_connect(view, "decide-policy", G_CALLBACK(decide_policy), nullptr);
-  g_signal_connect(view, "context-menu", G_CALLBACK(no_context_menu), nullptr);
+  g_signal_connect(view, "context-menu", G_CALLBACK(editing_context_menu_only), nullptr);
   g_signal_connect(view, "web-process-terminated", G_CALLBACK(reload_after_termination), nullptr);
   webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), kept->url.c_str());
   return view;

@@ -98,7 +98,7 @@ TEST_F(DesktopCommands, OpenSettingsErrors) {
   const auto failed = call("permissions_open_settings", {{"pane", "microphone"}});
   EXPECT_EQ(failed["code"], "internal");
   EXPECT_TRUE(failed["message"].get<std::string>().starts_with(
-      "internal error: impossible d'ouvrir les Réglages Système : xdg-open: "))
+      "internal error: impossible d'ouvrir les réglages du système : xdg-open: "))
       << failed;
   EXPECT_FALSE(std::filesystem::exists(record()));
 }

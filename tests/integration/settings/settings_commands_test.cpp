@@ -7,6 +7,7 @@
 #include "commands/command_table.hpp"
 #include "settings/settings_store.hpp"
 #include "vocab/learning.hpp"
+#include "shortcuts/registration.hpp"
 #include "ulo/atomic_file.hpp"
 #include "ulo/json_text.hpp"
 
@@ -80,6 +81,8 @@ TEST_F(SettingsTest, UnreadableStoredValueIsNeverOverwrittenAtStartUp) {
 
 TEST_F(SettingsTest, UpdateAppliesSavesAndBroadcasts) {
   hydrate_settings(fixture.state());
+  ASSERT_TRUE(register_shortcuts_from_settings(fixture.state()).has_value());
+  const auto registrations = fixture.hotkeys().registration_calls;
   auto args = settings_with([](VoiceSettings& s) { s.theme = Theme::dark; });
   args["unknownKey"] = true;
   const auto result = call("update_settings", {{"settings", args}});
@@ -89,7 +92,7 @@ TEST_F(SettingsTest, UpdateAppliesSavesAndBroadcasts) {
   EXPECT_EQ(stored_file()["settings"]["theme"], "dark");
   ASSERT_EQ(broadcasts.size(), 1u);
   EXPECT_EQ(broadcasts[0], *result);
-  EXPECT_EQ(fixture.hotkeys().registration_calls, 0) << "a theme change does not touch the shortcuts";
+  EXPECT_EQ(fixture.hotkeys().registration_calls, registrations) << "a theme change does not touch the shortcuts";
 }
 
 TEST_F(SettingsTest, UpdateRefusesInvalidShortcutsAndChangesNothing) {
@@ -115,6 +118,49 @@ TEST_F(SettingsTest, UpdateRefusesInvalidShortcutsAndChangesNothing) {
   EXPECT_TRUE(broadcasts.empty());
 }
 
+TEST_F(SettingsTest, KeysThatTypeAreRefusedAsNewShortcutsInFrench) {
+  struct Case {
+    std::function<void(VoiceSettings&)> change;
+    std::string role;
+  };
+  const std::vector<Case> cases{
+      {[](VoiceSettings& s) { s.shortcut_record = "KeyA"; }, "le raccourci de dictée"},
+      {[](VoiceSettings& s) { s.shortcut_record = "Shift+Space"; }, "le raccourci de dictée"},
+      {[](VoiceSettings& s) {
+         s.command_mode_enabled = true;
+         s.shortcut_command = "Enter";
+       },
+       "le raccourci du mode commande"},
+  };
+  for (const auto& c : cases) {
+    const auto result = call("update_settings", {{"settings", settings_with(c.change)}});
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error().code(), "settings");
+    EXPECT_NE(result.error().message().find("(ou avec Maj) " + c.role), std::string::npos)
+        << result.error().message();
+    EXPECT_EQ(fixture.state().settings.get(), default_settings());
+  }
+  EXPECT_TRUE(call("update_settings", {{"settings", settings_with([](VoiceSettings& s) {
+                                          s.shortcut_record = "Control+KeyA";
+                                        })}})
+                  .has_value())
+      << "with a modifier the same key is fine";
+}
+
+TEST_F(SettingsTest, EveryUpdateEndsAPausedCaptureWithTheStoredKeysRegistered) {
+  hydrate_settings(fixture.state());
+  const auto same = settings_with([](VoiceSettings&) {});
+  const auto refused = settings_with([](VoiceSettings& s) { s.shortcut_record = "Hyper+KeyA"; });
+  const auto theme = settings_with([](VoiceSettings& s) { s.theme = Theme::dark; });
+  for (const auto& record : {same, refused, theme}) {
+    ASSERT_TRUE(call("unregister_recording_shortcut").has_value());
+    ASSERT_EQ(fixture.hotkeys().codes(), std::vector<std::string>{});
+    (void)call("update_settings", {{"settings", record}});
+    EXPECT_EQ(fixture.hotkeys().codes(), std::vector<std::string>{"AltRight"}) << record.dump().substr(0, 80);
+    EXPECT_EQ(call("shortcuts_status").value(), (Json{{"recording", "AltRight"}, {"command", nullptr}}));
+  }
+}
+
 TEST_F(SettingsTest, UnparsableCommandShortcutIsKeptWhileCommandModeIsOff) {
   const auto result = call("update_settings", {{"settings", settings_with([](VoiceSettings& s) {
                                                   s.shortcut_command = "not a shortcut";
@@ -132,9 +178,9 @@ TEST_F(SettingsTest, RefusedRegistrationRollsBackTheShortcutsOnly) {
                                                 })}});
   ASSERT_FALSE(result.has_value());
   EXPECT_EQ(result.error().message(),
-            "settings error: L'enregistrement des raccourcis a échoué — souvent un conflit avec macOS (Spotlight, "
-            "Input Source, etc.). Détail: global shortcut error: register record `F18` failed: the key F18 is taken "
-            "by another application");
+            "settings error: L'enregistrement des raccourcis a échoué — la touche est peut-être déjà prise par une "
+            "autre application ou par le bureau. Détail : global shortcut error: register record `F18` failed: the "
+            "key F18 is taken by another application");
   const auto current = fixture.state().settings.get();
   EXPECT_EQ(current.shortcut_record, "AltRight");
   EXPECT_EQ(current.theme, Theme::light) << "other new fields stay in memory";

@@ -104,6 +104,43 @@ TEST_F(ShortcutCommandsTest, EachCommandRegistersFromItsArgumentsAndTheCurrentSe
   EXPECT_EQ(fixture.state().settings.get(), before);
 }
 
+TEST_F(ShortcutCommandsTest, StatusShowsWhatIsRegisteredAfterEachCommand) {
+  struct Case {
+    std::string command;
+    json args;
+    Json status;
+  };
+  const std::vector<Case> cases{
+      {"register_recording_shortcut", {{"shortcut", "F17"}}, {{"recording", "F17"}, {"command", "Control+KeyK"}}},
+      {"unregister_recording_shortcut", json::object(), {{"recording", nullptr}, {"command", nullptr}}},
+      {"hide_settings_window", json::object(), {{"recording", "F18"}, {"command", "Control+KeyK"}}},
+      {"register_command_shortcut",
+       {{"shortcut", "Alt+KeyJ"}, {"enabled", false}},
+       {{"recording", "F18"}, {"command", nullptr}}},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(call(c.command, c.args).has_value()) << c.command;
+    EXPECT_EQ(call("shortcuts_status").value(), c.status) << c.command;
+  }
+}
+
+TEST_F(ShortcutCommandsTest, KeysThatTypeAreRefusedInFrenchAndNothingChanges) {
+  ASSERT_TRUE(call("register_recording_shortcut", {{"shortcut", "F18"}}).has_value());
+  for (const auto& [command, args] : std::vector<std::pair<std::string, json>>{
+           {"register_recording_shortcut", {{"shortcut", "KeyQ"}}},
+           {"register_recording_shortcut", {{"shortcut", "Digit1"}}},
+           {"register_command_shortcut", {{"shortcut", "Space"}, {"enabled", true}}},
+       }) {
+    const auto result = call(command, args);
+    ASSERT_FALSE(result.has_value()) << args.dump();
+    EXPECT_EQ(result.error().code(), "settings");
+    EXPECT_NE(result.error().message().find("ne s'écrirait plus dans aucune application"), std::string::npos);
+    EXPECT_EQ(fixture.hotkeys().codes(), (Codes{"F18", "KeyK"})) << args.dump();
+  }
+  EXPECT_TRUE(call("register_command_shortcut", {{"shortcut", "Space"}, {"enabled", false}}).has_value())
+      << "a disabled command shortcut is not registered, so not refused";
+}
+
 TEST_F(ShortcutCommandsTest, ErrorsAreTheRegistrationErrors) {
   const auto collision = call("register_recording_shortcut", {{"shortcut", "control+keyk"}});
   ASSERT_FALSE(collision.has_value());

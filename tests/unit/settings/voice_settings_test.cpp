@@ -20,7 +20,8 @@ TEST(VoiceSettingsCodec, DefaultsRoundTripWithKeysInFieldOrder) {
                       "autoPunctuation", "typingDelayMs", "overlayPosition", "theme", "launchAtStartup",
                       "showInMenuBar", "cleanupEnabled", "shortcutCommand", "commandModeEnabled",
                       "commandRecipes", "appProfiles", "snippets", "liveTranscription", "cleanupModel",
-                      "localOnly", "selectedModel", "gpuEnabled"}));
+                      "localOnly", "selectedModel", "gpuEnabled", "inputDevice"}));
+  EXPECT_TRUE(encoded["inputDevice"].is_null()) << "the system's default microphone";
   EXPECT_EQ(encoded["appProfiles"].size(), 7u);
   EXPECT_EQ(encoded["commandRecipes"].size(), 4u);
   EXPECT_EQ(encoded["appProfiles"][6]["bundleId"], "default");
@@ -64,7 +65,8 @@ INSTANTIATE_TEST_SUITE_P(
                     MissingKeyCase{"commandRecipes", ""}, MissingKeyCase{"appProfiles", ""},
                     MissingKeyCase{"snippets", ""}, MissingKeyCase{"liveTranscription", ""},
                     MissingKeyCase{"cleanupModel", ""}, MissingKeyCase{"localOnly", ""},
-                    MissingKeyCase{"selectedModel", ""}, MissingKeyCase{"gpuEnabled", ""}));
+                    MissingKeyCase{"selectedModel", ""}, MissingKeyCase{"gpuEnabled", ""},
+                    MissingKeyCase{"inputDevice", ""}));
 
 TEST(VoiceSettingsCodec, FallbacksForMissingKeys) {
   auto value = stored(default_settings());
@@ -83,6 +85,18 @@ TEST(VoiceSettingsCodec, FallbacksForMissingKeys) {
   EXPECT_TRUE(decoded.gpu_enabled);
   EXPECT_EQ(decoded.app_profiles, builtin_app_profiles());
   EXPECT_EQ(decoded.command_recipes, builtin_command_recipes());
+}
+
+TEST(VoiceSettingsCodec, InputDeviceIsASourceNameOrNull) {
+  auto value = stored(default_settings());
+  value["inputDevice"] = "alsa_input.usb-Headset-00.mono-fallback";
+  const auto chosen = settings_from_json(value).value();
+  EXPECT_EQ(chosen.input_device, "alsa_input.usb-Headset-00.mono-fallback");
+  EXPECT_EQ(settings_from_json(stored(chosen)).value(), chosen);
+  value["inputDevice"] = nullptr;
+  EXPECT_EQ(settings_from_json(value).value().input_device, std::nullopt);
+  value["inputDevice"] = 3;
+  EXPECT_EQ(settings_from_json(value).error(), "invalid type: number 3, expected a string or null for `inputDevice`");
 }
 
 TEST(VoiceSettingsCodec, EmptyProfileListStaysEmpty) {

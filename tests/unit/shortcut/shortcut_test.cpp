@@ -1,3 +1,6 @@
+#include <utility>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "ulo/shortcut.hpp"
@@ -57,6 +60,28 @@ INSTANTIATE_TEST_SUITE_P(
                     Refused{"altright", "unknown key code `altright`"}, Refused{"F25", "unknown key code `F25`"},
                     Refused{"F0", "unknown key code `F0`"}, Refused{"Super+v", "unknown key code `v`"},
                     Refused{"Alt Right", "unknown key code `Alt Right`"}));
+
+}  // namespace
+}  // namespace ulo
+
+namespace ulo {
+namespace {
+
+TEST(Shortcut, KeysThatTypeAreRefusedAloneOrWithShiftOnly) {
+  const std::vector<std::pair<std::string, bool>> cases{
+      {"KeyA", true},        {"Digit5", true},         {"Space", true},        {"Enter", true},
+      {"Semicolon", true},   {"Numpad7", true},        {"NumpadEnter", true},  {"ArrowLeft", true},
+      {"Escape", true},      {"Backspace", true},      {"IntlBackslash", true}, {"Shift+KeyA", true},
+      {"Super+Space", false}, {"Alt+Enter", false},    {"AltRight", false},    {"ControlLeft", false},
+      {"F18", false},        {"F1", false},            {"Pause", false},       {"MediaPlayPause", false},
+      {"Shift+F5", false},   {"Control+Shift+KeyA", false}, {"Shift+Space", true},
+  };
+  for (const auto& [text, refused] : cases) {
+    const auto parsed = parse_shortcut(text);
+    ASSERT_TRUE(parsed.has_value()) << text;
+    EXPECT_EQ(blocks_typing(*parsed), refused) << text;
+  }
+}
 
 }  // namespace
 }  // namespace ulo

@@ -107,11 +107,26 @@ await step("strict local mode neutralises correction without changing it", async
   assert.equal(await correction.getAttribute("aria-checked"), "false");
   await page.getByText("Neutralisée par le mode local strict").waitFor();
   assert.equal(await page.getByRole("radio", { name: "Sonnet (précis)" }).count(), 0);
+  await open("Raccourcis");
+  const commandMode = switchNamed("Activer le mode commande");
+  assert.equal(await commandMode.isDisabled(), true);
+  await page.getByText("Neutralisé par le mode local strict").waitFor();
+  const note = await commandMode.getAttribute("aria-describedby");
+  assert.match(await page.locator(`[id="${note.split(" ").pop()}"]`).textContent(), /mode local strict/);
+  await page.screenshot({ path: join(shots, "command-mode-local-only.png"), fullPage: true });
   await open("Général");
   await switchNamed("Mode local strict").click();
   await page.getByTestId("text-counter").filter({ hasText: "0 octet au total" }).waitFor();
   await open("Dictée");
   assert.equal(await switchNamed("Correction automatique").getAttribute("aria-checked"), "true");
+});
+
+await step("dictation: the microphone choice starts at the system's default", async () => {
+  await open("Dictée");
+  const microphone = page.getByRole("combobox", { name: "Microphone", exact: true });
+  assert.equal(await microphone.inputValue(), "");
+  assert.equal(await microphone.locator("option").first().textContent(), "Par défaut du système");
+  assert.equal(stored().inputDevice, null);
 });
 
 await step("dictation: language, switches, model, profiles", async () => {
@@ -151,12 +166,14 @@ await step("shortcuts: suggested key, capture of lone right Alt and of a combina
   await page.keyboard.up("KeyK");
   await page.keyboard.up("Shift");
   await page.keyboard.up("Meta");
-  // The earlier toast may still be shown: wait for the one about this combination.
-  await page.locator(".toast").filter({ hasText: /Command\+Shift\+KeyK|Raccourci invalide/ }).first().waitFor();
+  // The earlier toast may still be shown: wait for the one about this combination, drawn as key caps.
+  const combination = page.locator(".toast").filter({ has: page.getByLabel("Maj Super K", { exact: true }) });
+  await combination.or(toast("Raccourci invalide")).first().waitFor();
   const committed = calls.filter((call) => call.command === "update_settings").pop();
-  assert.equal(committed.args.settings.shortcutRecord, "Command+Shift+KeyK");
-  await toast("Raccourci mis à jour", "Command+Shift+KeyK").waitFor({ timeout: 1000 });
-  await storeBecomes((s) => s.shortcutRecord === "Command+Shift+KeyK", "shortcut Command+Shift+KeyK");
+  assert.equal(committed.args.settings.shortcutRecord, "Shift+Command+KeyK");
+  await combination.filter({ hasText: "Raccourci mis à jour" }).waitFor({ timeout: 1000 });
+  assert.deepEqual(await combination.first().locator("kbd").allInnerTexts(), ["Maj", "Super", "K"]);
+  await storeBecomes((s) => s.shortcutRecord === "Shift+Command+KeyK", "shortcut Shift+Command+KeyK");
 });
 
 await step("shortcuts: cancelling a capture restores the registration", async () => {
@@ -169,6 +186,83 @@ await step("shortcuts: cancelling a capture restores the registration", async ()
   assert.deepEqual(calls.map((call) => call.command), ["unregister_recording_shortcut", "register_recording_shortcut"]);
   assert.deepEqual(calls[1].args, { shortcut: current });
   assert.equal(stored().shortcutRecord, current);
+});
+
+await step("shortcuts: every way a capture ends leaves the stored key registered", async () => {
+  const registered = async () => (await invoke("shortcuts_status")).recording;
+  const becomes = async (check, what) => {
+    for (let attempt = 0; attempt < 100; attempt++) {
+      if (check(await registered())) return;
+      await page.waitForTimeout(100);
+    }
+    assert.fail(`${what}: registered ${await registered()}, stored ${stored().shortcutRecord}`);
+  };
+  const press = async (...keys) => {
+    for (const key of keys) await page.keyboard.down(key);
+    for (const key of [...keys].reverse()) await page.keyboard.up(key);
+  };
+  const capture = async () => {
+    await page.getByRole("button", { name: "Changer" }).click();
+    await page.getByText("Pressez votre touche ou combinaison…").waitFor();
+    await becomes((shortcut) => shortcut === null, "capture did not pause the key");
+  };
+  // A key the back end does not know; the browser reports it all the same.
+  const unknownKey = () =>
+    page.evaluate(() => {
+      for (const type of ["keydown", "keyup"]) window.dispatchEvent(new KeyboardEvent(type, { code: "BrowserBack" }));
+    });
+  const endings = [
+    ["commit a new key", async () => {
+      await press("Control", "Alt", "KeyD");
+      await storeBecomes((s) => s.shortcutRecord === "Control+Alt+KeyD", "Control+Alt+KeyD stored");
+      await page.locator(".toast").filter({ hasText: "Raccourci mis à jour", has: page.getByLabel("Ctrl Alt D", { exact: true }) }).waitFor();
+      await page.screenshot({ path: join(shots, "shortcut-updated-toast.png") });
+    }],
+    ["commit the same key", async () => {
+      await press("Control", "Alt", "KeyD");
+      await toast("Raccourci mis à jour").waitFor();
+    }],
+    ["a key the back end refuses", async () => {
+      await unknownKey();
+      await toast("Raccourci invalide", "Le réglage n'a pas pu être enregistré.").waitFor();
+    }],
+    ["a bare letter refused, then Escape", async () => {
+      await press("KeyA");
+      await page.getByRole("alert").filter({ hasText: "« A » ne peut pas servir de raccourci" }).waitFor();
+      await page.screenshot({ path: join(shots, "shortcut-capture-refused.png") });
+      assert.equal(stored().shortcutRecord, "Control+Alt+KeyD");
+      await page.keyboard.press("Escape");
+      await page.getByRole("button", { name: "Changer" }).waitFor();
+      await page.waitForFunction(() => document.activeElement?.textContent === "Changer", null, { timeout: 2000 });
+    }],
+    ["Tab", async () => {
+      await page.keyboard.press("Tab");
+      await page.getByRole("button", { name: "Changer" }).waitFor();
+    }],
+    ["Annuler", () => page.getByRole("button", { name: "Annuler" }).click()],
+    ["another section opened", () => open("Dictée")],
+    ["the window hidden (the page sees it)", () =>
+      page.evaluate(() => {
+        Object.defineProperty(document, "visibilityState", { value: "hidden", configurable: true });
+        document.dispatchEvent(new Event("visibilitychange"));
+        delete document.visibilityState;
+      })],
+    ["the window hidden (by the back end)", () => invoke("hide_settings_window")],
+    ["the page reloaded", () => page.reload()],
+  ];
+  await open("Raccourcis");
+  for (const [name, end] of endings) {
+    if (!(await page.getByRole("button", { name: "Changer" }).isVisible())) await open("Raccourcis");
+    await capture();
+    await end();
+    await becomes((shortcut) => shortcut === stored().shortcutRecord, `after "${name}"`);
+    if (await page.getByRole("button", { name: "Annuler" }).isVisible()) {
+      await page.getByRole("button", { name: "Annuler" }).click();
+    }
+  }
+  await page.locator(".insights").waitFor();
+  await open("Raccourcis");
+  assert.equal(stored().shortcutRecord, "Control+Alt+KeyD");
 });
 
 await step("shortcuts: mode and command mode", async () => {
@@ -278,7 +372,10 @@ await step("a failed save shows the error toast and keeps the previous record", 
   mkdirSync(storeFile);
   try {
     await switchNamed("Transcription pendant la parole").click();
-    await toast("Réglage non enregistré").getByText(/settings store/).waitFor();
+    // In the user's words, never the back end's English detail.
+    const failure = toast("Réglage non enregistré", "Le réglage n'a pas pu être enregistré.");
+    await failure.waitFor();
+    assert.doesNotMatch(await failure.textContent(), /settings|store|error/i);
     assert.equal(await switchNamed("Transcription pendant la parole").getAttribute("aria-checked"), before);
   } finally {
     rmSync(storeFile, { recursive: true });
@@ -314,6 +411,33 @@ await step("clearing the history asks for confirmation", async () => {
   await toast("Historique vidé").waitFor();
   await page.getByText("Vos transcriptions apparaîtront ici").waitFor();
   assert.equal(await invoke("history_count"), 0);
+});
+
+await step("a failed first load offers a retry, for the settings and the history", async () => {
+  const refusals = { get_settings: 1, history_list: 1 };
+  for (const command of Object.keys(refusals)) {
+    await page.route(`**/ipc/${command}`, (route) => {
+      if (refusals[command]-- <= 0) return route.continue();
+      return route.fulfill({ status: 422, contentType: "application/json", body: JSON.stringify({ code: "io", message: "io error: read failed" }) });
+    });
+  }
+  try {
+    await page.reload();
+    await open("Dictée");
+    await page.getByText("Vos réglages n'ont pas pu être chargés.").waitFor();
+    await page.screenshot({ path: join(shots, "settings-load-failed.png"), fullPage: true });
+    await page.getByRole("button", { name: "Réessayer" }).click();
+    await page.getByLabel("Langue principale").waitFor();
+    await open("Historique");
+    const failure = page.getByRole("alert").filter({ hasText: "L'historique n'a pas pu être chargé." });
+    await failure.getByText("Le fichier n'a pas pu être lu ou écrit.").waitFor();
+    assert.equal(await page.getByText("Vos transcriptions apparaîtront ici").count(), 0);
+    await page.screenshot({ path: join(shots, "history-load-failed.png"), fullPage: true });
+    await failure.getByRole("button", { name: "Réessayer" }).click();
+    await page.getByText("Vos transcriptions apparaîtront ici").waitFor();
+  } finally {
+    await page.unrouteAll();
+  }
 });
 
 await step("no page error", async () => assert.deepEqual(pageErrors, []));

@@ -6,12 +6,13 @@ import { useEffect, useState } from "preact/hooks";
 import { Mark } from "../shared/Mark";
 import { startWindowDrag } from "../shared/drag";
 import { Insights } from "../insights/Insights";
-import { SettingsProvider, useSettingsState } from "../settings/context";
+import { SettingsProvider, useSettingsReload, useSettingsState } from "../settings/context";
 import { Dictation } from "../settings/Dictation";
 import { Dictionary } from "../settings/Dictionary";
 import { General } from "../settings/General";
 import { History } from "../settings/History";
 import { Invite } from "../settings/Invite";
+import { useMissingMicrophoneToast } from "../settings/MicrophoneChoice";
 import { Shortcuts } from "../settings/Shortcuts";
 import { Snippets } from "../settings/Snippets";
 import { Toasts } from "../settings/Toasts";
@@ -55,6 +56,7 @@ export function App() {
 }
 
 function Frame() {
+  useMissingMicrophoneToast();
   const [active, setActive] = useState<SectionId>("home");
   const [leaving, setLeaving] = useState(false);
   const go = (id: SectionId) => {
@@ -107,15 +109,26 @@ function SidebarItem({ section, active, onSelect }: { section: Section; active: 
 }
 
 function SectionBody({ section }: { section: Section }) {
-  const { settings, error } = useSettingsState();
+  const { settings, error, loading } = useSettingsState();
+  const reload = useSettingsReload();
   const Body = section.body;
   useEffect(() => window.scrollTo?.(0, 0), [section.id]);
   if (section.id === "home" || section.id === "invite" || settings) return <Body />;
+  if (error && !loading) {
+    return (
+      <div class="card load-failure" role="alert">
+        <strong>Vos réglages n'ont pas pu être chargés.</strong>
+        <p class="muted">Rien n'a été modifié. Réessayez ; si le problème persiste, redémarrez Aurelo.</p>
+        <button type="button" class="button" onClick={reload}>
+          Réessayer
+        </button>
+      </div>
+    );
+  }
   return (
     <div class="section-loading" aria-busy="true">
       <div class="placeholder-block" style={{ height: "120px" }} />
       <div class="placeholder-block" style={{ height: "220px" }} />
-      {error && <p class="error-text">{error}</p>}
     </div>
   );
 }

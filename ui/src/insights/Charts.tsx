@@ -1,6 +1,6 @@
 // The 14-day chart, usage per application, busiest periods and repeated words.
 import { useState } from "preact/hooks";
-import type { AppProfile, UsageStats } from "../shared/types";
+import type { AppProfile, DailyStats, UsageStats } from "../shared/types";
 import { appLabel, formatNumber, initialActivityDay, mondayIndex, plural } from "./figures";
 
 const chartWidth = 560;
@@ -13,6 +13,11 @@ const dayLabel = new Intl.DateTimeFormat("fr-FR", { weekday: "long", day: "numer
 function parseDate(text: string): Date {
   const [year, month, day] = text.split("-").map(Number);
   return new Date(year, (month || 1) - 1, day || 1);
+}
+
+/** One day of the chart in words, shown on hover or keyboard focus and read out. */
+function dayDetail(day: DailyStats): string {
+  return `${dayLabel.format(parseDate(day.date))} · ${formatNumber(day.words)} mots · ${day.dictations} ${plural(day.dictations, "dictée")}`;
 }
 
 export function DailyChart({ stats }: { stats: UsageStats }) {
@@ -30,12 +35,11 @@ export function DailyChart({ stats }: { stats: UsageStats }) {
         <h3>14 derniers jours</h3>
         {hoveredDay && (
           <span class="muted" data-testid="chart-hover">
-            {dayLabel.format(parseDate(hoveredDay.date))} · {formatNumber(hoveredDay.words)} mots · {hoveredDay.dictations}{" "}
-            {plural(hoveredDay.dictations, "dictée")}
+            {dayDetail(hoveredDay)}
           </span>
         )}
       </header>
-      <svg class="daily-chart" viewBox={`0 0 ${chartWidth} ${chartHeight}`} role="img" aria-label="Mots par jour">
+      <svg class="daily-chart" viewBox={`0 0 ${chartWidth} ${chartHeight}`} role="group" aria-label="Mots par jour">
         {days.map((day, index) => {
           const height = day.words === 0 ? 3 : Math.max(4, (day.words / max) * available);
           const x = index * slot + (slot - barWidth) / 2;
@@ -44,7 +48,17 @@ export function DailyChart({ stats }: { stats: UsageStats }) {
           const labelled = (index % 2 === 0 || last) && day.date;
           const valueShown = day.words > 0 && (index === highest || last || index === hovered);
           return (
-            <g key={day.date} onMouseEnter={() => setHovered(index)} onMouseLeave={() => setHovered(null)}>
+            <g
+              key={day.date}
+              class="chart-day"
+              tabIndex={0}
+              role="img"
+              aria-label={dayDetail(day)}
+              onMouseEnter={() => setHovered(index)}
+              onMouseLeave={() => setHovered(null)}
+              onFocus={() => setHovered(index)}
+              onBlur={() => setHovered(null)}
+            >
               <rect x={index * slot} y={0} width={slot} height={chartHeight} fill="transparent" />
               <rect
                 x={x}

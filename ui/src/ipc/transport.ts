@@ -74,14 +74,20 @@ export function bridgeToken(location: Location, storage: Storage | undefined): s
   }
 }
 
+const keepaliveLimit = 8 * 1024;
+
 export function bridgeTransport(token: string): Transport {
   let stream: EventSource | undefined;
   return {
     async call(command, args) {
+      const payload = JSON.stringify(args);
       const response = await fetch(`/ipc/${encodeURIComponent(command)}`, {
         method: "POST",
         headers: { Authorization: `Bearer ${token}`, "Content-Type": "application/json" },
-        body: JSON.stringify(args),
+        body: payload,
+        // A call made while the page unloads (giving the dictation key back)
+        // must outlive the page; browsers cap such bodies at 64 KiB in all.
+        keepalive: payload.length < keepaliveLimit,
       });
       const text = await response.text();
       let body: unknown = text;

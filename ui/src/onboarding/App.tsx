@@ -6,7 +6,8 @@ import { applyTheme, type ThemeChoice } from "../shared/theme";
 import type { PermissionsStatus, VoiceSettings } from "../shared/types";
 import { initialTrial, nextStep, shortcutLabel, steps, trialReducer, type Step } from "./steps";
 import { DictationStep, ModelStep, PermissionsStep, Welcome } from "./Steps";
-import { onMac } from "./texts";
+import { onMac, texts } from "./texts";
+import { layoutRightAltIsAltGr } from "../settings/shortcut";
 
 const ignore = () => undefined;
 const permissionsPollMs = 1200;
@@ -42,13 +43,24 @@ function finish() {
     .finally(() => invoke("hide_onboarding_window").catch(ignore));
 }
 
+const stepLeaveMs = 180;
+
 export function App() {
   const [step, setStep] = useState<Step>("welcome");
   const [shortcut, setShortcut] = useState<string | undefined>(undefined);
   const models = useModelDownload();
+  const [openAppFailed, setOpenAppFailed] = useState(false);
   const permissions = usePermissions(step === "permissions");
   const trial = useTrial();
-  const next = useCallback(() => setStep((current) => nextStep(current)), []);
+  const [leaving, setLeaving] = useState(false);
+  // The step leaves (onboarding.css: step-out) before the next one comes in.
+  const next = useCallback(() => {
+    setLeaving(true);
+    window.setTimeout(() => {
+      setStep((current) => nextStep(current));
+      setLeaving(false);
+    }, stepLeaveMs);
+  }, []);
 
   useEffect(() => {
     invoke<VoiceSettings>("get_settings")
@@ -61,7 +73,7 @@ export function App() {
 
   return (
     <div class="onboarding" onMouseDown={startWindowDrag("onboarding")}>
-      <div class="step-frame" key={step}>
+      <div class={leaving ? "step-frame leaving" : "step-frame"} key={step}>
         {step === "welcome" && <Welcome onNext={next} />}
         {step === "model" && <ModelStep models={models} onNext={next} />}
         {step === "permissions" && (
@@ -75,8 +87,12 @@ export function App() {
         {step === "dictation" && (
           <DictationStep
             trial={trial}
-            shortcut={shortcutLabel(shortcut, onMac)}
-            onOpenApp={() => invoke("permissions_open_app", { name: "notes" }).catch(ignore)}
+            shortcut={shortcutLabel(shortcut, onMac, layoutRightAltIsAltGr())}
+            openAppFailed={openAppFailed}
+            onOpenApp={() => {
+              setOpenAppFailed(false);
+              invoke("permissions_open_app", { name: texts.openAppName }).catch(() => setOpenAppFailed(true));
+            }}
             onFinish={finish}
           />
         )}

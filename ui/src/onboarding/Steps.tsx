@@ -179,11 +179,13 @@ export function PermissionsStep({ permissions, onPromptMicrophone, onOpenPane, o
 interface DictationProps {
   trial: TrialState;
   shortcut: string;
+  /** Set when the editor could not be opened. */
+  openAppFailed: boolean;
   onOpenApp: () => void;
   onFinish: () => void;
 }
 
-export function DictationStep({ trial, shortcut, onOpenApp, onFinish }: DictationProps) {
+export function DictationStep({ trial, shortcut, openAppFailed, onOpenApp, onFinish }: DictationProps) {
   if (trial.successText !== null) {
     return (
       <div class="step">
@@ -212,6 +214,11 @@ export function DictationStep({ trial, shortcut, onOpenApp, onFinish }: Dictatio
       <button type="button" class="button primary" onClick={onOpenApp}>
         <MousePointerClick size={16} /> {texts.openApp}
       </button>
+      {openAppFailed && (
+        <p class="error-text" role="alert">
+          {texts.noApp}
+        </p>
+      )}
       <button type="button" class="link-button" onClick={onFinish}>
         Plus tard, ouvrir les réglages
       </button>

@@ -1,4 +1,5 @@
 // The onboarding's steps and the small rules that move between them.
+import { shortcutName } from "../settings/shortcut";
 import type { PermissionsStatus } from "../shared/types";
 
 export const steps = ["welcome", "model", "permissions", "dictation"] as const;
@@ -28,17 +29,11 @@ const macShortcutLabels: Record<string, string> = {
   ControlLeft: "⌃ gauche",
 };
 
-// Linux keyboards print the key names, not the macOS symbols.
-const linuxShortcutLabels: Record<string, string> = {
-  AltRight: "Alt droite",
-  AltLeft: "Alt gauche",
-  ControlRight: "Ctrl droite",
-  ControlLeft: "Ctrl gauche",
-};
-
-export function shortcutLabel(shortcut: string | undefined, mac: boolean): string {
+/** The shortcut's name, as the settings window says it on Linux ("Alt Gr", "Super Maj K"). */
+export function shortcutLabel(shortcut: string | undefined, mac: boolean, rightAltIsAltGr: boolean): string {
   if (shortcut === undefined) return "le raccourci";
-  return (mac ? macShortcutLabels : linuxShortcutLabels)[shortcut] ?? shortcut;
+  if (mac) return macShortcutLabels[shortcut] ?? shortcut;
+  return shortcutName(shortcut, rightAltIsAltGr);
 }
 
 /** What the first-dictation step shows. */

@@ -12,6 +12,8 @@ const mac = {
   microphone: "Pour entendre votre voix. L'audio reste sur ce Mac.",
   trialBefore: "Pas de zone d'essai ici : Aurelo fonctionne dans vos vraies apps. Ouvrez Notes, cliquez dans une note, maintenez",
   openApp: "Ouvrir Notes",
+  openAppName: "notes",
+  noApp: "Notes n'a pas pu s'ouvrir. Ouvrez l'app où vous écrivez d'habitude, cliquez dans un champ de texte, puis dictez.",
   pasteNote:
     "Ça a transcrit, mais le texte n'avait nulle part où se coller : cette fenêtre avait encore le focus. Cliquez d'abord dans une note, puis redictez.",
 };
@@ -27,6 +29,9 @@ const linux: typeof mac = {
   trialBefore:
     "Pas de zone d'essai ici : Aurelo fonctionne dans vos vraies apps. Ouvrez un éditeur de texte, cliquez dans un document, maintenez",
   openApp: "Ouvrir un éditeur de texte",
+  openAppName: "textedit",
+  noApp:
+    "Aucun éditeur de texte n'a été trouvé sur cet ordinateur. Ouvrez l'app où vous écrivez d'habitude (messagerie, traitement de texte…), cliquez dans un champ de texte, puis dictez.",
   pasteNote:
     "Ça a transcrit, mais le texte n'avait nulle part où se coller : cette fenêtre avait encore le focus. Cliquez d'abord dans un document, puis redictez.",
 };

@@ -1,5 +1,5 @@
 import type { ComponentChildren } from "preact";
-import { useLayoutEffect, useRef, useState } from "preact/hooks";
+import { useEffect, useLayoutEffect, useRef, useState } from "preact/hooks";
 import { closingSpring, islandSize, notchPath, openingSpring } from "./island-geometry";
 import { useSpring } from "./spring";
 import type { NotchMetrics } from "./useOverlay";
@@ -12,9 +12,27 @@ interface Props {
   children: ComponentChildren;
 }
 
+// How long the row stays after the island closes: its fade-out (overlay.css).
+const rowFadeMs = 100;
+
+/** True while `active`, and for `lingerMs` after, so a leaving animation can play. */
+function useLingering(active: boolean, lingerMs: number): boolean {
+  const [lingering, setLingering] = useState(active);
+  useEffect(() => {
+    if (active) {
+      setLingering(true);
+      return;
+    }
+    const timer = window.setTimeout(() => setLingering(false), lingerMs);
+    return () => window.clearTimeout(timer);
+  }, [active, lingerMs]);
+  return active || lingering;
+}
+
 /** The black island attached to the notch; not a drag handle. */
 export function Island({ active, reducedMotion, notch, badge, children }: Props) {
   const row = useRef<HTMLDivElement>(null);
+  const rowShown = useLingering(active, rowFadeMs);
   const [rowWidth, setRowWidth] = useState<number | null>(null);
   const [pageWidth, setPageWidth] = useState(480);
 
@@ -53,7 +71,7 @@ export function Island({ active, reducedMotion, notch, badge, children }: Props)
           <path d={notchPath(drawnWidth, size.height, size.topRadius, size.bottomRadius)} />
         </svg>
         <div class="island-slot" style={{ top: `${notch.height}px` }}>
-          {active && content}
+          {rowShown && content}
         </div>
       </div>
     );
@@ -70,7 +88,7 @@ export function Island({ active, reducedMotion, notch, badge, children }: Props)
           borderRadius: `${Math.min(size.bottomRadius, size.height / 2)}px`,
         }}
       >
-        {active && content}
+        {rowShown && content}
       </div>
     </div>
   );

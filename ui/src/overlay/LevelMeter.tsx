@@ -17,6 +17,8 @@ export function LevelMeter({ width, height, group, level, reducedMotion }: Props
   const canvas = useRef<HTMLCanvasElement>(null);
   const meter = useRef(newMeter());
   const groupRef = useRef(group);
+  // A new dictation starts from still bars, not from the last one's smoothing.
+  if (group === "listening" && groupRef.current !== "listening") meter.current = newMeter();
   groupRef.current = group;
 
   useEffect(() => {

@@ -2,6 +2,7 @@
 // state on load and when visible again, the settings and the notch metrics.
 import { useCallback, useEffect, useRef, useState } from "preact/hooks";
 import { invoke, listen } from "../ipc";
+import { failureText } from "../shared/failure-text";
 import { useOnVisible } from "../shared/hooks";
 import { applyTheme, type ThemeChoice } from "../shared/theme";
 import type { VoiceSettings } from "../shared/types";
@@ -85,7 +86,7 @@ export function useOverlay() {
           return onRecordingState(view, state, Date.now());
         });
       }),
-      listen<{ message: string }>("app:error", ({ message }) => setErrorMessage(message)),
+      listen<{ code: string; message: string }>("app:error", (failure) => setErrorMessage(failureText(failure))),
       listen("settings:updated", () => void readSettings()),
     ];
     synchronise();

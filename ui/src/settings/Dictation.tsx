@@ -1,6 +1,7 @@
 // Section "Dictée": language, punctuation, live transcription and the correction model.
 import { useEditor } from "./context";
 import { Group, Row, Segmented, Select, Switch } from "./controls";
+import { MicrophoneRow } from "./MicrophoneChoice";
 import { SettingSwitch } from "./SettingSwitch";
 
 const languages = [
@@ -27,6 +28,7 @@ export function Dictation() {
   return (
     <div class="section-body">
       <Group title="Transcription">
+        <MicrophoneRow />
         <Row label="Langue principale">
           <Select
             label="Langue principale"

@@ -72,16 +72,24 @@ function Appearance() {
 interface LoginItem {
   available: boolean;
   enabled: boolean;
+  /** The status could not be read: the switch cannot say anything true. */
+  unknown?: boolean;
 }
 
 function Startup() {
-  const { save } = useEditor();
+  const { settings, save } = useEditor();
   const [loginItem, setLoginItem] = useState<LoginItem | null>(null);
   const [busy, setBusy] = useState(false);
   useEffect(() => {
     invoke<LoginItem>("login_item_status")
-      .then(setLoginItem)
-      .catch(() => setLoginItem({ available: false, enabled: false }));
+      .then((status) => {
+        setLoginItem(status);
+        // The autostart file is what happens at login: the stored setting follows it.
+        if (status.available && status.enabled !== settings.launchAtStartup) {
+          void save({ launchAtStartup: status.enabled }, "Lancement au démarrage");
+        }
+      })
+      .catch(() => setLoginItem({ available: false, enabled: false, unknown: true }));
   }, []);
   const toggle = async (enabled: boolean) => {
     if (!loginItem) return;
@@ -89,14 +97,18 @@ function Startup() {
     setLoginItem({ ...loginItem, enabled });
     try {
       await invoke(enabled ? "login_item_enable" : "login_item_disable");
-      const saved = await save({ launchAtStartup: enabled }, "Lancement au démarrage");
-      if (!saved) setLoginItem({ ...loginItem, enabled: !enabled });
     } catch (failure) {
       failureToast("Lancement au démarrage", failure);
       setLoginItem({ ...loginItem, enabled: !enabled });
-    } finally {
       setBusy(false);
+      return;
     }
+    // Not saved: the autostart file goes back as it was, so switch, file and setting agree.
+    if (!(await save({ launchAtStartup: enabled }, "Lancement au démarrage"))) {
+      await invoke(enabled ? "login_item_disable" : "login_item_enable").catch(() => undefined);
+      setLoginItem({ ...loginItem, enabled: !enabled });
+    }
+    setBusy(false);
   };
   const unavailable = loginItem !== null && !loginItem.available;
   return (
@@ -104,7 +116,13 @@ function Startup() {
       <Row
         label="Lancer au démarrage"
         description="Aurelo s'ouvrira automatiquement à chaque session."
-        note={unavailable ? "Indisponible ici : ce mode sans fenêtres ne gère pas l'ouverture de session." : undefined}
+        note={
+          loginItem?.unknown
+            ? "L'état du lancement au démarrage n'a pas pu être lu. Rouvrez les réglages pour réessayer."
+            : unavailable
+              ? "Indisponible ici : ce mode sans fenêtres ne gère pas l'ouverture de session."
+              : undefined
+        }
       >
         <Switch
           label="Lancer au démarrage"
@@ -116,7 +134,7 @@ function Startup() {
       <SettingSwitch
         field="showInMenuBar"
         label="Afficher dans la barre de menu"
-        description="Icône système discrète."
+        description="Icône système discrète. Masquée, Aurelo reste actif : relancez-le pour rouvrir ces réglages."
         failureTitle="Réglage non enregistré"
       />
     </Group>

@@ -4,6 +4,7 @@ import { useCallback, useEffect, useRef, useState } from "preact/hooks";
 import { invoke, listen } from "../ipc";
 import { useEditor } from "./context";
 import { historyDescription, historyMeta, type HistoryEntry } from "./format";
+import { failureText } from "../shared/failure-text";
 import { failureToast, toast } from "./toasts";
 
 const confirmWindowMs = 3000;
@@ -13,17 +14,16 @@ export function History() {
   const [entries, setEntries] = useState<HistoryEntry[] | null>(null);
   const [total, setTotal] = useState(0);
   const [editing, setEditing] = useState<string | null>(null);
+  const [loadFailure, setLoadFailure] = useState<string | null>(null);
 
   const reload = useCallback(() => {
     Promise.all([invoke<HistoryEntry[]>("history_list", { limit: 100, offset: 0 }), invoke<number>("history_count")])
       .then(([list, count]) => {
         setEntries(list);
         setTotal(count);
+        setLoadFailure(null);
       })
-      .catch((failure) => {
-        setEntries((shown) => shown ?? []);
-        failureToast("Impossible de charger l'historique", failure);
-      });
+      .catch((failure) => setLoadFailure(failureText(failure)));
   }, []);
   useEffect(() => {
     reload();
@@ -48,7 +48,15 @@ export function History() {
           {total > 0 && <ClearButton onCleared={reload} />}
         </header>
         <div class="card group-body">
-          {entries === null ? (
+          {loadFailure ? (
+            <div class="empty" role="alert">
+              <strong>L'historique n'a pas pu être chargé.</strong>
+              <p class="muted">{loadFailure}</p>
+              <button type="button" class="button" onClick={reload}>
+                Réessayer
+              </button>
+            </div>
+          ) : entries === null ? (
             <p class="muted empty">Chargement…</p>
           ) : entries.length === 0 ? (
             <div class="empty">

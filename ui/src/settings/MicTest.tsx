@@ -1,7 +1,9 @@
 // "Micro": a dictation started from the page, its text shown as it arrives.
 import { useEffect, useState } from "preact/hooks";
-import { errorMessage, invoke, listen } from "../ipc";
+import { invoke, listen } from "../ipc";
+import { failureText } from "../shared/failure-text";
 import { Group } from "./controls";
+import { MicrophoneRow } from "./MicrophoneChoice";
 import { failureToast } from "./toasts";
 
 type Phase = "idle" | "listening" | "processing" | "done";
@@ -45,7 +47,7 @@ export function MicTest({ modelReady }: { modelReady: boolean }) {
       await invoke("start_recording");
     } catch (failure) {
       setPhase("idle");
-      setTranscript({ ...emptyTranscript, error: errorMessage(failure, "Unknown error") });
+      setTranscript({ ...emptyTranscript, error: failureText(failure) });
       failureToast("Impossible de démarrer", failure);
     }
   };
@@ -54,7 +56,7 @@ export function MicTest({ modelReady }: { modelReady: boolean }) {
     try {
       await invoke("stop_recording");
     } catch (failure) {
-      setTranscript((view) => ({ ...view, error: errorMessage(failure, "Unknown error") }));
+      setTranscript((view) => ({ ...view, error: failureText(failure) }));
       failureToast("Erreur", failure);
     } finally {
       setPhase("done");
@@ -63,6 +65,7 @@ export function MicTest({ modelReady }: { modelReady: boolean }) {
 
   return (
     <Group title="Micro" description="Vérifiez que la dictée fonctionne. Tout reste sur votre machine.">
+      <MicrophoneRow />
       <div class="mic-test">
         {phase === "listening" ? (
           <button type="button" class="button primary" onClick={stop}>

@@ -1,26 +1,23 @@
 // Section "Raccourcis": the dictation key, how it is used, and command mode.
 import { useEditor } from "./context";
-import { Group, Row } from "./controls";
-import { SettingSwitch } from "./SettingSwitch";
+import { Group, Row, Switch } from "./controls";
 import type { Settings } from "./record";
 import { ShortcutCapture } from "./ShortcutCapture";
 import {
   commandChoices,
   keyCaps,
+  layoutRightAltIsAltGr,
   loneModifier,
   loneModifierCaption,
   recordingChoices,
-  rightAltIsAltGr,
+  shortcutName,
   type ShortcutChoice,
 } from "./shortcut";
 import { toast } from "./toasts";
 
-function altGr(): boolean {
-  try {
-    return rightAltIsAltGr(window.localStorage, navigator.language);
-  } catch {
-    return rightAltIsAltGr(undefined, navigator.language);
-  }
+/** The key caps of a shortcut as every page names it ("Alt Gr", not "AltRight"). */
+function capsOf(shortcut: string, altGr: boolean): string[] {
+  return loneModifier(shortcut, altGr) ? [shortcutName(shortcut, altGr)] : keyCaps(shortcut);
 }
 
 const modes = [
@@ -38,10 +35,10 @@ const modes = [
 
 export function Shortcuts() {
   const { settings, save } = useEditor();
-  const isAltGr = altGr();
+  const isAltGr = layoutRightAltIsAltGr();
   const saveRecord = async (shortcutRecord: string) => {
     if (await save({ shortcutRecord }, "Raccourci invalide")) {
-      toast({ variant: "success", title: "Raccourci mis à jour", description: shortcutRecord });
+      toast({ variant: "success", title: "Raccourci mis à jour", keys: capsOf(shortcutRecord, isAltGr) });
     }
   };
   return (
@@ -129,9 +126,11 @@ function ChoiceButtons({
 }
 
 function CommandMode({ settings, save }: ReturnType<typeof useEditor> & { settings: Settings }) {
+  const neutralised = settings.localOnly;
+  const active = settings.commandModeEnabled && !neutralised;
   const pickCommand = async (choice: ShortcutChoice) => {
     if (await save({ shortcutCommand: choice.value }, "Raccourci invalide")) {
-      toast({ variant: "success", title: "Raccourci commande mis à jour", description: choice.label });
+      toast({ variant: "success", title: "Raccourci commande mis à jour", keys: capsOf(choice.value, false) });
     }
   };
   return (
@@ -139,13 +138,23 @@ function CommandMode({ settings, save }: ReturnType<typeof useEditor> & { settin
       title="Mode commande"
       description="Un second raccourci pour transformer du texte à la voix (« rends ça plus formel », « traduis en anglais ») : la sélection est réécrite par l'IA et collée à sa place."
     >
-      <SettingSwitch
-        field="commandModeEnabled"
+      <Row
         label="Activer le mode commande"
         description="L'IA d'Aurelo réécrit ou génère le texte. Incluse, rien à configurer."
-        failureTitle="Activation impossible"
-      />
-      {settings.commandModeEnabled && (
+        note={
+          neutralised
+            ? "Neutralisé par le mode local strict (Réglages, onglet Général) : le mode commande envoie votre texte à l'IA."
+            : undefined
+        }
+      >
+        <Switch
+          label="Activer le mode commande"
+          checked={active}
+          disabled={neutralised}
+          onChange={(commandModeEnabled) => save({ commandModeEnabled }, "Activation impossible")}
+        />
+      </Row>
+      {active && (
         <div class="command-details">
           <h3>Comment ça marche</h3>
           <ol class="steps">

@@ -23,6 +23,13 @@ export function Toasts() {
             <div class="toast-text">
               <strong>{each.title}</strong>
               {each.description && <p>{each.description}</p>}
+              {each.keys && (
+                <p class="key-caps-inline" aria-label={each.keys.join(" ")}>
+                  {each.keys.map((cap, index) => (
+                    <kbd key={index}>{cap}</kbd>
+                  ))}
+                </p>
+              )}
             </div>
             <button type="button" class="toast-close" aria-label="Fermer" onClick={() => dismissToast(each.id)}>
               <X size={14} />

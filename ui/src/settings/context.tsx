@@ -44,6 +44,13 @@ export function useSettingsState(): SettingsState {
   return context.state;
 }
 
+/** Loads the record again (after a failed first load). */
+export function useSettingsReload(): () => void {
+  const context = useContext(Context);
+  if (!context) throw new Error("settings sections need a SettingsProvider");
+  return () => void context.store.load();
+}
+
 /** The loaded record and its save function; only for sections drawn once it is loaded. */
 export function useEditor(): Editor {
   const context = useContext(Context);

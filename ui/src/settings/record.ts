@@ -33,4 +33,6 @@ export interface Settings extends VoiceSettings {
   localOnly: boolean;
   selectedModel: string;
   gpuEnabled: boolean;
+  /** The microphone (a sound-server source name), or null for the system default. */
+  inputDevice?: string | null;
 }

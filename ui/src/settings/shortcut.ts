@@ -15,8 +15,10 @@ const modifierNames: Record<string, string> = {
   OSRight: "Command",
 };
 
-// Command first, as in the suggested combinations ("Super+Shift+KeyK").
-const modifierOrder = ["Command", "Control", "Alt", "Shift"];
+// Captured combinations are written Control, Alt, Shift, Command, the order
+// stored texts use on every platform; the back end reads any order, so texts
+// written Command first by earlier versions keep working.
+const modifierOrder = ["Control", "Alt", "Shift", "Command"];
 
 export function isModifierCode(code: string): boolean {
   return code in modifierNames;
@@ -80,6 +82,28 @@ export function keyCaps(shortcut: string): string[] {
   return shortcut.split("+").filter(Boolean).map(keyCapLabel);
 }
 
+const editingKeys = new Set([
+  "Space", "Enter", "Tab", "Escape", "Backspace", "Delete", "Insert", "Home", "End", "PageUp", "PageDown",
+  "ArrowUp", "ArrowDown", "ArrowLeft", "ArrowRight", "CapsLock", "Minus", "Equal", "BracketLeft", "BracketRight",
+  "Backslash", "Semicolon", "Quote", "Backquote", "Comma", "Period", "Slash", "IntlBackslash", "IntlRo", "IntlYen",
+]);
+
+/**
+ * A key that types or edits text, pressed alone or with Shift only (Shift+A
+ * types "A"): grabbed for the whole desktop it could no longer be typed
+ * anywhere. The back end refuses the same keys.
+ */
+export function blocksTyping(shortcut: string): boolean {
+  const parts = shortcut.split("+");
+  const key = parts.pop() ?? "";
+  if (parts.some((modifier) => modifier !== "Shift")) return false;
+  return editingKeys.has(key) || /^(Key|Digit|Numpad)/.test(key);
+}
+
+export function typingKeyRefusal(shortcut: string): string {
+  return `« ${keyCaps(shortcut).join(" ")} » ne peut pas servir de raccourci : cette touche ne s'écrirait plus dans vos applications. Ajoutez Ctrl, Alt ou Super, ou prenez une touche de fonction.`;
+}
+
 export interface LoneModifier {
   name: string;
   side: "à gauche" | "à droite";
@@ -102,6 +126,17 @@ export function loneModifierCaption(modifier: LoneModifier): string {
   return `La touche ${modifier.name}, ${modifier.side} du clavier. Rien d'autre à presser.`;
 }
 
+/**
+ * A shortcut in words, the same on every page: "Alt Gr", "Ctrl (droite)",
+ * "Super Maj K".
+ */
+export function shortcutName(shortcut: string, rightAltIsAltGr: boolean): string {
+  const lone = loneModifier(shortcut, rightAltIsAltGr);
+  if (lone?.name === "Alt Gr") return lone.name;
+  if (lone) return `${lone.name} (${lone.side === "à gauche" ? "gauche" : "droite"})`;
+  return keyCaps(shortcut).join(" ");
+}
+
 export interface ShortcutChoice {
   value: string;
   label: string;
@@ -109,23 +144,14 @@ export interface ShortcutChoice {
 }
 
 export function recordingChoices(rightAltIsAltGr: boolean): ShortcutChoice[] {
-  return [
-    { value: "AltRight", label: `${rightAltIsAltGr ? "Alt Gr" : "Alt"} (droite)` },
-    { value: "ControlRight", label: "Ctrl (droite)" },
-    { value: "F18", label: "F18" },
-    { value: "F19", label: "F19" },
-    { value: "Super+Shift+Semicolon", label: "Super Maj ;" },
-    { value: "Super+Alt+KeyD", label: "Super Alt D" },
-    { value: "Super+Shift+KeyV", label: "Super Maj V" },
-  ];
+  return ["AltRight", "ControlRight", "F18", "F19", "Super+Shift+Semicolon", "Super+Alt+KeyD", "Super+Shift+KeyV"].map(
+    (value) => ({ value, label: shortcutName(value, rightAltIsAltGr) }),
+  );
 }
 
 export const commandChoices: ShortcutChoice[] = [
-  { value: "AltLeft", label: "Alt (gauche)", hint: "défaut" },
-  { value: "ControlLeft", label: "Ctrl (gauche)" },
-  { value: "F17", label: "F17" },
-  { value: "Super+Shift+KeyK", label: "Super Maj K" },
-  { value: "Super+Alt+KeyK", label: "Super Alt K" },
+  { value: "AltLeft", label: shortcutName("AltLeft", false), hint: "défaut" },
+  ...["ControlLeft", "F17", "Super+Shift+KeyK", "Super+Alt+KeyK"].map((value) => ({ value, label: shortcutName(value, false) })),
 ];
 
 const altGraphKey = "ulo.rightAltIsAltGr";
@@ -135,6 +161,15 @@ export function rightAltIsAltGr(storage: Storage | undefined, language: string):
   const seen = storage?.getItem(altGraphKey);
   if (seen === "1" || seen === "0") return seen === "1";
   return !language.toLowerCase().startsWith("en-us");
+}
+
+/** The same, for this page's own storage and language. */
+export function layoutRightAltIsAltGr(): boolean {
+  try {
+    return rightAltIsAltGr(window.localStorage, navigator.language);
+  } catch {
+    return rightAltIsAltGr(undefined, navigator.language);
+  }
 }
 
 export function rememberRightAlt(storage: Storage | undefined, key: string): void {

@@ -1,5 +1,7 @@
 // Notifications of the settings window: a stack in the bottom-right corner,
 // each toast leaving after its own duration.
+import { failureText } from "../shared/failure-text";
+
 export type ToastVariant = "default" | "success" | "error" | "warning";
 
 export interface Toast {
@@ -7,6 +9,8 @@ export interface Toast {
   variant: ToastVariant;
   title: string;
   description?: string;
+  /** Key caps drawn under the title (a shortcut). */
+  keys?: string[];
   durationMs?: number;
 }
 
@@ -48,8 +52,7 @@ export function subscribeToasts(listener: Listener): () => void {
   return () => listeners.delete(listener);
 }
 
-/** An error toast whose description is the failure's message. */
+/** An error toast whose description says the failure in the user's words. */
 export function failureToast(title: string, failure: unknown): void {
-  const message = typeof failure === "object" && failure && "message" in failure ? String(failure.message) : "";
-  toast({ variant: "error", title, description: message || undefined });
+  toast({ variant: "error", title, description: failureText(failure) });
 }

@@ -33,6 +33,10 @@ export function correctWord(vocabulary: Vocabulary, old: string, spelling: strin
   if (!next || next === old) return null;
   const others = vocabulary.customVocabulary.filter((each) => each !== old);
   if (includes(others, next)) return removeWord(vocabulary, old);
+  // Only the case changes: the deny list (which ignores case) stays as it is.
+  if (same(old, next)) {
+    return { ...vocabulary, customVocabulary: vocabulary.customVocabulary.map((each) => (each === old ? next : each)) };
+  }
   return {
     customVocabulary: vocabulary.customVocabulary.map((each) => (each === old ? next : each)),
     vocabularyDenylist: denied(without(vocabulary.vocabularyDenylist, next), old),

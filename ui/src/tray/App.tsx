@@ -32,7 +32,9 @@ export function App() {
 }
 
 function Figures({ stats }: { stats: NonNullable<ReturnType<typeof useStats>["stats"]> }) {
-  const saved = minutesSaved(stats.totalWords, stats.totalSpeakingMs);
+  // Under "Aujourd'hui": today's minutes, from today's row (the last day).
+  const today = stats.daily.at(-1);
+  const saved = today ? minutesSaved(today.words, today.speakingMs) : 0;
   const heights = stripHeights(stats.daily);
   return (
     <>

@@ -6,6 +6,8 @@ import {
   loneModifier,
   loneModifierCaption,
   rightAltIsAltGr,
+  shortcutName,
+  blocksTyping,
 } from "../../src/settings/shortcut";
 
 describe("captured shortcut text", () => {
@@ -13,8 +15,8 @@ describe("captured shortcut text", () => {
     ["lone right Alt", ["AltRight"], "AltRight", "AltRight"],
     ["lone left Control", ["ControlLeft"], "ControlLeft", "ControlLeft"],
     ["Super keys named OS by the browser", ["OSRight"], "OSRight", "MetaRight"],
-    ["Command+Shift+K", ["MetaLeft", "ShiftLeft", "KeyK"], "KeyK", "Command+Shift+KeyK"],
-    ["modifier order is fixed", ["ShiftRight", "MetaLeft", "AltLeft", "ControlRight", "Digit5"], "Digit5", "Command+Control+Alt+Shift+Digit5"],
+    ["Super+Shift+K", ["MetaLeft", "ShiftLeft", "KeyK"], "KeyK", "Shift+Command+KeyK"],
+    ["modifier order is fixed", ["ShiftRight", "MetaLeft", "AltLeft", "ControlRight", "Digit5"], "Digit5", "Control+Alt+Shift+Command+Digit5"],
     ["both sides count once", ["ShiftLeft", "ShiftRight", "Semicolon"], "Semicolon", "Shift+Semicolon"],
     ["a plain function key", ["F18"], "F18", "F18"],
     ["keys released earlier are not held", ["KeyA", "F19"], "F19", "F19"],
@@ -81,4 +83,40 @@ describe("lone modifiers", () => {
     memory.set("ulo.rightAltIsAltGr", "1");
     expect(rightAltIsAltGr(storage, "en-US")).toBe(true);
   });
+});
+
+describe("keys that would stop typing, alone or with Shift", () => {
+  it.each([
+    ["KeyA", true],
+    ["Digit5", true],
+    ["Space", true],
+    ["Enter", true],
+    ["Semicolon", true],
+    ["Numpad7", true],
+    ["ArrowLeft", true],
+    ["Backspace", true],
+    ["Shift+KeyA", true],
+    ["Shift+Digit1", true],
+    ["Control+Shift+KeyA", false],
+    ["Shift+F5", false],
+    ["Super+Space", false],
+    ["AltRight", false],
+    ["ControlLeft", false],
+    ["F18", false],
+    ["F1", false],
+    ["Pause", false],
+  ])("%s refused: %s", (shortcut, refused) => expect(blocksTyping(shortcut)).toBe(refused));
+});
+
+describe("shortcut names", () => {
+  it.each([
+    ["AltRight", true, "Alt Gr"],
+    ["AltRight", false, "Alt (droite)"],
+    ["AltLeft", true, "Alt (gauche)"],
+    ["ControlRight", true, "Ctrl (droite)"],
+    ["MetaLeft", true, "Super (gauche)"],
+    ["F18", true, "F18"],
+    ["Super+Shift+Semicolon", true, "Super Maj ;"],
+    ["Control+Alt+Shift+Command+KeyK", true, "Ctrl Alt Maj Super K"],
+  ])("%s (AltGr layout: %s) → %s", (shortcut, altGr, name) => expect(shortcutName(shortcut, altGr)).toBe(name));
 });

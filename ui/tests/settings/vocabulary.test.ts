@@ -36,7 +36,8 @@ describe("dictionary edits", () => {
     ["replaces in place and swaps the deny list", vocab(["a", "Versel", "b"], ["Vercel"]), "Versel", " Vercel ", vocab(["a", "Vercel", "b"], ["Versel"])],
     ["unchanged spelling does nothing", vocab(["Vercel"]), "Vercel", "Vercel ", null],
     ["empty spelling does nothing", vocab(["Vercel"]), "Vercel", "  ", null],
-    ["a case-only fix replaces the word", vocab(["vercel"]), "vercel", "Vercel", vocab(["Vercel"], ["vercel"])],
+    // Deny-listing "iphone" would deny "iPhone" too: the comparison ignores case.
+    ["a case-only fix replaces the word and denies nothing", vocab(["iphone"]), "iphone", "iPhone", vocab(["iPhone"])],
     ["a spelling already listed removes the old word", vocab(["Versel", "Vercel"]), "Versel", "vercel", vocab(["Vercel"], ["Versel"])],
   ])("correct: %s", (_, start, old, spelling, result) => expect(correctWord(start, old, spelling)).toEqual(result));
 });

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,8 @@ struct VoiceSettings {
   // A model variant id; empty follows the speed-based recommendation.
   std::string selected_model;
   bool gpu_enabled = true;
+  // The microphone: a sound-server source name, or none for the system's default.
+  std::optional<std::string> input_device;
   bool operator==(const VoiceSettings&) const = default;
 };
 

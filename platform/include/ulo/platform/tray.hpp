@@ -18,6 +18,9 @@ class Tray {
   virtual ~Tray() = default;
   // Builds the icon and its menu; the actions run on the main thread.
   virtual std::expected<void, std::string> create(TrayActions actions) = 0;
+  // Shows or hides the icon (the user's "show in the menu bar" choice), before
+  // or after create(); main thread.
+  virtual void set_visible(bool visible) = 0;
 };
 
 }  // namespace ulo::platform

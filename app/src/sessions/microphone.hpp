@@ -1,0 +1,39 @@
+#pragma once
+// The microphone a dictation or a command records from: the one chosen in the
+// settings (a sound-server source) when the server has it, else the system's
+// default. A chosen microphone that is missing never fails the dictation; the
+// user is told once (a WARN line and "microphone:missing") until it is back.
+
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "services/audio_stream.hpp"
+#include "ulo/error.hpp"
+
+namespace ulo::app {
+
+struct AppState;
+
+class MissingMicrophone {
+ public:
+  // True the first time `id` is found missing since it was last present.
+  bool newly_missing(const std::string& id) {
+    std::lock_guard lock(mutex_);
+    if (reported_ == id) return false;
+    reported_ = id;
+    return true;
+  }
+  void present() {
+    std::lock_guard lock(mutex_);
+    reported_.reset();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::optional<std::string> reported_;
+};
+
+Result<services::AudioStream> open_microphone(AppState& state);
+
+}  // namespace ulo::app
