@@ -122,7 +122,7 @@ void DataControlClipboard::on_selection(void* data, zwlr_data_control_device_v1*
 
 void DataControlClipboard::on_finished(void* data, zwlr_data_control_device_v1*) {
   log::warn(target, "the compositor withdrew the clipboard control", {});
-  (void)data;
+  static_cast<DataControlClipboard*>(data)->withdrawn_ = true;
 }
 
 void DataControlClipboard::on_send(void* data, zwlr_data_control_source_v1* source, const char* type,

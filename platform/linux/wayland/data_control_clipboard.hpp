@@ -4,6 +4,7 @@
 // the user's clipboard back once the paste target has fetched ours — never
 // over a clipboard someone else set meanwhile.
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -33,7 +34,7 @@ class DataControlClipboard {
   DataControlClipboard(const DataControlClipboard&) = delete;
   DataControlClipboard& operator=(const DataControlClipboard&) = delete;
 
-  bool available() const { return device_ != nullptr; }
+  bool available() const { return device_ != nullptr && !withdrawn_; }
 
   // Every type the clipboard offers. While a paste waits to give the user's
   // clipboard back, that pending snapshot is what is returned (and the
@@ -94,6 +95,7 @@ class DataControlClipboard {
   std::uint64_t next_id_ = 1;
   std::optional<PendingRestore> pending_;
   bool stopping_ = false;
+  std::atomic<bool> withdrawn_ = false;  // the compositor ended our clipboard control
   std::thread restorer_;
 };
 
