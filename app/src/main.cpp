@@ -9,6 +9,7 @@
 #include "cli/text_command.hpp"
 #include "cli/transcribe_command.hpp"
 #include "cli/text_pipeline_command.hpp"
+#include "cli/toggle_command.hpp"
 #include "startup/startup.hpp"
 
 int main(int argc, char** argv) {
@@ -25,6 +26,7 @@ int main(int argc, char** argv) {
   ulo::app::add_text_commands(app, exit_code);
   ulo::app::add_transcribe_command(app, exit_code);
   ulo::app::add_text_pipeline_command(app, exit_code);
+  ulo::app::add_toggle_commands(app, exit_code);
 
   try {
     app.parse(argc, argv);

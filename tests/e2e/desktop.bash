@@ -32,6 +32,18 @@ start_desktop() {
   for _ in $(seq 1 100); do [ -s "$fifo" ] && break; sleep 0.05; done
   [ -s "$fifo" ] || fail "Xvfb did not start"
   export DISPLAY=":$(head -n1 "$fifo")"
+  start_session_bus
+  start_window_manager || start_window_manager || fail "openbox did not start: $(cat "$e2e_home/openbox.log")"
+  # Transparent windows need a compositor to look as they do on a desktop.
+  if command -v xcompmgr >/dev/null; then
+    xcompmgr >/dev/null 2>&1 &
+    desktop_pids+=($!)
+  fi
+  export NO_AT_BRIDGE=1
+}
+
+# start_session_bus: a private session bus; exports DBUS_SESSION_BUS_ADDRESS.
+start_session_bus() {
   # A bus that starts no service on demand: the accessibility bus or a
   # keyring activated through it would outlive the test.
   cat >"$e2e_home/bus.conf" <<EOF
@@ -47,13 +59,6 @@ EOF
   desktop_pids+=($!)
   for _ in $(seq 1 100); do [ -s "$e2e_home/bus" ] && break; sleep 0.05; done
   export DBUS_SESSION_BUS_ADDRESS="$(head -n1 "$e2e_home/bus")"
-  start_window_manager || start_window_manager || fail "openbox did not start: $(cat "$e2e_home/openbox.log")"
-  # Transparent windows need a compositor to look as they do on a desktop.
-  if command -v xcompmgr >/dev/null; then
-    xcompmgr >/dev/null 2>&1 &
-    desktop_pids+=($!)
-  fi
-  export NO_AT_BRIDGE=1
 }
 
 # start_window_manager: openbox on the display, until it manages it (10 s);

@@ -1,7 +1,8 @@
 import { describe, expect, it } from "vitest";
 import { initialModelView, modelReducer, type ModelAction } from "../src/shared/model-download";
+import { permissionRows } from "../src/onboarding/permissions";
+import type { PermissionsGuidance } from "../src/shared/types";
 import {
-  allGranted,
   canLeaveModel,
   initialTrial,
   microphoneAction,
@@ -41,9 +42,50 @@ describe("onboarding steps", () => {
   it("asks for the microphone only while undetermined", () => {
     expect(microphoneAction("undetermined")).toBe("prompt");
     expect(microphoneAction("denied")).toBe("settings");
-    expect(allGranted(null)).toBe(false);
-    expect(allGranted({ microphone: "granted", accessibility: true, inputMonitoring: false })).toBe(false);
-    expect(allGranted({ microphone: "granted", accessibility: true, inputMonitoring: true })).toBe(true);
+  });
+
+  it("never offers a settings panel where a Wayland desktop grants nothing", () => {
+    const granted = { microphone: "granted", accessibility: true, inputMonitoring: true } as const;
+    const wayland = (changes: Partial<PermissionsGuidance>): PermissionsGuidance => ({
+      session: "wayland",
+      desktop: "wlroots",
+      pasteReach: "all",
+      shortcutReach: "all",
+      inputGroupMember: false,
+      inputGroupActive: false,
+      toggleCommand: "/usr/bin/ulo-voice toggle",
+      commandToggleCommand: "/usr/bin/ulo-voice command-toggle",
+      ...changes,
+    });
+    // [case, guidance, granted per row, action kind per row, text of a row to find]
+    const table: [string, PermissionsGuidance | null, boolean[], string[], string][] = [
+      ["X11", null, [true, true, true], ["settings", "settings", "settings"], ""],
+      ["Sway with event devices", wayland({}), [true, true, true], ["settings", "none", "none"], ""],
+      [
+        "GNOME without the input group",
+        wayland({ desktop: "gnome", pasteReach: "xwayland", shortcutReach: "xwayland" }),
+        [true, false, false],
+        ["settings", "none", "copy"],
+        "Raccourcis personnalisés",
+      ],
+      [
+        "KDE, group joined but not yet logged in again",
+        wayland({ desktop: "kde", shortcutReach: "none", inputGroupMember: true }),
+        [true, true, false],
+        ["settings", "none", "none"],
+        "reconnectez-vous",
+      ],
+      ["no keys at all", wayland({ pasteReach: "none" }), [true, false, true], ["settings", "none", "none"], "historique"],
+    ];
+    for (const [name, guidance, grantedRows, actions, text] of table) {
+      const rows = permissionRows(granted, guidance);
+      expect(rows.map((row) => row.granted), name).toEqual(grantedRows);
+      expect(rows.map((row) => row.action.kind), name).toEqual(actions);
+      if (text) expect(rows.some((row) => row.text.includes(text)), name).toBe(true);
+    }
+    const copy = permissionRows(granted, wayland({ shortcutReach: "none" }))[2];
+    expect(copy.action).toEqual({ kind: "copy", command: "/usr/bin/ulo-voice toggle" });
+    expect(permissionRows(null, null)[0].action).toEqual({ kind: "prompt" });
   });
 
   it("shows the paste note after a failed paste, then the success card", () => {

@@ -14,6 +14,8 @@
 #include "commands/transcription.hpp"
 #include "commands/window.hpp"
 #include "commands/tray.hpp"
+#include "commands/toggle.hpp"
+#include "commands/session_guidance.hpp"
 
 namespace ulo::app {
 
@@ -34,6 +36,8 @@ CommandRouter build_command_table() {
   register_tray_commands(router);
   register_permissions_commands(router);
   register_login_item_commands(router);
+  register_toggle_commands(router);
+  register_session_guidance_commands(router);
   return router;
 }
 

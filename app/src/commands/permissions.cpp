@@ -10,7 +10,6 @@
 #include "state/app_state.hpp"
 #include "ulo/log.hpp"
 #include "ulo/platform/opener.hpp"
-#include "ulo/platform/x11_permissions.hpp"
 
 namespace ulo::app {
 namespace {
@@ -26,11 +25,12 @@ std::string microphone_state(platform::AudioHost& audio) {
 }
 
 Result<Json> permissions_status(const Args&, AppState& state) {
-  const auto access = platform::probe_input_access();
+  // What the input chosen at start can do (X11, Wayland or none).
+  auto& input = *state.platform.input;
   Json status;
   status["microphone"] = microphone_state(*state.platform.audio);
-  status["accessibility"] = access.synthesise_keys;
-  status["inputMonitoring"] = access.listen_keys;
+  status["accessibility"] = input.can_synthesise_keys();
+  status["inputMonitoring"] = input.can_observe_keys();
   return status;
 }
 

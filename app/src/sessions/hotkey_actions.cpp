@@ -73,6 +73,10 @@ void HotkeyActions::handle(HotkeyEvent event) {
       // The hold was typing: the command this press started is dropped.
       if (command_by_press_) state_.command_session.abandon(*std::exchange(command_by_press_, std::nullopt));
       return;
+    case HotkeyEvent::RecordToggled:
+      started_by_press_.reset();
+      return state_.dictation.is_recording() ? stop_dictation() : start_dictation();
+    case HotkeyEvent::CommandToggled: return state_.command_session.running() ? stop_command() : start_command();
   }
 }
 

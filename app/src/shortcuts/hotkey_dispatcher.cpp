@@ -20,6 +20,8 @@ std::string_view name_of(HotkeyEvent event) {
     case HotkeyEvent::CommandReleased: return "CommandReleased";
     case HotkeyEvent::RecordInterrupted: return "RecordInterrupted";
     case HotkeyEvent::CommandInterrupted: return "CommandInterrupted";
+    case HotkeyEvent::RecordToggled: return "RecordToggled";
+    case HotkeyEvent::CommandToggled: return "CommandToggled";
   }
   return "unknown";
 }

@@ -14,7 +14,8 @@
 namespace ulo::app {
 
 // The *Interrupted events end a lone-modifier hold that turned out to be
-// typing (another key went down while it was held).
+// typing (another key went down while it was held). The *Toggled events come
+// from `ulo-voice toggle` / `command-toggle`: start when idle, else stop.
 enum class HotkeyEvent {
   RecordPressed,
   RecordReleased,
@@ -22,6 +23,8 @@ enum class HotkeyEvent {
   CommandReleased,
   RecordInterrupted,
   CommandInterrupted,
+  RecordToggled,
+  CommandToggled,
 };
 
 std::string_view name_of(HotkeyEvent event);

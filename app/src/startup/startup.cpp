@@ -26,6 +26,7 @@
 #include "ulo/platform/headless/headless_hotkeys.hpp"
 #include "ulo/platform/headless/headless_shell.hpp"
 #include "ulo/platform/linux/x11_input.hpp"
+#include "ulo/platform/linux/wayland_input.hpp"
 #include "ulo/platform/linux/gtk_shell.hpp"
 #include "ulo/platform/secret_service.hpp"
 
@@ -93,6 +94,36 @@ void add_x11_input(PlatformServices& services) {
   services.input = std::move(*input);
 }
 
+// In a Wayland session the X11 input reaches XWayland windows only: the
+// compositor's own protocols come first where it offers them, and shortcuts
+// from the keyboard event devices; without those the desktop's own shortcut
+// settings run `ulo-voice toggle` (XWayland's keys would fire only while one
+// of its windows has the focus). False when the session is not Wayland or its
+// compositor offers nothing we speak (GNOME): the X11 input is used then.
+bool add_wayland_input(PlatformServices& services) {
+  if (std::getenv("WAYLAND_DISPLAY") == nullptr) return false;
+  platform::WaylandAbilities offered;
+  auto input = platform::make_wayland_input(&offered);
+  if (!input) {
+    log::info(target, "Wayland input unavailable; using XWayland's", {{"error", input.error()}});
+    return false;
+  }
+  services.input = std::move(*input);
+  auto hotkeys = platform::make_evdev_hotkeys();
+  if (hotkeys) {
+    services.hotkeys = std::move(*hotkeys);
+  } else {
+    log::info(target, "keyboard event devices unavailable", {{"error", hotkeys.error()}});
+  }
+  const auto yes_no = [](bool offered_here) { return offered_here ? "yes" : "no"; };
+  log::info(target, "Wayland input chosen",
+            {{"virtual_keyboard", yes_no(offered.virtual_keyboard)},
+             {"data_control", yes_no(offered.data_control)},
+             {"foreign_toplevel", yes_no(offered.toplevels)},
+             {"shortcuts", hotkeys ? "keyboard event devices" : "`ulo-voice toggle` bound in the desktop's settings"}});
+  return true;
+}
+
 std::optional<platform::PageAssetData> embedded_page(std::string_view path) {
   const auto asset = find_page_asset(path);
   if (!asset) return std::nullopt;
@@ -114,7 +145,7 @@ PlatformServices choose_platform(const RunOptions& options, const AppPaths& path
   auto* pages = dynamic_cast<platform::PageHost*>(shell->get());
   PlatformServices services{std::move(*shell), std::make_unique<platform::HeadlessHotkeys>(),
                             platform::make_secret_service_store()};
-  add_x11_input(services);
+  if (!add_wayland_input(services)) add_x11_input(services);
   services.pages = pages;
   services.login_item = platform::make_xdg_autostart_login_item();
   services.tray = platform::make_status_notifier_tray((paths.cache_dir / "icons").string());

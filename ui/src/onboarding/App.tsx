@@ -3,9 +3,11 @@ import { invoke, listen } from "../ipc";
 import { startWindowDrag } from "../shared/drag";
 import { useModelDownload } from "../shared/model-download";
 import { applyTheme, type ThemeChoice } from "../shared/theme";
-import type { PermissionsStatus, VoiceSettings } from "../shared/types";
+import type { PermissionsGuidance, PermissionsStatus, VoiceSettings } from "../shared/types";
 import { initialTrial, nextStep, shortcutLabel, steps, trialReducer, type Step } from "./steps";
-import { DictationStep, ModelStep, PermissionsStep, Welcome } from "./Steps";
+import type { RowAction } from "./permissions";
+import { PermissionsStep } from "./PermissionsStep";
+import { DictationStep, ModelStep, Welcome } from "./Steps";
 import { onMac, texts } from "./texts";
 import { layoutRightAltIsAltGr } from "../settings/shortcut";
 
@@ -22,6 +24,21 @@ function usePermissions(active: boolean): PermissionsStatus | null {
     return () => window.clearInterval(timer);
   }, [active]);
   return permissions;
+}
+
+// Asked once: the session does not change while the step is shown.
+function useGuidance(active: boolean): PermissionsGuidance | null {
+  const [guidance, setGuidance] = useState<PermissionsGuidance | null>(null);
+  useEffect(() => {
+    if (active) invoke<PermissionsGuidance>("permissions_guidance").then(setGuidance).catch(ignore);
+  }, [active]);
+  return guidance;
+}
+
+function runPermissionAction(action: RowAction) {
+  if (action.kind === "prompt") invoke("permissions_prompt_microphone").catch(ignore);
+  if (action.kind === "settings") invoke("permissions_open_settings", { pane: action.pane }).catch(ignore);
+  if (action.kind === "copy") navigator.clipboard?.writeText(action.command).catch(ignore);
 }
 
 function useTrial() {
@@ -51,6 +68,7 @@ export function App() {
   const models = useModelDownload();
   const [openAppFailed, setOpenAppFailed] = useState(false);
   const permissions = usePermissions(step === "permissions");
+  const guidance = useGuidance(step === "permissions");
   const trial = useTrial();
   const [leaving, setLeaving] = useState(false);
   // The step leaves (onboarding.css: step-out) before the next one comes in.
@@ -77,12 +95,7 @@ export function App() {
         {step === "welcome" && <Welcome onNext={next} />}
         {step === "model" && <ModelStep models={models} onNext={next} />}
         {step === "permissions" && (
-          <PermissionsStep
-            permissions={permissions}
-            onPromptMicrophone={() => invoke("permissions_prompt_microphone").catch(ignore)}
-            onOpenPane={(pane) => invoke("permissions_open_settings", { pane }).catch(ignore)}
-            onNext={next}
-          />
+          <PermissionsStep permissions={permissions} guidance={guidance} onAction={runPermissionAction} onNext={next} />
         )}
         {step === "dictation" && (
           <DictationStep

@@ -6,8 +6,7 @@ import { useState } from "preact/hooks";
 import { describeVariant, recommendedEntry, sizeLabel, variantName } from "../shared/model-catalogue";
 import type { ModelControls } from "../shared/model-download";
 import { VariantList } from "../shared/ModelVariants";
-import type { PermissionsStatus } from "../shared/types";
-import { allGranted, canLeaveModel, microphoneAction, type TrialState } from "./steps";
+import { canLeaveModel, type TrialState } from "./steps";
 import { texts } from "./texts";
 
 export function Welcome({ onNext }: { onNext: () => void }) {
@@ -94,84 +93,6 @@ export function ModelStep({ models, onNext }: { models: ModelControls; onNext: (
       <button type="button" class="button primary" disabled={!canLeaveModel(model.status)} onClick={onNext}>
         Continuer
       </button>
-    </div>
-  );
-}
-
-interface PermissionRowProps {
-  title: string;
-  text: string;
-  granted: boolean;
-  action: string;
-  onAction: () => void;
-}
-
-function PermissionRow({ title, text, granted, action, onAction }: PermissionRowProps) {
-  return (
-    <div class="card permission-row" data-testid={`permission-${title}`}>
-      <div>
-        <strong>{title}</strong>
-        <span class="muted">{text}</span>
-      </div>
-      {granted ? (
-        <span class="granted" aria-label="Autorisé">
-          <Check size={18} />
-        </span>
-      ) : (
-        <button type="button" class="button" onClick={onAction}>
-          {action}
-        </button>
-      )}
-    </div>
-  );
-}
-
-interface PermissionsProps {
-  permissions: PermissionsStatus | null;
-  onPromptMicrophone: () => void;
-  onOpenPane: (pane: string) => void;
-  onNext: () => void;
-}
-
-export function PermissionsStep({ permissions, onPromptMicrophone, onOpenPane, onNext }: PermissionsProps) {
-  const microphone = permissions?.microphone ?? "undetermined";
-  const promptsMicrophone = microphoneAction(microphone) === "prompt";
-  const done = allGranted(permissions);
-  return (
-    <div class="step">
-      <h1>{texts.permissionsTitle}</h1>
-      <p class="lead">{texts.permissionsIntro}</p>
-      <div class="permission-list">
-        <PermissionRow
-          title="Microphone"
-          text={texts.microphone}
-          granted={microphone === "granted"}
-          action={promptsMicrophone ? "Autoriser" : "Ouvrir les réglages"}
-          onAction={promptsMicrophone ? onPromptMicrophone : () => onOpenPane("microphone")}
-        />
-        <PermissionRow
-          title="Accessibilité"
-          text="Pour coller le texte dans l'app active à votre place."
-          granted={!!permissions?.accessibility}
-          action="Ouvrir les réglages"
-          onAction={() => onOpenPane("accessibility")}
-        />
-        <PermissionRow
-          title="Surveillance de l'entrée"
-          text="Pour capter le raccourci de dictée dans toutes les apps."
-          granted={!!permissions?.inputMonitoring}
-          action="Ouvrir les réglages"
-          onAction={() => onOpenPane("input-monitoring")}
-        />
-      </div>
-      <button type="button" class="button primary" disabled={!done} onClick={onNext}>
-        Continuer
-      </button>
-      {!done && (
-        <button type="button" class="link-button" onClick={onNext}>
-          Continuer quand même (la dictée peut ne pas fonctionner)
-        </button>
-      )}
     </div>
   );
 }

@@ -14,10 +14,6 @@ export function canLeaveModel(status: string): boolean {
   return status === "ready";
 }
 
-export function allGranted(permissions: PermissionsStatus | null): boolean {
-  return !!permissions && permissions.microphone === "granted" && permissions.accessibility && permissions.inputMonitoring;
-}
-
 export function microphoneAction(state: PermissionsStatus["microphone"]): "prompt" | "settings" {
   return state === "undetermined" ? "prompt" : "settings";
 }

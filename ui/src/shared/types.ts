@@ -60,3 +60,16 @@ export interface PermissionsStatus {
   accessibility: boolean;
   inputMonitoring: boolean;
 }
+
+// How far paste and shortcuts reach in this desktop session (Linux).
+export type Reach = "all" | "xwayland" | "none";
+export interface PermissionsGuidance {
+  session: "wayland" | "x11" | "none";
+  desktop: "gnome" | "kde" | "wlroots" | "other";
+  pasteReach: Reach;
+  shortcutReach: Reach;
+  inputGroupMember: boolean;
+  inputGroupActive: boolean;
+  toggleCommand: string;
+  commandToggleCommand: string;
+}

@@ -1,0 +1,112 @@
+#include "commands/session_guidance.hpp"
+
+#include <grp.h>
+#include <pwd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+#include "state/app_state.hpp"
+#include "ulo/platform/linux/wayland_input.hpp"
+
+namespace ulo::app {
+namespace {
+
+std::string lower(std::string_view text) {
+  std::string out(text);
+  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
+  return out;
+}
+
+bool env_set(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0';
+}
+
+std::string session_kind() {
+  if (env_set("WAYLAND_DISPLAY")) return "wayland";
+  if (env_set("DISPLAY")) return "x11";
+  return "none";
+}
+
+// The `input` group gives the keyboard event devices; a new membership
+// counts only from the next login.
+struct InputGroup {
+  bool member = false;  // listed in the group database
+  bool active = false;  // held by this process
+};
+
+InputGroup input_group() {
+  InputGroup result;
+  const group* input = getgrnam("input");
+  const passwd* user = getpwuid(getuid());
+  if (input == nullptr || user == nullptr) return result;
+  const gid_t wanted = input->gr_gid;
+  int count = 64;
+  std::vector<gid_t> listed(static_cast<std::size_t>(count));
+  if (getgrouplist(user->pw_name, user->pw_gid, listed.data(), &count) >= 0) {
+    result.member = std::find(listed.begin(), listed.begin() + count, wanted) != listed.begin() + count;
+  }
+  std::vector<gid_t> held(static_cast<std::size_t>(std::max(getgroups(0, nullptr), 0)));
+  const int held_count = getgroups(static_cast<int>(held.size()), held.data());
+  result.active = getegid() == wanted || std::find(held.begin(), held.begin() + std::max(held_count, 0), wanted) !=
+                                             held.begin() + std::max(held_count, 0);
+  return result;
+}
+
+// This program as a desktop's shortcut settings can run it.
+std::string program_path() {
+  std::error_code error;
+  auto path = std::filesystem::read_symlink("/proc/self/exe", error).string();
+  return error || path.empty() ? "ulo-voice" : path;
+}
+
+// "all" (every window), "xwayland" (XWayland windows only) or "none".
+std::string reach(bool able, bool wayland_session, bool wayland_input) {
+  if (!able) return "none";
+  return wayland_session && !wayland_input ? "xwayland" : "all";
+}
+
+Result<Json> permissions_guidance(const Args&, AppState& state) {
+  const auto session = session_kind();
+  const bool wayland = session == "wayland";
+  auto& input = *state.platform.input;
+  const bool wayland_input = platform::is_wayland_input(input);
+  const char* desktop = std::getenv("XDG_CURRENT_DESKTOP");
+  const auto group = input_group();
+  Json guidance;
+  guidance["session"] = session;
+  guidance["desktop"] = desktop_family(desktop != nullptr ? desktop : "");
+  guidance["pasteReach"] = reach(input.can_synthesise_keys(), wayland, wayland_input);
+  // Shortcuts read from the event devices reach every window; through
+  // XWayland only its own windows.
+  guidance["shortcutReach"] = input.can_observe_keys() ? reach(true, wayland, wayland_input) : "none";
+  guidance["inputGroupMember"] = group.member;
+  guidance["inputGroupActive"] = group.active;
+  const auto program = program_path();
+  guidance["toggleCommand"] = program + " toggle";
+  guidance["commandToggleCommand"] = program + " command-toggle";
+  return guidance;
+}
+
+}  // namespace
+
+std::string desktop_family(std::string_view current_desktop) {
+  const auto desktops = lower(current_desktop);
+  for (const auto& [needle, family] : {std::pair{"gnome", "gnome"}, std::pair{"kde", "kde"}, std::pair{"sway", "wlroots"},
+                                       std::pair{"hyprland", "wlroots"}, std::pair{"river", "wlroots"},
+                                       std::pair{"wlroots", "wlroots"}}) {
+    if (desktops.find(needle) != std::string::npos) return family;
+  }
+  return "other";
+}
+
+void register_session_guidance_commands(CommandRouter& router) {
+  router.add("permissions_guidance", {}, permissions_guidance);
+}
+
+}  // namespace ulo::app

@@ -1,0 +1,19 @@
+#pragma once
+// `permissions_guidance`: what kind of desktop session this is and how far
+// paste and shortcuts reach in it, so that the pages give advice the user
+// can follow (on Wayland some "permissions" are no setting at all).
+
+#include <string>
+#include <string_view>
+
+#include "commands/router.hpp"
+
+namespace ulo::app {
+
+// "gnome", "kde", "wlroots" (Sway, Hyprland, river...) or "other", from
+// XDG_CURRENT_DESKTOP (colon-separated).
+std::string desktop_family(std::string_view current_desktop);
+
+void register_session_guidance_commands(CommandRouter& router);
+
+}  // namespace ulo::app

@@ -1,0 +1,13 @@
+#pragma once
+// `toggle_recording` and `toggle_command_mode`: the shortcuts' toggle for
+// desktops where the app cannot see keys itself (a Wayland desktop binds
+// `ulo-voice toggle` in its own shortcut settings). Both queue the event
+// behind any key event already waiting and return at once.
+
+#include "commands/router.hpp"
+
+namespace ulo::app {
+
+void register_toggle_commands(CommandRouter& router);
+
+}  // namespace ulo::app

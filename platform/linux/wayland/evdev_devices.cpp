@@ -1,0 +1,46 @@
+#include "evdev_devices.hpp"
+
+#include <fcntl.h>
+#include <linux/input.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+namespace ulo::platform::wayland {
+namespace {
+
+constexpr std::size_t bits_per_word = 8 * sizeof(unsigned long);
+
+bool has_key(int fd, unsigned key) {
+  unsigned long bits[KEY_MAX / bits_per_word + 1] = {};
+  if (ioctl(fd, EVIOCGBIT(EV_KEY, sizeof bits), bits) < 0) return false;
+  return ((bits[key / bits_per_word] >> (key % bits_per_word)) & 1UL) != 0;
+}
+
+}  // namespace
+
+std::vector<int> open_keyboards() {
+  std::vector<int> fds;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/input", error)) {
+    if (!entry.path().filename().string().starts_with("event")) continue;
+    const int fd = open(entry.path().c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    // Letter keys tell a keyboard from mice, power buttons and lid switches.
+    if (has_key(fd, KEY_A) && has_key(fd, KEY_SPACE)) {
+      fds.push_back(fd);
+    } else {
+      close(fd);
+    }
+  }
+  return fds;
+}
+
+bool keyboards_readable() {
+  const auto fds = open_keyboards();
+  for (const int fd : fds) close(fd);
+  return !fds.empty();
+}
+
+}  // namespace ulo::platform::wayland

@@ -1,0 +1,127 @@
+#include "session.hpp"
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+#include <pthread.h>
+
+#include "data-control-v1-client.h"
+#include "foreign-toplevel-v1-client.h"
+#include "ulo/log.hpp"
+#include "virtual-keyboard-v1-client.h"
+
+namespace ulo::platform::wayland {
+namespace {
+
+constexpr std::string_view target = "ulo_voice::wayland";
+
+struct Advertised {
+  std::string interface;
+  std::uint32_t name;
+  std::uint32_t version;
+};
+
+void on_global(void* data, wl_registry*, std::uint32_t name, const char* interface, std::uint32_t version) {
+  static_cast<std::vector<Advertised>*>(data)->push_back({interface, name, version});
+}
+void on_global_remove(void*, wl_registry*, std::uint32_t) {}
+const wl_registry_listener registry_listener{on_global, on_global_remove};
+
+// Binds the first global of this interface, at most at `version` (the
+// version our protocol description stops at).
+template <typename T>
+T* bind(wl_registry* registry, const std::vector<Advertised>& advertised, const wl_interface& interface,
+        std::uint32_t version) {
+  const auto found = std::find_if(advertised.begin(), advertised.end(),
+                                  [&](const Advertised& global) { return global.interface == interface.name; });
+  if (found == advertised.end()) return nullptr;
+  return static_cast<T*>(wl_registry_bind(registry, found->name, &interface, std::min(version, found->version)));
+}
+
+}  // namespace
+
+std::expected<std::unique_ptr<Session>, std::string> Session::connect() {
+  wl_display* display = wl_display_connect(nullptr);
+  if (display == nullptr) return std::unexpected(std::string("cannot connect to the Wayland compositor"));
+  std::unique_ptr<Session> session(new Session(display));
+  std::vector<Advertised> advertised;
+  session->registry_ = wl_display_get_registry(display);
+  wl_registry_add_listener(session->registry_, &registry_listener, &advertised);
+  if (wl_display_roundtrip(display) < 0) return std::unexpected(std::string("the Wayland compositor hung up"));
+  auto& globals = session->globals_;
+  globals.seat = bind<wl_seat>(session->registry_, advertised, wl_seat_interface, 1);
+  globals.virtual_keyboard = bind<zwp_virtual_keyboard_manager_v1>(session->registry_, advertised,
+                                                                    zwp_virtual_keyboard_manager_v1_interface, 1);
+  globals.data_control =
+      bind<zwlr_data_control_manager_v1>(session->registry_, advertised, zwlr_data_control_manager_v1_interface, 1);
+  globals.toplevels = bind<zwlr_foreign_toplevel_manager_v1>(session->registry_, advertised,
+                                                             zwlr_foreign_toplevel_manager_v1_interface, 1);
+  if (globals.seat == nullptr) return std::unexpected(std::string("the Wayland compositor offers no seat"));
+  session->wake_fd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (session->wake_fd_ < 0) return std::unexpected(std::string("eventfd: ") + std::strerror(errno));
+  return session;
+}
+
+Session::~Session() {
+  stop();
+  if (wake_fd_ >= 0) close(wake_fd_);
+  // Closing the connection frees every object the compositor knows of ours.
+  wl_display_disconnect(display_);
+}
+
+void Session::stop() {
+  stopping_ = true;
+  if (wake_fd_ >= 0) {
+    const std::uint64_t one = 1;
+    (void)!write(wake_fd_, &one, sizeof one);
+  }
+  if (thread_.joinable()) thread_.join();
+}
+
+void Session::start() {
+  thread_ = std::thread([this] {
+    pthread_setname_np(pthread_self(), "ulo-wayland");
+    dispatch_loop();
+  });
+}
+
+void Session::dispatch_loop() {
+  while (!stopping_) {
+    while (wl_display_prepare_read(display_) != 0) {
+      if (wl_display_dispatch_pending(display_) < 0) break;
+    }
+    wl_display_flush(display_);
+    pollfd fds[2] = {{wl_display_get_fd(display_), POLLIN, 0}, {wake_fd_, POLLIN, 0}};
+    const int ready = poll(fds, 2, -1);
+    if (ready > 0 && (fds[0].revents & POLLIN) != 0) {
+      if (wl_display_read_events(display_) < 0) break;
+    } else {
+      wl_display_cancel_read(display_);
+      if (ready > 0 && (fds[0].revents & (POLLHUP | POLLERR)) != 0) break;
+    }
+    if (wl_display_dispatch_pending(display_) < 0) break;
+  }
+  if (!stopping_) {
+    broken_ = true;
+    log::warn(target, "the Wayland connection ended; paste and focus tracking are off",
+              {{"error", std::strerror(wl_display_get_error(display_))}});
+  }
+}
+
+bool Session::sync() {
+  if (broken_) return false;
+  // A private queue: this thread waits for its own answer while the session
+  // thread keeps dispatching everything else.
+  wl_event_queue* queue = wl_display_create_queue(display_);
+  const bool done = wl_display_roundtrip_queue(display_, queue) >= 0;
+  wl_event_queue_destroy(queue);
+  return done;
+}
+
+}  // namespace ulo::platform::wayland

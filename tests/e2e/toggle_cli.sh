@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# `ulo-voice toggle` and `command-toggle` as a desktop's own shortcut runs
+# them: nothing to reach without an instance; against the headless app with a
+# generated model and a private PulseAudio microphone, a first toggle starts a
+# dictation and a second one ends it with the text in the history; a
+# command-toggle reaches command mode (the Sway tier runs it to the end).
+set -euo pipefail
+
+binary=$(realpath "$1")
+source "$(dirname "$0")/lib.bash"
+source "$(dirname "$0")/check.bash"
+export OMP_WAIT_POLICY=passive
+
+# toggle_status SUBCOMMAND: its exit status, its error text in $e2e_home/stderr.
+toggle_status() {
+  local status=0
+  HOME="$e2e_home" "$binary" "$1" 2>"$e2e_home/stderr" || status=$?
+  echo "$status"
+}
+check "toggle without an instance" 2 "$(toggle_status toggle)"
+grep -q "no running ulo-voice instance" "$e2e_home/stderr" || fail "no message: $(cat "$e2e_home/stderr")"
+check "command-toggle without an instance" 2 "$(toggle_status command-toggle)"
+"$binary" --help | grep -q "command-toggle" || fail "--help does not list command-toggle"
+
+pulse_dir="$e2e_home/pulse"
+mkdir -p -m 0700 "$pulse_dir"
+export XDG_RUNTIME_DIR="$pulse_dir" PULSE_SERVER="unix:$pulse_dir/native"
+pulse_pid=""
+stop_helpers() {
+  [ -n "$pulse_pid" ] && kill "$pulse_pid" 2>/dev/null || true
+  e2e_cleanup || true
+}
+trap stop_helpers EXIT
+HOME="$e2e_home" pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit --use-pid-file=no \
+  --load="module-native-protocol-unix socket=$pulse_dir/native" \
+  --load="module-null-sink sink_name=vsink rate=16000 channels=1" >"$pulse_dir/log" 2>&1 &
+pulse_pid=$!
+for _ in $(seq 1 100); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
+pactl set-default-source vsink.monitor || fail "no private PulseAudio server"
+
+models="$e2e_home/.local/share/com.quenlar.voice/models"
+mkdir -p "$models"
+"$(dirname "$binary")/tools/ulo-make-test-model" --phrase " Le total fait vingt-trois euros." \
+  "$models/ggml-large-v3-turbo-q5_0.bin" >/dev/null
+espeak-ng -v fr -w "$e2e_home/speech.wav" "Bonjour, je dicte une phrase de test."
+
+start_app "$binary"
+settings=$(invoke get_settings | jq -c '.cleanupEnabled = false | .commandModeEnabled = true')
+invoke update_settings "{\"settings\": $settings}" >/dev/null || fail "update_settings failed"
+
+# until_true SECONDS COMMAND...: polls COMMAND's output until it prints true.
+until_true() {
+  local deadline=$((SECONDS + $1))
+  shift
+  until [ "$("$@")" = true ]; do
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    sleep 0.1
+  done
+}
+recording_is() { [ "$(invoke is_recording)" = "$1" ] && echo true || echo false; }
+history_has() { [ "$(invoke history_count)" = "$1" ] && echo true || echo false; }
+
+check "first toggle" 0 "$(toggle_status toggle)"
+until_true 30 recording_is true || fail "the first toggle started no dictation"
+# The microphone takes a moment to open before it hears anything.
+sleep 1
+paplay -d vsink "$e2e_home/speech.wav"
+check "second toggle" 0 "$(toggle_status toggle)"
+until_true 60 history_has 1 || fail "the second toggle left no history entry"
+check "is_recording after the second toggle" false "$(invoke is_recording)"
+check "history text" "Le total fait 23 €." "$(invoke history_list '{"limit": 1}' | jq -r '.[0].text')"
+
+# Without a desktop, command mode refuses to start (this app counts as
+# focused): the refusal shows that command-toggle reached it, not a dictation.
+check "command-toggle" 0 "$(toggle_status command-toggle)"
+wait_for_log "command_mode_start from shortcut failed"
+check "a dictation is not started by command-toggle" false "$(invoke is_recording)"
+
+stop_app TERM || fail "the app did not stop cleanly"
+echo "toggle_cli: $((failures == 0 ? 1 : 0)) passed, $failures failed"
+exit $((failures > 0))
