@@ -7,6 +7,7 @@
 #include "cli/wav_input.hpp"
 #include "config/paths.hpp"
 #include "services/whisper_local.hpp"
+#include "services/whisper_kernels.hpp"
 #include "ulo/asr/model_catalogue.hpp"
 #include "ulo/settings/voice_settings.hpp"
 
@@ -33,7 +34,8 @@ nlohmann::ordered_json explanation(const TranscribeTrace& trace, const std::file
           {"prompt", trace.prompt},
           {"threads", trace.threads},
           {"decoded", trace.decoded},
-          {"elapsedMs", trace.elapsed.count()}};
+          {"elapsedMs", trace.elapsed.count()},
+          {"cpuKernels", whisper_cpu_kernel_features()}};
 }
 
 }  // namespace
