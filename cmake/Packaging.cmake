@@ -75,8 +75,8 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://quenlar.com/aurelo")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "local voice dictation, French first (Aurelo)
-Hold a global shortcut in any application and speak: the speech is
+# The long description; CPack puts the summary above it.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Hold a global shortcut in any application and speak: the speech is
 recognised on the computer with whisper.cpp, corrected against the
 user's vocabulary, and pasted into the focused application. A local
 history keeps every dictation. The recogniser picks at start the CPU

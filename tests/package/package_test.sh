@@ -62,15 +62,16 @@ check "no -march=native kernels" "" "$(grep -l 'march=native' "$source_dir/build
 
 # Runs the unpacked program in a private mount namespace where the source
 # and build trees and the whisper.cpp source cache are empty folders, from a
-# neutral directory, with no library path of ours.
+# neutral directory, with no library path of ours. It replaces the shell it
+# runs in (so a background start's $! is the program): call it in $(…) or &.
 run_unpacked() {
   local hide=("$source_dir" "$build_dir" "${XDG_CACHE_HOME:-$HOME/.cache}/ulo-voice")
   local script='for dir in "${@:1:'${#hide[@]}'}"; do [ -d "$dir" ] && mount -t tmpfs none "$dir"; done; shift '${#hide[@]}'; cd /; exec "$@"'
   local clean_env=(env -u LD_LIBRARY_PATH -u XDG_DATA_HOME -u XDG_CACHE_HOME -u XDG_CONFIG_HOME)
   if [ "$(id -u)" = 0 ] && unshare --mount --propagation private true 2>/dev/null; then
-    "${clean_env[@]}" unshare --mount --propagation private bash -c "$script" hide "${hide[@]}" "$@"
+    exec "${clean_env[@]}" unshare --mount --propagation private bash -c "$script" hide "${hide[@]}" "$@"
   else
-    "${clean_env[@]}" -C / "$@"
+    exec "${clean_env[@]}" -C / "$@"
   fi
 }
 program="$root/usr/bin/ulo-voice"
@@ -93,23 +94,30 @@ kill -TERM "$app_pid" && wait "$app_pid"
 check "clean stop" "0" "$?"
 app_pid=""
 
-# A transcription: the CPU kernels the processor takes are loaded from the package.
+# A transcription: the CPU kernels the processor takes are loaded from the
+# package (--explain names the instruction sets they were compiled for).
 "$make_model" --phrase "bonjour tout le monde" "$work/model.bin" >/dev/null
 sox -n -r 16000 -c 1 -b 16 "$work/tone.wav" synth 1 sine 150 vol 0.25 pad 0.5 0.5
 transcribe() {
-  run_unpacked env SPDLOG_LEVEL=debug "$@" transcribe --model "$work/model.bin" "$work/tone.wav" 2>&1
+  run_unpacked "$@" transcribe --explain --model "$work/model.bin" "$work/tone.wav" 2>"$work/explain.json"
 }
-out=$(transcribe "$program")
-check "transcribes" "yes" "$(grep -q 'bonjour tout le monde' <<<"$out" && echo yes)"
-kernels=$(grep -o "loaded CPU backend from [^ \"]*" <<<"$out")
-check "kernels from the package" "yes" "$([[ $kernels == *"$root/usr/lib/ulo-voice/libggml-cpu-"* ]] && echo yes)"
-echo "     host: $kernels"
+kernels() { jq -r .cpuKernels "$work/explain.json" 2>/dev/null; }
+check "transcribes" "bonjour tout le monde" "$(transcribe "$program")"
+host_kernels=$(kernels)
+echo "     this processor: $host_kernels"
+check "kernels for this processor" "yes" "$([[ -n $host_kernels && $host_kernels != null ]] && echo yes)"
+if grep -qw avx2 /proc/cpuinfo; then
+  check "AVX2 kernels where the processor has AVX2" "yes" "$([[ " $host_kernels " == *" AVX2 "* ]] && echo yes)"
+fi
 
-# An x86-64 processor without AVX (Nehalem, 2008) under QEMU's user mode.
+# An x86-64 processor without AVX (Nehalem, 2008) under QEMU's user mode: it
+# runs, with the SSE kernels.
 if command -v qemu-x86_64 >/dev/null; then
-  out=$(transcribe qemu-x86_64 -cpu Nehalem "$program")
-  check "older CPU transcribes" "yes" "$(grep -q 'bonjour tout le monde' <<<"$out" && echo yes)"
-  check "older CPU kernels" "libggml-cpu-sse42.so" "$(grep -o 'libggml-cpu-[a-z0-9]*\.so' <<<"$out" | tail -n 1)"
+  check "older CPU transcribes" "bonjour tout le monde" "$(transcribe qemu-x86_64 -cpu Nehalem "$program")"
+  old_kernels=$(kernels)
+  echo "     Nehalem: $old_kernels"
+  check "older CPU: SSE kernels, no AVX" "yes" \
+    "$([[ " $old_kernels " == *" SSSE3 "* && " $old_kernels " != *" AVX"* ]] && echo yes)"
 fi
 
 # --- installed with apt, as root; the user's data survives removal.

@@ -8,6 +8,7 @@
 #include "cli/wav_input.hpp"
 #include "config/paths.hpp"
 #include "services/whisper_local.hpp"
+#include "services/whisper_kernels.hpp"
 #include "ulo/asr/model_catalogue.hpp"
 #include "ulo/settings/voice_settings.hpp"
 
@@ -36,7 +37,8 @@ nlohmann::ordered_json explanation(const TranscribeTrace& trace, const WhisperEn
           {"decoded", trace.decoded},
           {"elapsedMs", trace.elapsed.count()},
           {"backend", engine.backend_name()},
-          {"device", engine.device()}};
+          {"device", engine.device()},
+          {"cpuKernels", whisper_cpu_kernel_features()}};
 }
 
 }  // namespace

@@ -57,13 +57,19 @@ std::expected<void, std::string> load_once() {
   return {};
 }
 
+std::once_flag loaded;
+std::expected<void, std::string> load_outcome;
+
 }  // namespace
 
 std::expected<void, std::string> load_whisper_cpu_kernels() {
-  static std::once_flag once;
-  static std::expected<void, std::string> outcome;
-  std::call_once(once, [] { outcome = load_once(); });
-  return outcome;
+  std::call_once(loaded, [] { load_outcome = load_once(); });
+  return load_outcome;
+}
+
+std::string whisper_cpu_kernel_features() {
+  auto* cpu = ggml_backend_reg_by_name("CPU");
+  return cpu == nullptr ? std::string() : cpu_kernel_features(cpu);
 }
 
 }  // namespace ulo::app

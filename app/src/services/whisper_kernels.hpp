@@ -13,4 +13,8 @@ namespace ulo::app {
 // Idempotent and thread-safe; an error when no CPU back end could be loaded.
 std::expected<void, std::string> load_whisper_cpu_kernels();
 
+// The instruction sets the CPU kernels in use were compiled for (e.g.
+// "SSE3 SSSE3 AVX AVX2 F16C FMA BMI2"); empty before the first model load.
+std::string whisper_cpu_kernel_features();
+
 }  // namespace ulo::app
