@@ -116,9 +116,10 @@ Result<DictationResult> DictationRun::run() {
   {
     Segmenter segmenter(state_, context_, recording_, cleanup_.get());
     record(*stream, segmenter, *context_.stop);
+    abandon_slow_segment();
+    // The segment recognitions still running use the segmenter: it outlives them.
+    recording_.wait_for_segments();
   }
-  abandon_slow_segment();
-  recording_.wait_for_segments();
 
   std::vector<std::int16_t> tail;
   std::size_t length = 0;
