@@ -390,6 +390,8 @@ TEST_F(GtkShellTest, APageWhoseWebProcessCrashedIsLoadedAgain) {
   EXPECT_TRUE(spin_until([&] { return !messages.empty(); }, std::chrono::seconds(30)))
       << "the window stayed blank after its web process died";
   pages->on_page_message(nullptr);
+}
+
 // What a right click would open, as the web view hands it on after our own
 // handler; returning TRUE shows nothing, so no popup is left behind.
 struct OfferedMenus {
