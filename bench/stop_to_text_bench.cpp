@@ -236,7 +236,7 @@ void BM_StopToText(benchmark::State& state, const ModelKind& kind, int seconds, 
 const int registered = [] {
   for (const auto* kind : {&kBase, &kSmall, &kLarge}) {
     for (const int seconds : {10, 30}) {
-      for (const auto [mode, label] : {std::pair{Mode::whole, "whole"}, std::pair{Mode::live, "live"},
+      for (const auto& [mode, label] : {std::pair{Mode::whole, "whole"}, std::pair{Mode::live, "live"},
                                        std::pair{Mode::abandon, "abandon"}}) {
         const auto name = fmt::format("StopToText/{}/{}s/{}", kind->name, seconds, label);
         benchmark::RegisterBenchmark(name.c_str(), BM_StopToText, *kind, seconds, mode)
