@@ -70,10 +70,12 @@ until_true 60 history_has 1 || fail "the second toggle left no history entry"
 check "is_recording after the second toggle" false "$(invoke is_recording)"
 check "history text" "Le total fait 23 €." "$(invoke history_list '{"limit": 1}' | jq -r '.[0].text')"
 
-# Without a desktop, command mode refuses to start (this app counts as
-# focused): the refusal shows that command-toggle reached it, not a dictation.
+# Without a desktop the command session starts and then fails to copy the
+# selection (no key synthesis); it stays held until stopped, which shows that
+# command-toggle reached command mode, not a dictation.
 check "command-toggle" 0 "$(toggle_status command-toggle)"
-wait_for_log "command_mode_start from shortcut failed"
+for _ in $(seq 1 300); do [ "$(invoke command_mode_is_running)" = true ] && break; sleep 0.1; done
+check "a command session is held" true "$(invoke command_mode_is_running)"
 check "a dictation is not started by command-toggle" false "$(invoke is_recording)"
 
 stop_app TERM || fail "the app did not stop cleanly"

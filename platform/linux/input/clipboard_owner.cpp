@@ -2,6 +2,7 @@
 
 #include <X11/Xatom.h>
 
+#include <algorithm>
 #include <map>
 #include <optional>
 
@@ -232,6 +233,10 @@ class X11ClipboardOwner final : public ClipboardOwner {
       due = std::min(*due, *fetched_at_ + restore.grace);
     }
     if (now < *due) return due;
+    // A target still reading our text in increments would lose it: the
+    // restore waits for that transfer (which ends or times out on its own).
+    const bool reading = std::ranges::any_of(transfers_, [&](const auto& item) { return item.second.offer == offer_; });
+    if (reading && owned_ && restore.offer == offer_) return now + std::chrono::milliseconds(100);
     // Another program took the clipboard (the user copied something): theirs
     // stays. Restoring as of our own offer makes the server refuse too when
     // that copy is newer but its notice has not reached us yet.

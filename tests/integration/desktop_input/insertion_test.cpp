@@ -152,7 +152,7 @@ TEST_F(InsertionTest, AFetchBeforeThePasteChordDoesNotStartTheRestore) {
   std::this_thread::sleep_for(600ms);
   EXPECT_EQ(clipboard(), "dicté") << "restored on a fetch made before the paste";
   // The target's fetch, after the chord.
-  EXPECT_TRUE(eventually([&] { return clipboard() == "à rendre"; }, 2s)) << clipboard();
+  EXPECT_TRUE(eventually([&] { return clipboard() == "à rendre"; }, 8s)) << clipboard();
 }
 
 TEST_F(InsertionTest, SelectionCaptureLeavesAnEmptyClipboardEmpty) {
