@@ -1,5 +1,6 @@
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include <unistd.h>
@@ -52,19 +53,27 @@ std::expected<void, std::string> write_entry(const std::filesystem::path& file, 
   return write_file_atomically(file, *entry, 0644);
 }
 
+// The entry's text, or none when there is no entry or another tool turned it
+// off (Hidden=true): such an entry does not count.
+std::expected<std::optional<std::string>, std::string> active_entry(const std::filesystem::path& file) {
+  std::error_code error;
+  if (!std::filesystem::exists(file, error)) return std::nullopt;
+  auto text = read_file(file);
+  if (!text) return std::unexpected(text.error());
+  if (text->find("\nHidden=true") != std::string::npos) return std::nullopt;
+  return std::move(*text);
+}
+
 class XdgAutostartLoginItem final : public LoginItem {
  public:
   bool available() const override { return true; }
 
-  // An entry that another tool turned off (Hidden=true) does not count.
   std::expected<bool, std::string> enabled() const override {
     auto file = entry_file();
     if (!file) return std::unexpected(file.error());
-    std::error_code error;
-    if (!std::filesystem::exists(*file, error)) return false;
-    auto text = read_file(*file);
-    if (!text) return std::unexpected(text.error());
-    return text->find("\nHidden=true") == std::string::npos;
+    auto entry = active_entry(*file);
+    if (!entry) return std::unexpected(entry.error());
+    return entry->has_value();
   }
 
   std::expected<void, std::string> enable() override {
@@ -91,14 +100,13 @@ std::expected<bool, std::string> refresh_xdg_autostart_entry(const std::filesyst
   if (!is_installed(program)) return false;
   auto file = entry_file();
   if (!file) return std::unexpected(file.error());
-  std::error_code error;
-  if (!std::filesystem::exists(*file, error)) return false;
-  auto text = read_file(*file);
-  if (!text) return std::unexpected(text.error());
-  if (text->find("\nHidden=true") != std::string::npos) return false;
+  auto entry = active_entry(*file);
+  if (!entry) return std::unexpected(entry.error());
+  if (!*entry) return false;
+  const auto& text = **entry;
   auto exec = exec_argument(program.string());
   if (!exec) return std::unexpected(exec.error());
-  if (text->find("\nExec=" + *exec + "\n") != std::string::npos) return false;
+  if (text.find("\nExec=" + *exec + "\n") != std::string::npos) return false;
   if (auto written = write_entry(*file, program); !written) return std::unexpected(written.error());
   return true;
 }

@@ -7,23 +7,15 @@ binary=$(realpath "$1")
 source "$(dirname "$0")/lib.bash"
 export OMP_WAIT_POLICY=passive
 
-pulse_dir="$e2e_home/pulse"
-mkdir -p -m 0700 "$pulse_dir"
-export XDG_RUNTIME_DIR="$pulse_dir" PULSE_SERVER="unix:$pulse_dir/native"
+source "$(dirname "$0")/pulse.bash"
 server_pid=""
 stop_helpers() {
   [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null || true
-  [ -f "$pulse_dir/pid" ] && kill "$(cat "$pulse_dir/pid")" 2>/dev/null || true
+  stop_private_pulse
   e2e_cleanup || true
 }
 trap stop_helpers EXIT
-
-HOME="$e2e_home" pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit --use-pid-file=no \
-  --load="module-native-protocol-unix socket=$pulse_dir/native" \
-  --load="module-null-sink sink_name=vsink rate=16000 channels=1" >"$pulse_dir/log" 2>&1 &
-echo $! >"$pulse_dir/pid"
-for _ in $(seq 1 50); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
-pactl set-default-source vsink.monitor || fail "no private PulseAudio server"
+start_private_pulse
 
 # quit_within LABEL: SIGTERM, then the exit status and the time it took. A
 # hang is bounded by the harness's own limit; the time is reported.
