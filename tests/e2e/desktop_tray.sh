@@ -3,7 +3,8 @@
 # runs on; with our StatusNotifier watcher the item registers with its id,
 # title, drawn icon and menu, and the menu entries do what they say: the
 # today panel opens in the tray's corner and hides on a click elsewhere,
-# "Ouvrir Aurelo" shows the settings window, "Quitter Aurelo" ends the app.
+# "Ouvrir Aurelo" shows the settings window, "Quitter Aurelo" ends the app;
+# the icon follows the desktop theme (X settings) while the app runs.
 set -u
 binary=$1
 source "$(dirname "$0")/lib.bash"
@@ -20,6 +21,14 @@ grep -q "no tray host (StatusNotifier watcher) on the session bus" "$e2e_home/ap
 invoke tray_quit >/dev/null
 wait "$app_pid" || fail "tray_quit exit status $?"
 app_pid=""
+
+# The desktop's theme, served as X settings the way desktops tell GTK.
+theme_settings="$e2e_home/xsettingsd.conf"
+use_theme() { printf 'Net/ThemeName "%s"\n' "$1" >"$theme_settings"; }
+use_theme Adwaita
+xsettingsd -c "$theme_settings" >"$e2e_home/xsettingsd.log" 2>&1 &
+xsettings_pid=$!
+desktop_pids+=($xsettings_pid)
 
 items="$e2e_home/items"
 $helper serve "$items" &
@@ -51,6 +60,18 @@ icon_dir=$(sed -n 's/^IconThemePath=//p' <<<"$item")
 icon=$(sed -n 's/^IconName=//p' <<<"$item")
 check "icon drawn" "PNG 44x44" "$(identify -format '%m %wx%h' "$icon_dir/$icon.png" 2>&1)"
 check "icon has transparency" "false" "$(identify -format '%[opaque]' "$icon_dir/$icon.png")"
+# The icon follows the theme while the app runs: one drawn for light panels,
+# one for dark panels.
+icon_name() { $helper item "$sender" "$item_path" | sed -n 's/^IconName=//p'; }
+icon_is() { [ "$(icon_name)" = "$1" ]; }
+check "icon for a light theme" "aurelo-tray-light" "$icon"
+use_theme Adwaita-dark
+kill -HUP "$xsettings_pid"
+wait_until icon_is aurelo-tray-dark || fail "the icon did not follow the dark theme: $(icon_name)"
+test -s "$icon_dir/aurelo-tray-dark.png" || fail "no icon drawn for dark panels"
+use_theme Adwaita
+kill -HUP "$xsettings_pid"
+wait_until icon_is aurelo-tray-light || fail "the icon did not follow the light theme back: $(icon_name)"
 check "menu" $'standard\tOuvrir Aurelo\nstandard\tAfficher le résumé du jour\nseparator\t\nstandard\tQuitter Aurelo' \
   "$($helper menu "$sender" "$item_path" | cut -f2-)"
 

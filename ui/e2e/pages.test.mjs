@@ -126,6 +126,31 @@ describe("pages served by the headless app", () => {
     }
   });
 
+  it("counts the time saved under « Aujourd'hui » from today's dictations only", async () => {
+    // A long day yesterday and a short one today: the figure is today's
+    // (400 words typed take 10 min, 1 min spoken → 9 min), not the total's.
+    const stats = {
+      ...(await invoke(app, "history_stats")),
+      totalWords: 4400,
+      totalSpeakingMs: 660000,
+      daily: [
+        { date: "2026-12-14", words: 4000, dictations: 40, speakingMs: 600000 },
+        { date: "2026-12-15", words: 400, dictations: 4, speakingMs: 60000 },
+      ],
+    };
+    const tray = await browser.newContext({ viewport: { width: 300, height: 420 }, locale: "fr-FR" });
+    try {
+      await tray.route("**/ipc/history_stats", (route) => route.fulfill({ json: stats }));
+      const { page, errors } = await openPage(tray, pageUrl(app, "/tray.html", "tray-panel"), unserved);
+      const saved = page.locator(".tray-figure").filter({ hasText: "gagnées" }).locator("strong");
+      await saved.waitFor();
+      assert.equal((await saved.textContent()).trim(), "9 min");
+      assert.deepEqual(errors, []);
+    } finally {
+      await tray.close();
+    }
+  });
+
   it("draws the overlay from the settings and follows a preview", async (t) => {
     const overlay = await browser.newContext({ viewport: { width: 480, height: 220 } });
     try {

@@ -80,6 +80,27 @@ await step("document title and sidebar order", async () => {
   ]);
 });
 
+await step("sections cross-fade: the old one fades out over the new one fading in", async () => {
+  // Read in the click's own task (rendering is a microtask away, the fade's
+  // end a 200 ms timer), so the check does not depend on the machine's speed.
+  const during = await page.evaluate(async () => {
+    const nav = document.querySelector('nav[aria-label="Sections"]');
+    [...nav.querySelectorAll("button")].find((button) => button.textContent.trim() === "Dictionnaire").click();
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    return [...document.querySelectorAll(".sections > .section")].map((section) => ({
+      section: section.dataset.section ?? "leaving",
+      inert: section.inert,
+      animations: section.getAnimations().map((animation) => `${animation.animationName} ${animation.playState}`),
+    }));
+  });
+  assert.deepEqual(during, [
+    { section: "leaving", inert: true, animations: ["section-out running"] },
+    { section: "dictionary", inert: false, animations: ["section-in running"] },
+  ]);
+  await page.waitForFunction(() => document.querySelectorAll(".sections > .section").length === 1);
+  assert.equal(await page.locator(".sections > .section").getAttribute("data-section"), "dictionary");
+});
+
 await step("general: theme, overlay position, login item unavailable", async () => {
   await open("Général");
   await page.getByRole("radio", { name: "Sombre" }).click();

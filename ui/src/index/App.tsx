@@ -2,8 +2,9 @@
 // and the toasts. Every section edits the one settings record of the store.
 import { BarChart3, BookOpen, Gift, History as HistoryIcon, Keyboard, Languages, Scissors, Settings2, type LucideIcon } from "lucide-preact";
 import type { ComponentType } from "preact";
-import { useEffect, useState } from "preact/hooks";
+import { useEffect } from "preact/hooks";
 import { Mark } from "../shared/Mark";
+import { useCrossFade } from "../shared/cross-fade";
 import { startWindowDrag } from "../shared/drag";
 import { Insights } from "../insights/Insights";
 import { SettingsProvider, useSettingsReload, useSettingsState } from "../settings/context";
@@ -44,7 +45,8 @@ const sections: Section[] = [
 
 const invite: Section = { id: "invite", title: "Inviter un ami", icon: Gift, body: Invite };
 
-const leaveMs = 120;
+// Sections cross-fade (settings.css: section-in, section-out).
+const sectionFadeMs = 200;
 
 export function App() {
   return (
@@ -57,17 +59,7 @@ export function App() {
 
 function Frame() {
   useMissingMicrophoneToast();
-  const [active, setActive] = useState<SectionId>("home");
-  const [leaving, setLeaving] = useState(false);
-  const go = (id: SectionId) => {
-    if (id === active || leaving) return;
-    setLeaving(true);
-    setTimeout(() => {
-      setActive(id);
-      setLeaving(false);
-    }, leaveMs);
-  };
-  const section = active === "invite" ? invite : sections.find((each) => each.id === active)!;
+  const { current: active, outgoing, show: go } = useCrossFade<SectionId>("home", sectionFadeMs);
   return (
     <div class="frame">
       <nav class="sidebar" aria-label="Sections">
@@ -84,11 +76,30 @@ function Frame() {
       </nav>
       <main class="content">
         <div class="drag-strip" onMouseDown={startWindowDrag("settings")} />
-        <div class={leaving ? "section leaving" : "section"} key={section.id} data-section={section.id}>
-          {section.id !== "home" && <h1 class="section-title">{section.title}</h1>}
-          <SectionBody section={section} />
+        <div class="sections">
+          {outgoing !== undefined && <SectionView key={outgoing} section={sectionNamed(outgoing)} leaving />}
+          <SectionView key={active} section={sectionNamed(active)} />
         </div>
       </main>
+    </div>
+  );
+}
+
+function sectionNamed(id: SectionId): Section {
+  return id === "invite" ? invite : sections.find((each) => each.id === id)!;
+}
+
+/** A section; the one `leaving` fades out on top of its successor and takes no input. */
+function SectionView({ section, leaving = false }: { section: Section; leaving?: boolean }) {
+  return (
+    <div
+      class={leaving ? "section leaving" : "section"}
+      data-section={leaving ? undefined : section.id}
+      aria-hidden={leaving ? "true" : undefined}
+      inert={leaving}
+    >
+      {section.id !== "home" && <h1 class="section-title">{section.title}</h1>}
+      <SectionBody section={section} />
     </div>
   );
 }

@@ -1,6 +1,7 @@
 import { useCallback, useEffect, useReducer, useState } from "preact/hooks";
 import { invoke, listen } from "../ipc";
 import { startWindowDrag } from "../shared/drag";
+import { useCrossFade } from "../shared/cross-fade";
 import { useModelDownload } from "../shared/model-download";
 import { applyTheme, type ThemeChoice } from "../shared/theme";
 import type { PermissionsGuidance, PermissionsStatus, VoiceSettings } from "../shared/types";
@@ -60,25 +61,18 @@ function finish() {
     .finally(() => invoke("hide_onboarding_window").catch(ignore));
 }
 
-const stepLeaveMs = 180;
+// Steps cross-fade (onboarding.css: step-in, step-out).
+const stepFadeMs = 300;
 
 export function App() {
-  const [step, setStep] = useState<Step>("welcome");
+  const { current: step, outgoing, show } = useCrossFade<Step>("welcome", stepFadeMs);
   const [shortcut, setShortcut] = useState<string | undefined>(undefined);
   const models = useModelDownload();
   const [openAppFailed, setOpenAppFailed] = useState(false);
   const permissions = usePermissions(step === "permissions");
   const guidance = useGuidance(step === "permissions");
   const trial = useTrial();
-  const [leaving, setLeaving] = useState(false);
-  // The step leaves (onboarding.css: step-out) before the next one comes in.
-  const next = useCallback(() => {
-    setLeaving(true);
-    window.setTimeout(() => {
-      setStep((current) => nextStep(current));
-      setLeaving(false);
-    }, stepLeaveMs);
-  }, []);
+  const next = useCallback(() => show(nextStep(step)), [show, step]);
 
   useEffect(() => {
     invoke<VoiceSettings>("get_settings")
@@ -89,26 +83,39 @@ export function App() {
       .catch(() => applyTheme("system"));
   }, []);
 
+  const renderStep = (shown: Step) => (
+    <>
+      {shown === "welcome" && <Welcome onNext={next} />}
+      {shown === "model" && <ModelStep models={models} onNext={next} />}
+      {shown === "permissions" && (
+        <PermissionsStep permissions={permissions} guidance={guidance} onAction={runPermissionAction} onNext={next} />
+      )}
+      {shown === "dictation" && (
+        <DictationStep
+          trial={trial}
+          shortcut={shortcutLabel(shortcut, onMac, layoutRightAltIsAltGr())}
+          openAppFailed={openAppFailed}
+          onOpenApp={() => {
+            setOpenAppFailed(false);
+            invoke("permissions_open_app", { name: texts.openAppName }).catch(() => setOpenAppFailed(true));
+          }}
+          onFinish={finish}
+        />
+      )}
+    </>
+  );
+
   return (
     <div class="onboarding" onMouseDown={startWindowDrag("onboarding")}>
-      <div class={leaving ? "step-frame leaving" : "step-frame"} key={step}>
-        {step === "welcome" && <Welcome onNext={next} />}
-        {step === "model" && <ModelStep models={models} onNext={next} />}
-        {step === "permissions" && (
-          <PermissionsStep permissions={permissions} guidance={guidance} onAction={runPermissionAction} onNext={next} />
+      <div class="step-stack">
+        {outgoing !== undefined && (
+          <div class="step-frame leaving" key={outgoing} aria-hidden="true" inert>
+            {renderStep(outgoing)}
+          </div>
         )}
-        {step === "dictation" && (
-          <DictationStep
-            trial={trial}
-            shortcut={shortcutLabel(shortcut, onMac, layoutRightAltIsAltGr())}
-            openAppFailed={openAppFailed}
-            onOpenApp={() => {
-              setOpenAppFailed(false);
-              invoke("permissions_open_app", { name: texts.openAppName }).catch(() => setOpenAppFailed(true));
-            }}
-            onFinish={finish}
-          />
-        )}
+        <div class="step-frame" key={step}>
+          {renderStep(step)}
+        </div>
       </div>
       <nav class="step-dots" aria-label="Étapes">
         {steps.map((each) => (
