@@ -47,11 +47,17 @@ package: setup
 test: build test-asan test-tsan
 	ctest --test-dir $(BUILD_DIR) --output-on-failure
 
-# The core and its unit tests again, under AddressSanitizer and UBSan.
+# The core, the application library and their unit and integration tests
+# (sessions, bridge, commands, shut-down) again, under AddressSanitizer and
+# UBSan. -O1 keeps whisper.cpp's test decodes usable; asserts stay on.
+ASAN_FLAGS    := -O1 -g
 test-asan: setup
-	@cmake -S . -B $(ASAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DULO_SANITIZE=ON -DULO_CORE_ONLY=ON >/dev/null
-	@cmake --build $(ASAN_DIR) --target ulo_unit_tests
+	@cmake -S . -B $(ASAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DULO_SANITIZE=ON -DULO_CORE_ONLY=OFF \
+	  -DCMAKE_C_FLAGS_RELWITHDEBINFO="$(ASAN_FLAGS)" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$(ASAN_FLAGS)" >/dev/null
+	@cmake --build $(ASAN_DIR) --target ulo_unit_tests ulo_integration_tests
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ./$(ASAN_DIR)/tests/ulo_unit_tests --gtest_brief=1
+	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 OMP_WAIT_POLICY=passive \
+	  ./$(ASAN_DIR)/tests/ulo_integration_tests --gtest_brief=1
 
 # The HTTP client shared by concurrent cleanup calls, and the core, under
 # ThreadSanitizer; any race report fails the run.

@@ -1,7 +1,10 @@
 #include "overlay/overlay_ctl.hpp"
 
 #include "overlay/placement.hpp"
-#include "state/app_state.hpp"
+#include "events/event_bus.hpp"
+#include "runtime/runtime.hpp"
+#include "state/settings_slot.hpp"
+#include "ulo/platform/window_shell.hpp"
 #include "ulo/log.hpp"
 
 namespace ulo::app {
@@ -16,8 +19,8 @@ constexpr auto dead_page_after = 10s;
 // Lets the desktop finish its switch before the panel is placed again.
 constexpr auto desktop_settle_delay = 550ms;
 
-OverlayPosition configured_position(const AppState& state) {
-  return state.settings.read([](const VoiceSettings& settings) { return settings.overlay_position; });
+OverlayPosition configured_position(const SettingsSlot& settings) {
+  return settings.read([](const VoiceSettings& settings) { return settings.overlay_position; });
 }
 
 void configure_overlay_panel(platform::WindowShell& shell) {
@@ -29,7 +32,7 @@ void configure_overlay_panel(platform::WindowShell& shell) {
 
 }  // namespace
 
-OverlayCtl::OverlayCtl(AppState& state) : app_(state) {}
+OverlayCtl::OverlayCtl(OverlayServices services) : services_(services) {}
 
 void OverlayCtl::set_clock(std::function<Clock::time_point()> now) {
   std::lock_guard lock(beat_mutex_);
@@ -48,26 +51,26 @@ std::string OverlayCtl::state() const {
 }
 
 void OverlayCtl::set_interactive(bool interactive) {
-  if (auto set = app_.platform.shell->set_interactive(overlay_label, interactive); !set) {
+  if (auto set = services_.shell.set_interactive(overlay_label, interactive); !set) {
     log::warn(target, "run_on_main_thread failed for setIgnoresMouseEvents", {{"err", set.error()}});
   }
 }
 
 void OverlayCtl::order_front() {
-  if (auto raised = app_.platform.shell->order_front(overlay_label); !raised) {
+  if (auto raised = services_.shell.order_front(overlay_label); !raised) {
     log::warn(target, "run_on_main_thread failed for orderFrontRegardless", {{"err", raised.error()}});
   }
 }
 
 std::uint64_t OverlayCtl::surface_overlay() {
-  auto& shell = *app_.platform.shell;
+  auto& shell = services_.shell;
   std::unique_lock lock(mutex_);
   const auto epoch = ++epoch_;
   if (!shell.has_window(overlay_label)) {
     log::error(target, "overlay window not found — cannot surface");
     return epoch;
   }
-  if (auto placed = position_overlay(shell, overlay_label, configured_position(app_)); !placed) {
+  if (auto placed = position_overlay(shell, overlay_label, configured_position(services_.settings)); !placed) {
     log::warn(target, "could not position overlay — keeping last position", {{"error", placed.error().message()}});
   }
   configure_overlay_panel(shell);
@@ -78,8 +81,8 @@ std::uint64_t OverlayCtl::surface_overlay() {
   set_interactive(true);
   log::debug(target, "overlay window shown", {{"epoch", epoch}});
   lock.unlock();
-  app_.runtime.post_after(resend_delay, [this, epoch] { resend_state(epoch); });
-  app_.runtime.post_after(liveness_delay, [this, epoch] { check_liveness(epoch); });
+  services_.runtime.post_after(resend_delay, [this, epoch] { resend_state(epoch); });
+  services_.runtime.post_after(liveness_delay, [this, epoch] { check_liveness(epoch); });
   return epoch;
 }
 
@@ -87,7 +90,7 @@ std::uint64_t OverlayCtl::surface_overlay() {
 void OverlayCtl::resend_state(std::uint64_t epoch) {
   std::lock_guard lock(mutex_);
   if (epoch != epoch_) return;
-  app_.events.emit("recording:state", {{"state", state_}});
+  services_.events.emit("recording:state", {{"state", state_}});
 }
 
 void OverlayCtl::check_liveness(std::uint64_t epoch) {
@@ -103,7 +106,7 @@ void OverlayCtl::check_liveness(std::uint64_t epoch) {
   if (silence <= dead_page_after) return;
   const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(silence).count();
   log::error(target, "overlay webview looks dead — reloading it", {{"seconds_since_beat", seconds}});
-  if (auto reloaded = app_.platform.shell->run_script(overlay_label, "window.location.reload()"); !reloaded) {
+  if (auto reloaded = services_.shell.run_script(overlay_label, "window.location.reload()"); !reloaded) {
     log::error(target, "overlay webview reload failed", {{"error", reloaded.error()}});
   }
 }
@@ -115,18 +118,18 @@ void OverlayCtl::set_overlay_state(std::uint64_t epoch, std::string_view state) 
     return;
   }
   state_ = std::string(state);
-  app_.events.emit("recording:state", {{"state", state_}});
+  services_.events.emit("recording:state", {{"state", state_}});
 }
 
 void OverlayCtl::return_to_idle_locked() {
   state_ = std::string(overlay_state::idle);
   ++epoch_;
-  app_.events.emit("recording:state", {{"state", state_}});
+  services_.events.emit("recording:state", {{"state", state_}});
   set_interactive(false);
 }
 
 void OverlayCtl::schedule_overlay_dismissal(std::uint64_t epoch, std::chrono::milliseconds delay) {
-  app_.runtime.post_after(delay, [this, epoch] {
+  services_.runtime.post_after(delay, [this, epoch] {
     std::lock_guard lock(mutex_);
     if (epoch != epoch_) {
       log::debug(target, "stale overlay dismissal dropped", {{"epoch", epoch}});
@@ -142,21 +145,21 @@ void OverlayCtl::dismiss_overlay(std::optional<std::uint64_t> epoch) {
 }
 
 void OverlayCtl::reposition_overlay() {
-  auto& shell = *app_.platform.shell;
+  auto& shell = services_.shell;
   if (!shell.has_window(overlay_label)) return;
-  if (auto placed = position_overlay(shell, overlay_label, configured_position(app_)); !placed) {
+  if (auto placed = position_overlay(shell, overlay_label, configured_position(services_.settings)); !placed) {
     log::warn(target, "reposition_overlay failed — keeping last position", {{"error", placed.error().message()}});
   }
 }
 
 void OverlayCtl::warm_overlay() {
-  auto& shell = *app_.platform.shell;
+  auto& shell = services_.shell;
   if (!shell.has_window(overlay_label)) {
     log::warn(target, "warm_overlay: overlay window not found");
     return;
   }
   configure_overlay_panel(shell);
-  if (auto placed = position_overlay(shell, overlay_label, configured_position(app_)); !placed) {
+  if (auto placed = position_overlay(shell, overlay_label, configured_position(services_.settings)); !placed) {
     log::warn(target, "warm_overlay: could not position overlay", {{"error", placed.error().message()}});
   }
   if (auto shown = shell.show_window(overlay_label); !shown) {
@@ -168,8 +171,8 @@ void OverlayCtl::warm_overlay() {
 }
 
 void OverlayCtl::follow_desktop_changes() {
-  auto watched = app_.platform.shell->watch_desktop_changes([this] {
-    app_.runtime.post_after(desktop_settle_delay, [this] {
+  auto watched = services_.shell.watch_desktop_changes([this] {
+    services_.runtime.post_after(desktop_settle_delay, [this] {
       reposition_overlay();
       order_front();
     });

@@ -12,9 +12,24 @@
 #include <string>
 #include <string_view>
 
+namespace ulo::platform {
+class WindowShell;
+}
+
 namespace ulo::app {
 
-struct AppState;
+class EventBus;
+class Runtime;
+class SettingsSlot;
+
+// What the overlay controller works with: the panel's window, the settings
+// that place it, the timers and the events it announces its state with.
+struct OverlayServices {
+  const SettingsSlot& settings;
+  platform::WindowShell& shell;
+  Runtime& runtime;
+  EventBus& events;
+};
 
 namespace overlay_state {
 inline constexpr std::string_view idle = "idle";
@@ -36,7 +51,7 @@ class OverlayCtl {
  public:
   using Clock = std::chrono::steady_clock;
 
-  explicit OverlayCtl(AppState& state);
+  explicit OverlayCtl(OverlayServices services);
 
   // Places, shows and raises the panel and makes it interactive; returns the
   // new epoch.
@@ -68,7 +83,7 @@ class OverlayCtl {
   void set_interactive(bool interactive);
   void order_front();
 
-  AppState& app_;
+  OverlayServices services_;
   mutable std::mutex mutex_;
   std::string state_ = std::string(overlay_state::idle);
   std::uint64_t epoch_ = 0;

@@ -83,7 +83,7 @@ struct AppState {
   KvStoreService stores;
   PlatformServices platform;
   TrayPanel tray_panel;
-  OverlayCtl overlay{*this};
+  OverlayCtl overlay{{settings, *platform.shell, runtime, events}};
   CommandSession command_session{*this};
   DictationController dictation{*this};
   HotkeyDispatcherSlot dispatcher;
