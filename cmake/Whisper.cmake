@@ -1,4 +1,4 @@
-# whisper.cpp + ggml, built from source as static libraries (CPU only).
+# whisper.cpp + ggml, built from source as static libraries.
 #
 # The source is the folder cpp/whisper.cpp of the npm package below. It is
 # fetched with npm at configure time, checked against the pinned integrity hash
@@ -106,18 +106,130 @@ else()
 endif()
 
 # --- GPU: whisper.cpp's Vulkan back end -----------------------------------
-# Built when asked and the machine can build it (Debian: libvulkan-dev and
-# glslc); at run time the first suitable GPU is used, else the CPU. Without it
-# the build stays CPU only.
-option(ULO_VULKAN "Build whisper.cpp's Vulkan back end when the Vulkan headers and glslc are present" OFF)
-if(ULO_VULKAN)
-  find_package(Vulkan COMPONENTS glslc)
-  if(Vulkan_FOUND AND Vulkan_glslc_FOUND)
-    set(GGML_VULKAN ON CACHE BOOL "" FORCE)
-    message(STATUS "whisper.cpp: Vulkan back end on (glslc: ${Vulkan_GLSLC_EXECUTABLE})")
-  else()
-    message(STATUS "whisper.cpp: Vulkan back end off: libvulkan-dev or glslc missing")
+# On when the machine can build it (Debian: libvulkan-dev, glslc and
+# spirv-headers); at run time the first suitable GPU is used, else the CPU.
+# Without them the build stays CPU only and says why.
+#
+# Compiling the Vulkan shaders (glslc over a thousand variants) takes many
+# minutes and ccache cannot keep it, so ggml with its Vulkan back end is built
+# once per machine into the user cache, keyed by the source and everything
+# that shapes the result, and imported; whisper itself is still compiled here.
+# The package stays CPU only: its kernels must run on any processor.
+option(ULO_VULKAN "Build whisper.cpp's Vulkan back end when the Vulkan headers and glslc are present" ON)
+
+# Installs whisper.cpp's ggml (static, native CPU kernels and Vulkan; the
+# source's ggml cannot be configured on its own) into `prefix` unless
+# a previous configure of any work tree did; a failed build leaves
+# `prefix`.failed with its log, and is not retried until that file is removed.
+function(ulo_build_cached_ggml_vulkan source_dir prefix out_ok)
+  set(${out_ok} OFF PARENT_SCOPE)
+  if(EXISTS "${prefix}/lib/cmake/ggml/ggml-config.cmake")
+    set(${out_ok} ON PARENT_SCOPE)
+    return()
   endif()
+  if(EXISTS "${prefix}.failed")
+    message(STATUS "whisper.cpp: Vulkan back end off: its build failed before (${prefix}.failed; delete it to retry)")
+    return()
+  endif()
+  string(RANDOM LENGTH 8 nonce)
+  set(staging "${prefix}.staging-${nonce}")
+  message(NOTICE "whisper.cpp: building ggml with its Vulkan back end once for this machine into ${prefix} "
+                 "(compiling the shaders takes several minutes)")
+  set(log "${staging}.log")
+  # One step after the other (several COMMANDs of one call would run as a pipe).
+  execute_process(
+    COMMAND ${CMAKE_COMMAND} -S "${source_dir}" -B "${staging}/build" -G "${CMAKE_GENERATOR}"
+      -DCMAKE_BUILD_TYPE=Release
+      "-DCMAKE_C_COMPILER=${CMAKE_C_COMPILER}" "-DCMAKE_CXX_COMPILER=${CMAKE_CXX_COMPILER}"
+      "-DCMAKE_C_COMPILER_LAUNCHER=${CMAKE_C_COMPILER_LAUNCHER}"
+      "-DCMAKE_CXX_COMPILER_LAUNCHER=${CMAKE_CXX_COMPILER_LAUNCHER}"
+      "-DCMAKE_INSTALL_PREFIX=${staging}/install" -DCMAKE_INSTALL_LIBDIR=lib
+      "-DCMAKE_CXX_FLAGS=-isystem ${ULO_VULKAN_COMPAT_DIR}"
+      ${ULO_GGML_VULKAN_OPTIONS}
+    RESULT_VARIABLE status OUTPUT_FILE "${log}" ERROR_FILE "${log}")
+  foreach(step --build --install)
+    if(status EQUAL 0)
+      execute_process(COMMAND ${CMAKE_COMMAND} ${step} "${staging}/build"
+        RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
+      file(APPEND "${log}" "${output}")
+    endif()
+  endforeach()
+  if(NOT status EQUAL 0)
+    file(RENAME "${log}" "${prefix}.failed")
+    file(REMOVE_RECURSE "${staging}")
+    message(WARNING "whisper.cpp: Vulkan back end off: building it failed (${status}); see ${prefix}.failed")
+    return()
+  endif()
+  # The rename is the commit point: a concurrent configure that got there first wins.
+  file(RENAME "${staging}/install" "${prefix}" RESULT rename_status)
+  file(REMOVE_RECURSE "${staging}" "${log}")
+  if(EXISTS "${prefix}/lib/cmake/ggml/ggml-config.cmake")
+    set(${out_ok} ON PARENT_SCOPE)
+  endif()
+endfunction()
+
+# Vulkan-Hpp declarations ggml needs that older installed headers lack.
+set(ULO_VULKAN_COMPAT_DIR "${CMAKE_CURRENT_LIST_DIR}/vulkan_compat")
+
+# The cache key: the source, the toolchain, the options and, for the native
+# kernels, the processor's features.
+function(ulo_ggml_vulkan_key out_var)
+  file(STRINGS /proc/cpuinfo cpu_flags REGEX "^flags" LIMIT_COUNT 1)
+  execute_process(COMMAND "${Vulkan_GLSLC_EXECUTABLE}" --version OUTPUT_VARIABLE glslc_version)
+  file(SHA256 "${ULO_VULKAN_COMPAT_DIR}/vulkan/vulkan.hpp" compat_digest)
+  string(SHA256 digest "${ULO_WHISPER_SHA512};${CMAKE_CXX_COMPILER};${CMAKE_CXX_COMPILER_VERSION};\
+${Vulkan_VERSION};${glslc_version};${ULO_GGML_VULKAN_OPTIONS};${compat_digest};${cpu_flags}")
+  string(SUBSTRING "${digest}" 0 16 key)
+  set(${out_var} "${key}" PARENT_SCOPE)
+endfunction()
+
+# Our objects then compile exactly as in the CPU-only build, so both share
+# their ccache entries: the headers from the same source folder (the cached
+# copies are identical), the CPU back end's definition, and OpenMP for the
+# link only.
+function(ulo_match_cpu_build_flags)
+  set(ggml_headers "${ULO_WHISPER_CACHE_DIR}/whisper.cpp/ggml/src/../include")
+  foreach(imported ggml::ggml-cpu ggml::ggml-vulkan)
+    set_target_properties(${imported} PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${ggml_headers}")
+  endforeach()
+  set_property(TARGET ggml::ggml APPEND PROPERTY INTERFACE_COMPILE_DEFINITIONS GGML_USE_CPU)
+  foreach(imported ggml::ggml-base ggml::ggml-cpu)
+    get_target_property(links ${imported} INTERFACE_LINK_LIBRARIES)
+    list(TRANSFORM links REPLACE "^(OpenMP::OpenMP_(C|CXX))$" "$<LINK_ONLY:\\1>")
+    set_target_properties(${imported} PROPERTIES INTERFACE_LINK_LIBRARIES "${links}")
+  endforeach()
+endfunction()
+
+set(ULO_WHISPER_GPU "none")
+if(ULO_VULKAN AND NOT ULO_WHISPER_PORTABLE)
+  find_package(Vulkan QUIET COMPONENTS glslc)
+  find_package(SPIRV-Headers CONFIG QUIET)
+  if(NOT (Vulkan_FOUND AND Vulkan_glslc_FOUND))
+    message(STATUS "whisper.cpp: Vulkan back end off: libvulkan-dev or glslc missing")
+  elseif(NOT SPIRV-Headers_FOUND)
+    message(STATUS "whisper.cpp: Vulkan back end off: spirv-headers missing")
+  else()
+    set(ULO_GGML_VULKAN_OPTIONS -DBUILD_SHARED_LIBS=OFF -DCMAKE_POSITION_INDEPENDENT_CODE=ON
+      -DGGML_VULKAN=ON -DGGML_NATIVE=ON -DGGML_BACKEND_DL=OFF -DGGML_CCACHE=OFF
+      -DWHISPER_BUILD_TESTS=OFF -DWHISPER_BUILD_EXAMPLES=OFF -DWHISPER_BUILD_SERVER=OFF
+      -DWHISPER_ALL_WARNINGS=OFF -DGGML_ALL_WARNINGS=OFF)
+    ulo_ggml_vulkan_key(vulkan_key)
+    set(ULO_GGML_VULKAN_DIR "${ULO_USER_CACHE}/ulo-voice/ggml-vulkan-${vulkan_key}")
+    ulo_build_cached_ggml_vulkan("${ULO_WHISPER_CACHE_DIR}/whisper.cpp" "${ULO_GGML_VULKAN_DIR}" vulkan_built)
+    if(vulkan_built)
+      # Global, so the alias below reaches whisper's subproject, which then
+      # skips building its own ggml.
+      set(CMAKE_FIND_PACKAGE_TARGETS_GLOBAL ON)
+      find_package(ggml CONFIG REQUIRED PATHS "${ULO_GGML_VULKAN_DIR}" NO_DEFAULT_PATH)
+      unset(CMAKE_FIND_PACKAGE_TARGETS_GLOBAL)
+      add_library(ggml ALIAS ggml::ggml)
+      ulo_match_cpu_build_flags()
+      set(ULO_WHISPER_GPU "Vulkan")
+      message(STATUS "whisper.cpp: Vulkan back end on (ggml from ${ULO_GGML_VULKAN_DIR})")
+    endif()
+  endif()
+elseif(NOT ULO_WHISPER_PORTABLE)
+  message(STATUS "whisper.cpp: Vulkan back end off (ULO_VULKAN=OFF)")
 endif()
 
 add_subdirectory("${ULO_WHISPER_CACHE_DIR}/whisper.cpp" "${CMAKE_BINARY_DIR}/_deps/whisper"

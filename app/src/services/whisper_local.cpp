@@ -34,6 +34,55 @@ whisper_context_params context_params(bool use_gpu) {
   return params;
 }
 
+using ContextHandle = std::unique_ptr<whisper_context, ContextDeleter>;
+
+// Null when whisper.cpp could not read the file (its log says why); an error
+// when setting up the GPU threw, which ggml's Vulkan back end does when the
+// device refuses to start.
+std::expected<ContextHandle, std::string> init_context(const std::string& path, bool use_gpu) {
+  try {
+    return ContextHandle(whisper_init_from_file_with_params_no_state(path.c_str(), context_params(use_gpu)));
+  } catch (const std::exception& failure) {
+    return std::unexpected(std::string(failure.what()));
+  } catch (...) {
+    return std::unexpected(std::string("unknown exception"));
+  }
+}
+
+// Why the model did not start on the GPU, if it did not.
+std::optional<std::string> gpu_failure(const std::expected<ContextHandle, std::string>& context) {
+  if (!context) return context.error();
+  if (!*context) return "whisper.cpp could not load the model on it (see its log lines)";
+  if (model_load_lost_the_gpu()) return "whisper.cpp could not initialise it";
+  return std::nullopt;
+}
+
+// Opens the model on `gpu` when there is one. When that fails the model is
+// opened on the CPU and `gpu` is cleared, unless the caller insisted on the GPU.
+Result<ContextHandle> open_model(const std::string& path, Backend backend, std::optional<ComputeDevice>& gpu) {
+  begin_model_load_watch();
+  auto context = init_context(path, gpu.has_value());
+  if (const auto why = gpu ? gpu_failure(context) : std::nullopt) {
+    if (backend == Backend::gpu) {
+      return fail(ErrorKind::transcription, fmt::format("no GPU device: {} failed to start: {}", gpu->description, *why));
+    }
+    log::warn(whisper_log_target, "GPU unusable, recognising on the CPU", {{"device", gpu->description}, {"error", *why}});
+    gpu.reset();
+    // When the device gave no back end whisper.cpp has already carried on
+    // with the CPU alone; otherwise nothing is loaded yet.
+    if (!context || !*context) {
+      begin_model_load_watch();
+      context = init_context(path, false);
+    }
+  }
+  if (!context) return fail(ErrorKind::transcription, "failed to load Whisper model: " + context.error());
+  if (!*context) {
+    return fail(ErrorKind::transcription,
+                "failed to load Whisper model: whisper.cpp could not read the file (see its log lines)");
+  }
+  return std::move(*context);
+}
+
 std::string describe_full_failure(int code) {
   switch (code) {
     case -2: return "failed to compute the log-mel spectrogram";
@@ -137,34 +186,27 @@ Result<WhisperEngine> WhisperEngine::load(const std::filesystem::path& model, Ba
                 fmt::format("Whisper model not found at {} — download it from the settings", native));
   }
   if (!asr::is_valid_utf8(native)) return fail(ErrorKind::internal, "non-utf8 model path");
+
+  route_whisper_logs();
+  // Back ends loaded at run time (the package's) are only listed once loaded.
+  if (auto kernels = load_whisper_cpu_kernels(); !kernels) {
+    return fail(ErrorKind::transcription, "failed to load Whisper model: " + kernels.error());
+  }
   auto gpu = backend == Backend::cpu ? std::nullopt : first_gpu();
   if (backend == Backend::gpu && !gpu) {
     return fail(ErrorKind::transcription, "no GPU device: this build or this machine offers none to whisper.cpp");
   }
-
-  route_whisper_logs();
-  if (auto kernels = load_whisper_cpu_kernels(); !kernels) {
-    return fail(ErrorKind::transcription, "failed to load Whisper model: " + kernels.error());
-  }
-  begin_model_load_watch();
+  auto context = open_model(native, backend, gpu);
+  if (!context) return std::unexpected(context.error());
   auto inner = std::make_shared<Inner>();
   inner->model_path = model;
-  inner->context.reset(whisper_init_from_file_with_params_no_state(native.c_str(), context_params(gpu.has_value())));
-  if (!inner->context) {
-    return fail(ErrorKind::transcription,
-                "failed to load Whisper model: whisper.cpp could not read the file (see its log lines)");
-  }
+  inner->context = std::move(*context);
   // A file cut short after its vocabulary loads without error and then
   // recognises nothing: refuse it rather than report a working recogniser.
   if (model_load_found_no_weights()) {
     log::error(whisper_log_target, "Whisper model file holds no weights (truncated download?)",
                {{"model", model}});
     return fail(ErrorKind::transcription, "failed to load Whisper model: the file holds no weights (truncated?)");
-  }
-  if (gpu && model_load_lost_the_gpu()) {
-    if (backend == Backend::gpu) return fail(ErrorKind::transcription, "no GPU device: " + gpu->description + " failed to start");
-    log::warn(whisper_log_target, "GPU unusable, recognising on the CPU", {{"device", gpu->description}});
-    gpu.reset();
   }
   inner->backend_name = gpu ? gpu->backend : "cpu";
   inner->device = gpu ? gpu->description : cpu_description();
