@@ -1,8 +1,16 @@
 // The onboarding's permissions step: one row per permission, each with the
 // one thing the user can do about it on this desktop.
 import { Check, Info } from "lucide-preact";
-import type { PermissionsGuidance, PermissionsStatus } from "../shared/types";
-import { permissionRows, type PermissionRowModel, type RowAction } from "./permissions";
+import { useState } from "preact/hooks";
+import { errorMessage, invoke } from "../ipc";
+import type { DesktopShortcutsAdded, PermissionsGuidance, PermissionsStatus } from "../shared/types";
+import {
+  afterDesktopShortcuts,
+  permissionRows,
+  type DesktopShortcutsOutcome,
+  type PermissionRowModel,
+  type RowAction,
+} from "./permissions";
 import { texts } from "./texts";
 
 function PermissionRow({ row, onAction }: { row: PermissionRowModel; onAction: (action: RowAction) => void }) {
@@ -37,8 +45,25 @@ interface PermissionsProps {
   onNext: () => void;
 }
 
+// Adding the shortcuts to the desktop is this step's own action: its outcome
+// changes what the row says.
+function useDesktopShortcuts() {
+  const [outcome, setOutcome] = useState<DesktopShortcutsOutcome | null>(null);
+  const add = () =>
+    invoke<DesktopShortcutsAdded>("desktop_shortcuts_add")
+      .then((added) => setOutcome({ added }))
+      .catch((failure) => setOutcome({ error: errorMessage(failure, "erreur inconnue") }));
+  return { outcome, add };
+}
+
 export function PermissionsStep({ permissions, guidance, onAction, onNext }: PermissionsProps) {
-  const rows = permissionRows(permissions, guidance);
+  const shortcuts = useDesktopShortcuts();
+  const rows = permissionRows(permissions, guidance).map((row) =>
+    row.id === "shortcuts" && guidance && shortcuts.outcome
+      ? afterDesktopShortcuts(row, guidance, shortcuts.outcome)
+      : row,
+  );
+  const act = (action: RowAction) => (action.kind === "desktop-shortcuts" ? shortcuts.add() : onAction(action));
   const done = permissions !== null && rows.every((row) => row.granted);
   return (
     <div class="step">
@@ -46,7 +71,7 @@ export function PermissionsStep({ permissions, guidance, onAction, onNext }: Per
       <p class="lead">{texts.permissionsIntro}</p>
       <div class="permission-list">
         {rows.map((row) => (
-          <PermissionRow key={row.id} row={row} onAction={onAction} />
+          <PermissionRow key={row.id} row={row} onAction={act} />
         ))}
       </div>
       <button type="button" class="button primary" disabled={!done} onClick={onNext}>

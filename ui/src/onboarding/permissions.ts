@@ -2,7 +2,7 @@
 // its button does, from the permissions and, on Linux, from how far paste and
 // shortcuts reach in the session. A row never offers a settings panel where
 // nothing can be granted (Wayland): it says what works instead.
-import type { PermissionsGuidance, PermissionsStatus } from "../shared/types";
+import type { DesktopShortcutsAdded, PermissionsGuidance, PermissionsStatus } from "../shared/types";
 import { microphoneAction } from "./steps";
 import { texts } from "./texts";
 
@@ -10,6 +10,7 @@ export type RowAction =
   | { kind: "prompt" }
   | { kind: "settings"; pane: string }
   | { kind: "copy"; command: string }
+  | { kind: "desktop-shortcuts" }
   | { kind: "none" };
 
 export interface PermissionRowModel {
@@ -80,6 +81,21 @@ function waylandShortcutsRow(guidance: PermissionsGuidance): PermissionRowModel 
   if (guidance.inputGroupMember && !guidance.inputGroupActive) {
     return { ...row, text: "Vous êtes dans le groupe input : déconnectez-vous puis reconnectez-vous pour qu'il compte." };
   }
+  if (guidance.desktopShortcuts === "gnome") {
+    return {
+      ...row,
+      text:
+        "Ajoutez à GNOME les raccourcis Super+Alt+D (dictée : une pression démarre, une autre arrête) " +
+        "et Super+Alt+C (mode commande). Pour maintenir une touche, rejoignez plutôt le groupe input " +
+        "(sudo usermod -aG input $USER, puis reconnectez-vous).",
+      action: { kind: "desktop-shortcuts" },
+      actionLabel: "Ajouter le raccourci à GNOME",
+    };
+  }
+  return copyCommandRow(row, guidance);
+}
+
+function copyCommandRow(row: PermissionRowModel, guidance: PermissionsGuidance): PermissionRowModel {
   return {
     ...row,
     text:
@@ -117,4 +133,36 @@ export function permissionRows(
       actionLabel: "Ouvrir les réglages",
     },
   ];
+}
+
+// "<Super><Alt>d" as the user reads it: "Super+Alt+D".
+export function acceleratorLabel(binding: string): string {
+  const modifiers = [...binding.matchAll(/<([^>]+)>/g)].map(([, name]) =>
+    name === "Primary" || name === "Control" ? "Ctrl" : name,
+  );
+  const key = binding.replace(/<[^>]+>/g, "");
+  return [...modifiers, key.length === 1 ? key.toUpperCase() : key].join("+");
+}
+
+export type DesktopShortcutsOutcome = { added: DesktopShortcutsAdded } | { error: string };
+
+// The shortcuts row once the app tried to add the shortcuts to GNOME: done,
+// or what GNOME refused and the command to bind by hand instead.
+export function afterDesktopShortcuts(
+  row: PermissionRowModel,
+  guidance: PermissionsGuidance,
+  outcome: DesktopShortcutsOutcome,
+): PermissionRowModel {
+  if ("error" in outcome) {
+    const fallback = copyCommandRow(row, guidance);
+    return { ...fallback, text: `GNOME n'a pas pu l'ajouter (${outcome.error}). ${fallback.text}` };
+  }
+  const bindings = outcome.added.shortcuts.map(({ binding }) => acceleratorLabel(binding));
+  return {
+    ...row,
+    granted: true,
+    text: `Ajouté à GNOME : ${bindings[0]} démarre et arrête la dictée, ${bindings[1]} le mode commande.`,
+    action: { kind: "none" },
+    actionLabel: "",
+  };
 }
