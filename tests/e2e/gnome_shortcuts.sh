@@ -3,8 +3,9 @@
 # session bus with dconf's own service writing under the test's HOME. The
 # user's custom shortcuts stay as they were; ours are added once, refreshed
 # with a new binding, refused over a binding the user already uses, and not
-# duplicated where the user bound our command by hand. Off GNOME the command
-# refuses and the guidance offers nothing.
+# duplicated where the user bound our command by hand. Off GNOME, or where
+# nothing would keep the settings, the command refuses and the guidance
+# offers nothing.
 set -euo pipefail
 
 # A private bus, gone with this script; dconf is activated on it.
@@ -87,10 +88,14 @@ check "no second entry for a command the user bound" \
 stop_app TERM || fail "the app did not stop cleanly"
 [ -s "$e2e_home/.config/dconf/user" ] || fail "dconf did not write the test's own database"
 
-start_app "$binary" XDG_CURRENT_DESKTOP=sway:wlroots HOME="$e2e_home" XDG_CONFIG_HOME="$e2e_home/.config"
-check "no offer off GNOME" none "$(invoke permissions_guidance | jq -r .desktopShortcuts)"
-invoke desktop_shortcuts_add '{}' >"$e2e_home/out" 2>&1 && fail "the add was accepted off GNOME"
-stop_app TERM || fail "the app did not stop cleanly"
+# Off GNOME, and on GNOME where GLib would keep the settings in memory only.
+for environment in XDG_CURRENT_DESKTOP=sway:wlroots "XDG_CURRENT_DESKTOP=GNOME GSETTINGS_BACKEND=memory"; do
+  # $environment is split into its assignments on purpose.
+  start_app "$binary" $environment HOME="$e2e_home" XDG_CONFIG_HOME="$e2e_home/.config"
+  check "no offer with $environment" none "$(invoke permissions_guidance | jq -r .desktopShortcuts)"
+  invoke desktop_shortcuts_add '{}' >"$e2e_home/out" 2>&1 && fail "the add was accepted with $environment"
+  stop_app TERM || fail "the app did not stop cleanly"
+done
 
 echo "gnome_shortcuts: $((failures == 0 ? 1 : 0)) passed, $failures failed"
 exit $((failures > 0))

@@ -1,6 +1,8 @@
 #include "ulo/platform/linux/gnome_custom_shortcuts.hpp"
 
+#define G_SETTINGS_ENABLE_BACKEND
 #include <gio/gio.h>
+#include <gio/gsettingsbackend.h>
 #include <gtk/gtk.h>
 
 #include <algorithm>
@@ -27,6 +29,15 @@ bool schema_installed(const char* id) {
   if (schema == nullptr) return false;
   g_settings_schema_unref(schema);
   return true;
+}
+
+// Without dconf GLib falls back to a store in memory: what we wrote would be
+// gone with this process and GNOME would never see it.
+bool settings_persist() {
+  GSettingsBackend* backend = g_settings_backend_get_default();
+  const bool in_memory = g_strcmp0(G_OBJECT_TYPE_NAME(backend), "GMemorySettingsBackend") == 0;
+  g_object_unref(backend);
+  return !in_memory;
 }
 
 std::vector<std::string> string_list(GSettings* settings, const char* key) {
@@ -133,12 +144,12 @@ void write_list(GSettings* media_keys, const std::vector<std::string>& paths) {
 }  // namespace
 
 bool gnome_custom_shortcuts_available() {
-  return schema_installed(media_keys_schema) && schema_installed(custom_schema);
+  return schema_installed(media_keys_schema) && schema_installed(custom_schema) && settings_persist();
 }
 
 std::expected<std::vector<CustomShortcutResult>, std::string> add_gnome_custom_shortcuts(
     const std::vector<CustomShortcut>& shortcuts) {
-  if (!gnome_custom_shortcuts_available()) return std::unexpected("GNOME's shortcut settings are not installed");
+  if (!gnome_custom_shortcuts_available()) return std::unexpected("GNOME's shortcut settings are not installed or not stored");
   Settings media_keys(g_settings_new(media_keys_schema));
   auto paths = string_list(media_keys.get(), custom_list_key);
   const auto entries = read_entries(paths);
