@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { initialModelView, modelReducer, type ModelAction } from "../src/shared/model-download";
-import { acceleratorLabel, afterDesktopShortcuts, permissionRows } from "../src/onboarding/permissions";
+import { afterDesktopShortcuts, permissionRows } from "../src/onboarding/permissions";
 import type { PermissionsGuidance } from "../src/shared/types";
 import {
   canLeaveModel,
@@ -125,13 +125,6 @@ describe("onboarding steps", () => {
     expect(refused.granted).toBe(false);
     expect(refused.text).toContain("« Notes »");
     expect(refused.action).toEqual({ kind: "copy", command: "/usr/bin/ulo-voice toggle" });
-    for (const [binding, label] of [
-      ["<Super><Alt>d", "Super+Alt+D"],
-      ["<Control><Alt>space", "Ctrl+Alt+space"],
-      ["<Super>F9", "Super+F9"],
-    ]) {
-      expect(acceleratorLabel(binding)).toBe(label);
-    }
   });
 
   it("shows the paste note after a failed paste, then the success card", () => {

@@ -1,16 +1,9 @@
 // The onboarding's permissions step: one row per permission, each with the
 // one thing the user can do about it on this desktop.
 import { Check, Info } from "lucide-preact";
-import { useState } from "preact/hooks";
-import { errorMessage, invoke } from "../ipc";
-import type { DesktopShortcutsAdded, PermissionsGuidance, PermissionsStatus } from "../shared/types";
-import {
-  afterDesktopShortcuts,
-  permissionRows,
-  type DesktopShortcutsOutcome,
-  type PermissionRowModel,
-  type RowAction,
-} from "./permissions";
+import type { PermissionsGuidance, PermissionsStatus } from "../shared/types";
+import { useDesktopShortcuts } from "../shared/useDesktopShortcuts";
+import { afterDesktopShortcuts, permissionRows, type PermissionRowModel, type RowAction } from "./permissions";
 import { texts } from "./texts";
 
 function PermissionRow({ row, onAction }: { row: PermissionRowModel; onAction: (action: RowAction) => void }) {
@@ -45,17 +38,6 @@ interface PermissionsProps {
   onNext: () => void;
 }
 
-// Adding the shortcuts to the desktop is this step's own action: its outcome
-// changes what the row says.
-function useDesktopShortcuts() {
-  const [outcome, setOutcome] = useState<DesktopShortcutsOutcome | null>(null);
-  const add = () =>
-    invoke<DesktopShortcutsAdded>("desktop_shortcuts_add")
-      .then((added) => setOutcome({ added }))
-      .catch((failure) => setOutcome({ error: errorMessage(failure, "erreur inconnue") }));
-  return { outcome, add };
-}
-
 export function PermissionsStep({ permissions, guidance, onAction, onNext }: PermissionsProps) {
   const shortcuts = useDesktopShortcuts();
   const rows = permissionRows(permissions, guidance).map((row) =>
@@ -63,7 +45,7 @@ export function PermissionsStep({ permissions, guidance, onAction, onNext }: Per
       ? afterDesktopShortcuts(row, guidance, shortcuts.outcome)
       : row,
   );
-  const act = (action: RowAction) => (action.kind === "desktop-shortcuts" ? shortcuts.add() : onAction(action));
+  const act = (action: RowAction) => (action.kind === "desktop-shortcuts" ? void shortcuts.add() : onAction(action));
   const done = permissions !== null && rows.every((row) => row.granted);
   return (
     <div class="step">

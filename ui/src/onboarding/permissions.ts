@@ -2,7 +2,18 @@
 // its button does, from the permissions and, on Linux, from how far paste and
 // shortcuts reach in the session. A row never offers a settings panel where
 // nothing can be granted (Wayland): it says what works instead.
-import type { DesktopShortcutsAdded, PermissionsGuidance, PermissionsStatus } from "../shared/types";
+import {
+  acceleratorLabel,
+  addedText,
+  defaultGnomeBindings,
+  desktopSettingsPlace,
+  inputGroupAwaitsLogin,
+  inputGroupSteps,
+  reloginText,
+  shortcutsNeedTheDesktop,
+  type DesktopShortcutsOutcome,
+} from "../shared/desktop-shortcuts";
+import type { PermissionsGuidance, PermissionsStatus } from "../shared/types";
 import { microphoneAction } from "./steps";
 import { texts } from "./texts";
 
@@ -22,13 +33,6 @@ export interface PermissionRowModel {
   actionLabel: string;
   command?: string; // shown for the user to bind in the desktop's settings
 }
-
-const desktopSettings: Record<PermissionsGuidance["desktop"], string> = {
-  gnome: "Réglages › Clavier › Raccourcis personnalisés",
-  kde: "Configuration du système › Raccourcis › Ajouter une commande",
-  wlroots: "la configuration de votre compositeur (bindsym pour Sway)",
-  other: "les réglages de raccourcis de votre bureau",
-};
 
 const desktopNames: Record<PermissionsGuidance["desktop"], string> = {
   gnome: "GNOME",
@@ -73,21 +77,20 @@ function waylandShortcutsRow(guidance: PermissionsGuidance): PermissionRowModel 
     id: "shortcuts",
     title: "Raccourci dans toutes les apps",
     text: "Pour capter le raccourci de dictée dans toutes les apps.",
-    granted: guidance.shortcutReach === "all",
+    granted: !shortcutsNeedTheDesktop(guidance),
     action: { kind: "none" },
     actionLabel: "",
   };
   if (row.granted) return row;
-  if (guidance.inputGroupMember && !guidance.inputGroupActive) {
-    return { ...row, text: "Vous êtes dans le groupe input : déconnectez-vous puis reconnectez-vous pour qu'il compte." };
-  }
+  if (inputGroupAwaitsLogin(guidance)) return { ...row, text: reloginText };
   if (guidance.desktopShortcuts === "gnome") {
     return {
       ...row,
       text:
-        "Ajoutez à GNOME les raccourcis Super+Alt+D (dictée : une pression démarre, une autre arrête) " +
-        "et Super+Alt+C (mode commande). Pour maintenir une touche, rejoignez plutôt le groupe input " +
-        "(sudo usermod -aG input $USER, puis reconnectez-vous).",
+        `Ajoutez à GNOME les raccourcis ${acceleratorLabel(defaultGnomeBindings.toggleBinding)} ` +
+        "(dictée : une pression démarre, une autre arrête) " +
+        `et ${acceleratorLabel(defaultGnomeBindings.commandToggleBinding)} (mode commande). ` +
+        `Pour maintenir une touche, rejoignez plutôt le groupe input (${inputGroupSteps}).`,
       action: { kind: "desktop-shortcuts" },
       actionLabel: "Ajouter le raccourci à GNOME",
     };
@@ -99,8 +102,8 @@ function copyCommandRow(row: PermissionRowModel, guidance: PermissionsGuidance):
   return {
     ...row,
     text:
-      "Ajoutez-vous au groupe input (sudo usermod -aG input $USER, puis reconnectez-vous), " +
-      `ou liez cette commande à un raccourci dans ${desktopSettings[guidance.desktop]} :`,
+      `Ajoutez-vous au groupe input (${inputGroupSteps}), ` +
+      `ou liez cette commande à un raccourci dans ${desktopSettingsPlace(guidance)} :`,
     action: { kind: "copy", command: guidance.toggleCommand },
     actionLabel: "Copier la commande",
     command: guidance.toggleCommand,
@@ -135,17 +138,6 @@ export function permissionRows(
   ];
 }
 
-// "<Super><Alt>d" as the user reads it: "Super+Alt+D".
-export function acceleratorLabel(binding: string): string {
-  const modifiers = [...binding.matchAll(/<([^>]+)>/g)].map(([, name]) =>
-    name === "Primary" || name === "Control" ? "Ctrl" : name,
-  );
-  const key = binding.replace(/<[^>]+>/g, "");
-  return [...modifiers, key.length === 1 ? key.toUpperCase() : key].join("+");
-}
-
-export type DesktopShortcutsOutcome = { added: DesktopShortcutsAdded } | { error: string };
-
 // The shortcuts row once the app tried to add the shortcuts to GNOME: done,
 // or what GNOME refused and the command to bind by hand instead.
 export function afterDesktopShortcuts(
@@ -157,11 +149,10 @@ export function afterDesktopShortcuts(
     const fallback = copyCommandRow(row, guidance);
     return { ...fallback, text: `GNOME n'a pas pu l'ajouter (${outcome.error}). ${fallback.text}` };
   }
-  const bindings = outcome.added.shortcuts.map(({ binding }) => acceleratorLabel(binding));
   return {
     ...row,
     granted: true,
-    text: `Ajouté à GNOME : ${bindings[0]} démarre et arrête la dictée, ${bindings[1]} le mode commande.`,
+    text: addedText(outcome.added),
     action: { kind: "none" },
     actionLabel: "",
   };
