@@ -8,6 +8,7 @@ import {
   addedText,
   desktopSettingsPlace,
   gnomeBindings,
+  type GnomeBindings,
   inputGroupAwaitsLogin,
   inputGroupSteps,
   reloginText,
@@ -47,12 +48,15 @@ function CopyCommand({ command }: { command: string }) {
   );
 }
 
-function GnomeOffer({ recordShortcut, commandShortcut }: { recordShortcut: string; commandShortcut: string }) {
+function GnomeOffer({ bindings }: { bindings: GnomeBindings }) {
   const shortcuts = useDesktopShortcuts();
-  const bindings = gnomeBindings(recordShortcut, commandShortcut);
   const outcome = shortcuts.outcome;
   const note =
-    outcome === null ? undefined : "added" in outcome ? addedText(outcome.added) : `GNOME n'a pas pu l'ajouter (${outcome.error}).`;
+    outcome === null
+      ? undefined
+      : "added" in outcome
+        ? addedText(outcome.added)
+        : `GNOME n'a pas pu l'ajouter (${outcome.error}).`;
   return (
     <Row
       label="Ajouter à GNOME"
@@ -73,6 +77,7 @@ function GnomeOffer({ recordShortcut, commandShortcut }: { recordShortcut: strin
 export function DesktopShortcuts({ recordShortcut, commandShortcut }: { recordShortcut: string; commandShortcut: string }) {
   const guidance = usePermissionsGuidance();
   if (!shortcutsNeedTheDesktop(guidance)) return null;
+  const bindings = gnomeBindings(recordShortcut, commandShortcut);
   const description = inputGroupAwaitsLogin(guidance)
     ? reloginText
     : "Ce bureau ne laisse pas Aurelo capter son raccourci dans toutes les apps. " +
@@ -87,7 +92,8 @@ export function DesktopShortcuts({ recordShortcut, commandShortcut }: { recordSh
         <CopyCommand command={guidance.commandToggleCommand} />
       </Row>
       {guidance.desktopShortcuts === "gnome" && (
-        <GnomeOffer recordShortcut={recordShortcut} commandShortcut={commandShortcut} />
+        // Other keys are another offer: what GNOME said of the earlier ones no longer holds.
+        <GnomeOffer key={`${bindings.toggleBinding} ${bindings.commandToggleBinding}`} bindings={bindings} />
       )}
     </Group>
   );
