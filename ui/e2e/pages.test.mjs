@@ -5,7 +5,7 @@ import assert from "node:assert/strict";
 import { existsSync, mkdirSync, mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { execFileSync } from "node:child_process";
+import { execFileSync, spawn } from "node:child_process";
 import { after, before, describe, it } from "node:test";
 import { call, invoke, pageUrl, serves, startApp } from "./app.mjs";
 import { launchBrowser, openPage } from "./browser.mjs";
@@ -265,3 +265,125 @@ describe("onboarding with no model", { skip: !modelMaker && "no test model maker
   });
 });
 
+
+// GNOME's settings store on a private session bus (dconf activated there),
+// shared by the app and the test through one config and runtime directory.
+const mediaKeysSchema = "/usr/share/glib-2.0/schemas/org.gnome.settings-daemon.plugins.media-keys.gschema.xml";
+const mediaKeys = "org.gnome.settings-daemon.plugins.media-keys";
+const customRoot = "/org/gnome/settings-daemon/plugins/media-keys/custom-keybindings";
+
+async function startGnomeSettingsBus() {
+  const dir = mkdtempSync(join(tmpdir(), "ulo-gnome-"));
+  const environment = {
+    PATH: process.env.PATH,
+    HOME: dir,
+    XDG_CONFIG_HOME: join(dir, "config"),
+    XDG_RUNTIME_DIR: join(dir, "runtime"),
+    GSETTINGS_BACKEND: "dconf",
+  };
+  mkdirSync(environment.XDG_RUNTIME_DIR, { mode: 0o700 });
+  const daemon = spawn("dbus-daemon", ["--session", "--nofork", "--print-address=1"], {
+    env: environment,
+    stdio: ["ignore", "pipe", "pipe"],
+  });
+  // Its log (activations, fd limits) is only worth showing when it fails.
+  let log = "";
+  daemon.stderr.on("data", (chunk) => (log += chunk));
+  const address = await new Promise((resolve, reject) => {
+    let printed = "";
+    daemon.stdout.on("data", (chunk) => {
+      printed += chunk;
+      if (printed.includes("\n")) resolve(printed.trim());
+    });
+    daemon.once("exit", (code) => reject(new Error(`dbus-daemon exited with ${code}:\n${log}`)));
+  });
+  const exited = new Promise((resolve) => daemon.once("exit", resolve));
+  Object.assign(environment, { DBUS_SESSION_BUS_ADDRESS: address });
+  const gsettings = (...args) => execFileSync("gsettings", args, { env: environment, encoding: "utf8" }).trim();
+  return {
+    environment,
+    gsettings,
+    // One key of a custom shortcut, read or (with a value) written.
+    entry: (id, key, ...value) =>
+      gsettings(value.length ? "set" : "get", `${mediaKeys}.custom-keybinding:${customRoot}/${id}/`, key, ...value),
+    async stop() {
+      if (daemon.exitCode === null) {
+        daemon.kill("SIGTERM");
+        await exited;
+      }
+      rmSync(dir, { recursive: true, force: true });
+    },
+  };
+}
+
+describe("settings on a GNOME Wayland session", { skip: !existsSync(mediaKeysSchema) && "GNOME's shortcut schemas are not installed" }, () => {
+  let bus;
+  let app;
+  before(async () => {
+    bus = await startGnomeSettingsBus();
+    // The user's own shortcut already holds the default dictation key.
+    bus.entry("custom0", "name", "Notes");
+    bus.entry("custom0", "command", "gnote");
+    bus.entry("custom0", "binding", "<Super><Alt>d");
+    bus.gsettings("set", mediaKeys, "custom-keybindings", `['${customRoot}/custom0/']`);
+    // No compositor is needed: the guidance reads the session from the
+    // environment. The app keeps its own HOME; dconf follows the XDG dirs.
+    const { HOME: _busHome, ...settingsStore } = bus.environment;
+    app = await startApp(binary, {
+      ...settingsStore,
+      XDG_CURRENT_DESKTOP: "GNOME",
+      WAYLAND_DISPLAY: "wayland-ulo-test",
+      ULO_MODEL_BASE_URL: "http://127.0.0.1:1",
+    });
+  });
+  after(async () => {
+    await app?.stop();
+    await bus?.stop();
+  });
+
+  it("offers the toggle commands and adds the user's keys to GNOME's custom shortcuts", async () => {
+    const guidance = await invoke(app, "permissions_guidance");
+    assert.deepEqual([guidance.session, guidance.shortcutReach, guidance.desktopShortcuts], ["wayland", "none", "gnome"]);
+    const unserved = await unservedCommands(app);
+    const context = await browser.newContext({ viewport: { width: 1000, height: 760 }, locale: "fr-FR" });
+    try {
+      await context.grantPermissions(["clipboard-read", "clipboard-write"], { origin: app.origin });
+      const { page, errors } = await openPage(context, pageUrl(app, "/index.html", "settings"), unserved);
+      await page.emulateMedia({ reducedMotion: "reduce" });
+      await page.getByRole("navigation").getByRole("button", { name: "Raccourcis", exact: true }).click();
+      const section = page.locator("section.group").filter({ has: page.getByRole("heading", { name: "Dans toutes les apps" }) });
+      await section.waitFor();
+      const commands = await section.locator("code").allTextContents();
+      assert.deepEqual(commands, [guidance.toggleCommand, guidance.commandToggleCommand]);
+      await section.getByRole("button", { name: "Copier la commande" }).first().click();
+      await section.getByRole("button", { name: "Copiée" }).waitFor();
+      assert.equal(await page.evaluate(() => navigator.clipboard.readText()), guidance.toggleCommand);
+
+      // Alt Gr, the default, is no GNOME accelerator: GNOME's defaults are asked for.
+      const outcome = section.getByTestId("desktop-shortcuts-outcome");
+      await section.getByText("Super+Alt+D pour la dictée, Super+Alt+C pour le mode commande").waitFor();
+      await section.getByRole("button", { name: "Ajouter le raccourci à GNOME" }).click();
+      await outcome.filter({ hasText: "GNOME n'a pas pu l'ajouter (Super+Alt+D sert déjà au raccourci « Notes »)." }).waitFor();
+      assert.equal(bus.gsettings("get", mediaKeys, "custom-keybindings"), `['${customRoot}/custom0/']`);
+      await page.screenshot({ path: join(screenshotDir, "settings-gnome-shortcuts-refused-light.png"), fullPage: true });
+
+      // A dictation key GNOME can bind is the one asked for.
+      await page.getByRole("button", { name: "Super Maj V", exact: true }).click();
+      await section.getByText("Super+Shift+V pour la dictée, Super+Alt+C pour le mode commande").waitFor();
+      assert.equal(await outcome.count(), 0, "GNOME's refusal of other keys stayed");
+      await section.getByRole("button", { name: "Ajouter le raccourci à GNOME" }).click();
+      await outcome.filter({ hasText: "Ajouté à GNOME : Super+Shift+V démarre et arrête la dictée, Super+Alt+C le mode commande." }).waitFor();
+      assert.equal(bus.entry("ulo-voice-toggle", "binding"), "'<Super><Shift>v'");
+      assert.equal(bus.entry("ulo-voice-toggle", "command"), `'${guidance.toggleCommand}'`);
+      assert.equal(bus.entry("ulo-voice-command-toggle", "binding"), "'<Super><Alt>c'");
+      assert.equal(bus.entry("custom0", "binding"), "'<Super><Alt>d'");
+      for (const colorScheme of schemes) {
+        await page.emulateMedia({ colorScheme });
+        await section.screenshot({ path: join(screenshotDir, `settings-gnome-shortcuts-${colorScheme}.png`) });
+      }
+      assert.deepEqual(errors.filter((error) => !error.includes("/ipc/desktop_shortcuts_add")), []);
+    } finally {
+      await context.close();
+    }
+  });
+});

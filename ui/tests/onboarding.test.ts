@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { initialModelView, modelReducer, type ModelAction } from "../src/shared/model-download";
-import { permissionRows } from "../src/onboarding/permissions";
+import { afterDesktopShortcuts, permissionRows } from "../src/onboarding/permissions";
 import type { PermissionsGuidance } from "../src/shared/types";
 import {
   canLeaveModel,
@@ -55,6 +55,7 @@ describe("onboarding steps", () => {
       inputGroupActive: false,
       toggleCommand: "/usr/bin/ulo-voice toggle",
       commandToggleCommand: "/usr/bin/ulo-voice command-toggle",
+      desktopShortcuts: "none",
       ...changes,
     });
     // [case, guidance, granted per row, action kind per row, text of a row to find]
@@ -67,6 +68,13 @@ describe("onboarding steps", () => {
         [true, false, false],
         ["settings", "none", "copy"],
         "Raccourcis personnalisés",
+      ],
+      [
+        "GNOME with its custom shortcuts",
+        wayland({ desktop: "gnome", pasteReach: "xwayland", shortcutReach: "none", desktopShortcuts: "gnome" }),
+        [true, false, false],
+        ["settings", "none", "desktop-shortcuts"],
+        "Super+Alt+D",
       ],
       [
         "KDE, group joined but not yet logged in again",
@@ -86,6 +94,37 @@ describe("onboarding steps", () => {
     const copy = permissionRows(granted, wayland({ shortcutReach: "none" }))[2];
     expect(copy.action).toEqual({ kind: "copy", command: "/usr/bin/ulo-voice toggle" });
     expect(permissionRows(null, null)[0].action).toEqual({ kind: "prompt" });
+  });
+
+  it("says what became of the shortcuts added to GNOME", () => {
+    const guidance: PermissionsGuidance = {
+      session: "wayland",
+      desktop: "gnome",
+      pasteReach: "xwayland",
+      shortcutReach: "none",
+      inputGroupMember: false,
+      inputGroupActive: false,
+      toggleCommand: "/usr/bin/ulo-voice toggle",
+      commandToggleCommand: "/usr/bin/ulo-voice command-toggle",
+      desktopShortcuts: "gnome",
+    };
+    const row = permissionRows(null, guidance)[2];
+    const added = afterDesktopShortcuts(row, guidance, {
+      added: {
+        desktop: "gnome",
+        shortcuts: [
+          { id: "ulo-voice-toggle", binding: "<Super>F8", outcome: "users" },
+          { id: "ulo-voice-command-toggle", binding: "<Primary><Alt>c", outcome: "added" },
+        ],
+      },
+    });
+    expect(added.granted).toBe(true);
+    expect(added.action.kind).toBe("none");
+    expect(added.text).toContain("Super+F8 démarre et arrête la dictée, Ctrl+Alt+C le mode commande");
+    const refused = afterDesktopShortcuts(row, guidance, { error: "déjà utilisé par « Notes »" });
+    expect(refused.granted).toBe(false);
+    expect(refused.text).toContain("« Notes »");
+    expect(refused.action).toEqual({ kind: "copy", command: "/usr/bin/ulo-voice toggle" });
   });
 
   it("shows the paste note after a failed paste, then the success card", () => {

@@ -16,6 +16,7 @@
 #include "commands/tray.hpp"
 #include "commands/toggle.hpp"
 #include "commands/session_guidance.hpp"
+#include "commands/desktop_shortcuts.hpp"
 
 namespace ulo::app {
 
@@ -38,6 +39,7 @@ CommandRouter build_command_table() {
   register_login_item_commands(router);
   register_toggle_commands(router);
   register_session_guidance_commands(router);
+  register_desktop_shortcut_commands(router);
   return router;
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "state/app_state.hpp"
+#include "ulo/platform/linux/gnome_custom_shortcuts.hpp"
 #include "ulo/platform/linux/wayland_input.hpp"
 
 namespace ulo::app {
@@ -58,13 +59,6 @@ InputGroup input_group() {
   return result;
 }
 
-// This program as a desktop's shortcut settings can run it.
-std::string program_path() {
-  std::error_code error;
-  auto path = std::filesystem::read_symlink("/proc/self/exe", error).string();
-  return error || path.empty() ? "ulo-voice" : path;
-}
-
 // "all" (every window), "xwayland" (XWayland windows only) or "none".
 std::string reach(bool able, bool wayland_session, bool wayland_input) {
   if (!able) return "none";
@@ -80,7 +74,8 @@ Result<Json> permissions_guidance(const Args&, AppState& state) {
   const auto group = input_group();
   Json guidance;
   guidance["session"] = session;
-  guidance["desktop"] = desktop_family(desktop != nullptr ? desktop : "");
+  const auto family = desktop_family(desktop != nullptr ? desktop : "");
+  guidance["desktop"] = family;
   guidance["pasteReach"] = reach(input.can_synthesise_keys(), wayland, wayland_input);
   // Shortcuts read from the event devices reach every window; through
   // XWayland only its own windows.
@@ -90,10 +85,19 @@ Result<Json> permissions_guidance(const Args&, AppState& state) {
   const auto program = program_path();
   guidance["toggleCommand"] = program + " toggle";
   guidance["commandToggleCommand"] = program + " command-toggle";
+  // Where the app can put the commands in the desktop's shortcuts itself.
+  guidance["desktopShortcuts"] =
+      family == "gnome" && platform::gnome_custom_shortcuts_available() ? "gnome" : "none";
   return guidance;
 }
 
 }  // namespace
+
+std::string program_path() {
+  std::error_code error;
+  auto path = std::filesystem::read_symlink("/proc/self/exe", error).string();
+  return error || path.empty() ? "ulo-voice" : path;
+}
 
 std::string desktop_family(std::string_view current_desktop) {
   const auto desktops = lower(current_desktop);

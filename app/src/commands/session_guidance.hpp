@@ -14,6 +14,9 @@ namespace ulo::app {
 // XDG_CURRENT_DESKTOP (colon-separated).
 std::string desktop_family(std::string_view current_desktop);
 
+// This program as a desktop's shortcut settings can run it.
+std::string program_path();
+
 void register_session_guidance_commands(CommandRouter& router);
 
 }  // namespace ulo::app

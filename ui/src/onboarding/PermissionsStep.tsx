@@ -2,7 +2,8 @@
 // one thing the user can do about it on this desktop.
 import { Check, Info } from "lucide-preact";
 import type { PermissionsGuidance, PermissionsStatus } from "../shared/types";
-import { permissionRows, type PermissionRowModel, type RowAction } from "./permissions";
+import { useDesktopShortcuts } from "../shared/useDesktopShortcuts";
+import { afterDesktopShortcuts, permissionRows, type PermissionRowModel, type RowAction } from "./permissions";
 import { texts } from "./texts";
 
 function PermissionRow({ row, onAction }: { row: PermissionRowModel; onAction: (action: RowAction) => void }) {
@@ -38,7 +39,13 @@ interface PermissionsProps {
 }
 
 export function PermissionsStep({ permissions, guidance, onAction, onNext }: PermissionsProps) {
-  const rows = permissionRows(permissions, guidance);
+  const shortcuts = useDesktopShortcuts();
+  const rows = permissionRows(permissions, guidance).map((row) =>
+    row.id === "shortcuts" && guidance && shortcuts.outcome
+      ? afterDesktopShortcuts(row, guidance, shortcuts.outcome)
+      : row,
+  );
+  const act = (action: RowAction) => (action.kind === "desktop-shortcuts" ? void shortcuts.add() : onAction(action));
   const done = permissions !== null && rows.every((row) => row.granted);
   return (
     <div class="step">
@@ -46,7 +53,7 @@ export function PermissionsStep({ permissions, guidance, onAction, onNext }: Per
       <p class="lead">{texts.permissionsIntro}</p>
       <div class="permission-list">
         {rows.map((row) => (
-          <PermissionRow key={row.id} row={row} onAction={onAction} />
+          <PermissionRow key={row.id} row={row} onAction={act} />
         ))}
       </div>
       <button type="button" class="button primary" disabled={!done} onClick={onNext}>

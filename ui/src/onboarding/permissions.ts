@@ -2,6 +2,17 @@
 // its button does, from the permissions and, on Linux, from how far paste and
 // shortcuts reach in the session. A row never offers a settings panel where
 // nothing can be granted (Wayland): it says what works instead.
+import {
+  acceleratorLabel,
+  addedText,
+  defaultGnomeBindings,
+  desktopSettingsPlace,
+  inputGroupAwaitsLogin,
+  inputGroupSteps,
+  reloginText,
+  shortcutsNeedTheDesktop,
+  type DesktopShortcutsOutcome,
+} from "../shared/desktop-shortcuts";
 import type { PermissionsGuidance, PermissionsStatus } from "../shared/types";
 import { microphoneAction } from "./steps";
 import { texts } from "./texts";
@@ -10,6 +21,7 @@ export type RowAction =
   | { kind: "prompt" }
   | { kind: "settings"; pane: string }
   | { kind: "copy"; command: string }
+  | { kind: "desktop-shortcuts" }
   | { kind: "none" };
 
 export interface PermissionRowModel {
@@ -21,13 +33,6 @@ export interface PermissionRowModel {
   actionLabel: string;
   command?: string; // shown for the user to bind in the desktop's settings
 }
-
-const desktopSettings: Record<PermissionsGuidance["desktop"], string> = {
-  gnome: "Réglages › Clavier › Raccourcis personnalisés",
-  kde: "Configuration du système › Raccourcis › Ajouter une commande",
-  wlroots: "la configuration de votre compositeur (bindsym pour Sway)",
-  other: "les réglages de raccourcis de votre bureau",
-};
 
 const desktopNames: Record<PermissionsGuidance["desktop"], string> = {
   gnome: "GNOME",
@@ -72,19 +77,33 @@ function waylandShortcutsRow(guidance: PermissionsGuidance): PermissionRowModel 
     id: "shortcuts",
     title: "Raccourci dans toutes les apps",
     text: "Pour capter le raccourci de dictée dans toutes les apps.",
-    granted: guidance.shortcutReach === "all",
+    granted: !shortcutsNeedTheDesktop(guidance),
     action: { kind: "none" },
     actionLabel: "",
   };
   if (row.granted) return row;
-  if (guidance.inputGroupMember && !guidance.inputGroupActive) {
-    return { ...row, text: "Vous êtes dans le groupe input : déconnectez-vous puis reconnectez-vous pour qu'il compte." };
+  if (inputGroupAwaitsLogin(guidance)) return { ...row, text: reloginText };
+  if (guidance.desktopShortcuts === "gnome") {
+    return {
+      ...row,
+      text:
+        `Ajoutez à GNOME les raccourcis ${acceleratorLabel(defaultGnomeBindings.toggleBinding)} ` +
+        "(dictée : une pression démarre, une autre arrête) " +
+        `et ${acceleratorLabel(defaultGnomeBindings.commandToggleBinding)} (mode commande). ` +
+        `Pour maintenir une touche, rejoignez plutôt le groupe input (${inputGroupSteps}).`,
+      action: { kind: "desktop-shortcuts" },
+      actionLabel: "Ajouter le raccourci à GNOME",
+    };
   }
+  return copyCommandRow(row, guidance);
+}
+
+function copyCommandRow(row: PermissionRowModel, guidance: PermissionsGuidance): PermissionRowModel {
   return {
     ...row,
     text:
-      "Ajoutez-vous au groupe input (sudo usermod -aG input $USER, puis reconnectez-vous), " +
-      `ou liez cette commande à un raccourci dans ${desktopSettings[guidance.desktop]} :`,
+      `Ajoutez-vous au groupe input (${inputGroupSteps}), ` +
+      `ou liez cette commande à un raccourci dans ${desktopSettingsPlace(guidance)} :`,
     action: { kind: "copy", command: guidance.toggleCommand },
     actionLabel: "Copier la commande",
     command: guidance.toggleCommand,
@@ -117,4 +136,24 @@ export function permissionRows(
       actionLabel: "Ouvrir les réglages",
     },
   ];
+}
+
+// The shortcuts row once the app tried to add the shortcuts to GNOME: done,
+// or what GNOME refused and the command to bind by hand instead.
+export function afterDesktopShortcuts(
+  row: PermissionRowModel,
+  guidance: PermissionsGuidance,
+  outcome: DesktopShortcutsOutcome,
+): PermissionRowModel {
+  if ("error" in outcome) {
+    const fallback = copyCommandRow(row, guidance);
+    return { ...fallback, text: `GNOME n'a pas pu l'ajouter (${outcome.error}). ${fallback.text}` };
+  }
+  return {
+    ...row,
+    granted: true,
+    text: addedText(outcome.added),
+    action: { kind: "none" },
+    actionLabel: "",
+  };
 }

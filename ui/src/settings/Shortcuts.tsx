@@ -1,6 +1,7 @@
 // Section "Raccourcis": the dictation key, how it is used, and command mode.
 import { useEditor } from "./context";
 import { Group, Row, Switch } from "./controls";
+import { DesktopShortcuts } from "./DesktopShortcuts";
 import type { Settings } from "./record";
 import { ShortcutCapture } from "./ShortcutCapture";
 import {
@@ -49,6 +50,7 @@ export function Shortcuts() {
         </Row>
         <CurrentShortcut shortcut={settings.shortcutRecord} altGr={isAltGr} />
       </Group>
+      <DesktopShortcuts recordShortcut={settings.shortcutRecord} commandShortcut={settings.shortcutCommand} />
       <Group
         title="Touches suggérées"
         description="Choisissez une touche. Toutes évitent les raccourcis habituels du bureau, donc aucun conflit avec vos autres apps."

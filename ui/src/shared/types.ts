@@ -72,4 +72,12 @@ export interface PermissionsGuidance {
   inputGroupActive: boolean;
   toggleCommand: string;
   commandToggleCommand: string;
+  // Where the app can add the toggle commands to the desktop's shortcuts.
+  desktopShortcuts: "gnome" | "none";
+}
+
+// desktop_shortcuts_add: each of our shortcuts, and what became of it.
+export interface DesktopShortcutsAdded {
+  desktop: "gnome";
+  shortcuts: { id: string; binding: string; outcome: "added" | "updated" | "unchanged" | "users" }[];
 }

@@ -1,0 +1,46 @@
+#include "commands/desktop_shortcuts.hpp"
+
+#include <cstdlib>
+
+#include "commands/session_guidance.hpp"
+#include "ulo/platform/linux/gnome_custom_shortcuts.hpp"
+
+namespace ulo::app {
+namespace {
+
+bool on_gnome() {
+  const char* desktop = std::getenv("XDG_CURRENT_DESKTOP");
+  return desktop_family(desktop != nullptr ? desktop : "") == "gnome";
+}
+
+std::vector<platform::CustomShortcut> our_shortcuts(const Args& args) {
+  const auto program = program_path();
+  return {
+      {"ulo-voice-toggle", "Aurelo : dictée", program + " toggle",
+       args.optional<std::string>("toggleBinding").value_or(default_toggle_binding)},
+      {"ulo-voice-command-toggle", "Aurelo : mode commande", program + " command-toggle",
+       args.optional<std::string>("commandToggleBinding").value_or(default_command_toggle_binding)},
+  };
+}
+
+Result<Json> add_shortcuts(const Args& args, AppState&) {
+  if (!on_gnome() || !platform::gnome_custom_shortcuts_available()) {
+    return fail(ErrorKind::shortcut, "only GNOME's custom shortcuts can be filled in from here");
+  }
+  auto added = platform::add_gnome_custom_shortcuts(our_shortcuts(args));
+  if (!added) return fail(ErrorKind::shortcut, added.error());
+  Json shortcuts = Json::array();
+  for (const auto& result : *added) {
+    shortcuts.push_back({{"id", result.id}, {"binding", result.binding}, {"outcome", outcome_name(result.outcome)}});
+  }
+  return Json{{"desktop", "gnome"}, {"shortcuts", shortcuts}};
+}
+
+}  // namespace
+
+void register_desktop_shortcut_commands(CommandRouter& router) {
+  router.add("desktop_shortcuts_add", {arg::optional_text("toggleBinding"), arg::optional_text("commandToggleBinding")},
+             add_shortcuts);
+}
+
+}  // namespace ulo::app
