@@ -88,6 +88,21 @@ check "no second entry for a command the user bound" \
 stop_app TERM || fail "the app did not stop cleanly"
 [ -s "$e2e_home/.config/dconf/user" ] || fail "dconf did not write the test's own database"
 
+# A program whose path has a space: desktops split a shortcut's command as a
+# shell does, so the path comes quoted and the command still names it.
+spaced="$e2e_home/Mes apps"
+mkdir -p "$spaced" && cp "$binary" "$spaced/ulo-voice"
+gsettings set $media_keys custom-keybindings "[]"
+start_app "$spaced/ulo-voice" XDG_CURRENT_DESKTOP=GNOME HOME="$e2e_home" XDG_CONFIG_HOME="$e2e_home/.config"
+invoke desktop_shortcuts_add "$bindings" >/dev/null || fail "the add failed for a path with a space"
+stored=$(/usr/bin/python3 -c 'import sys; from gi.repository import Gio
+print(Gio.Settings.new_with_path(sys.argv[1], sys.argv[2]).get_string("command"))' "$entry_schema" "$root/ulo-voice-toggle/")
+eval "words=($stored)"
+check "stored command's program" "$spaced/ulo-voice" "${words[0]}"
+check "stored command's argument" "toggle" "${words[1]}"
+check "the guidance shows the same command" "$stored" "$(invoke permissions_guidance | jq -r .toggleCommand)"
+stop_app TERM || fail "the app did not stop cleanly"
+
 # Off GNOME, and on GNOME where GLib would keep the settings in memory only.
 for environment in XDG_CURRENT_DESKTOP=sway:wlroots "XDG_CURRENT_DESKTOP=GNOME GSETTINGS_BACKEND=memory"; do
   # $environment is split into its assignments on purpose.

@@ -93,10 +93,27 @@ Result<Json> permissions_guidance(const Args&, AppState& state) {
 
 }  // namespace
 
+namespace {
+
+// One word of a shell command line: bare when nothing in it is special to a
+// shell (the usual case), else single-quoted. Desktops split their shortcuts'
+// commands the way a shell does, so a path with a space must come quoted.
+std::string shell_word(const std::string& text) {
+  const bool plain = std::ranges::all_of(text, [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) != 0 || std::string_view("/._-+,:@%").find(c) != std::string_view::npos;
+  });
+  if (plain && !text.empty()) return text;
+  std::string quoted = "'";
+  for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+}  // namespace
+
 std::string program_path() {
   std::error_code error;
   auto path = std::filesystem::read_symlink("/proc/self/exe", error).string();
-  return error || path.empty() ? "ulo-voice" : path;
+  return error || path.empty() ? "ulo-voice" : shell_word(path);
 }
 
 std::string desktop_family(std::string_view current_desktop) {
