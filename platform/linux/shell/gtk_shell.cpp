@@ -350,7 +350,7 @@ class GtkShell final : public WindowShell, public PageHost {
       return G_SOURCE_REMOVE;
     }
     if (shell->context_ == nullptr) shell->context_ = create_page_context(shell->assets_);
-    window->view = create_page_view(shell->context_,
+    window->view = create_page_view(shell->context_, shell->first_view(),
                                     {.url = window->url,
                                      .transparent = window->transparent,
                                      .on_message = [shell, label = window->label](const std::string& text) {
@@ -359,6 +359,14 @@ class GtkShell final : public WindowShell, public PageHost {
     gtk_container_add(GTK_CONTAINER(window->widget), window->view);
     gtk_widget_show(window->view);
     return G_SOURCE_CONTINUE;
+  }
+
+  // The view the others are related to, so they share its web process.
+  WebKitWebView* first_view() const {
+    for (const auto& [label, window] : windows_) {
+      if (window.view != nullptr) return WEBKIT_WEB_VIEW(window.view);
+    }
+    return nullptr;
   }
 
   static void make_transparent(GtkWidget* widget) {

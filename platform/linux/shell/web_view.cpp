@@ -118,14 +118,18 @@ WebKitWebContext* create_page_context(const PageAssetSource& assets) {
   return context;
 }
 
-GtkWidget* create_page_view(WebKitWebContext* context, PageViewOptions options) {
+GtkWidget* create_page_view(WebKitWebContext* context, WebKitWebView* related, PageViewOptions options) {
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   auto* kept = new PageViewOptions(std::move(options));
   g_signal_connect_data(content, "script-message-received::ipc", G_CALLBACK(message_received), kept, delete_options,
                         GConnectFlags(0));
   webkit_user_content_manager_register_script_message_handler(content, "ipc");
-  auto* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content,
-                                       nullptr));
+  // A related view takes its context from the view it is related to. Each view
+  // keeps its own content manager, so a message tells which window sent it.
+  auto* view = GTK_WIDGET(related != nullptr ? g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related,
+                                                            "user-content-manager", content, nullptr)
+                                             : g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
+                                                            "user-content-manager", content, nullptr));
   g_object_unref(content);
   WebKitSettings* settings = webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view));
   webkit_settings_set_enable_developer_extras(settings, FALSE);

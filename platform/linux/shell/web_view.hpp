@@ -23,8 +23,10 @@ struct PageViewOptions {
 };
 
 // A floating reference the caller adds to a container. The options are kept
-// alive by the view.
-GtkWidget* create_page_view(WebKitWebContext* context, PageViewOptions options);
+// alive by the view. A view created with `related` shares its web process:
+// the pages are all ours, from our own assets, so one process serves them all
+// instead of one each (about 40 MiB apiece).
+GtkWidget* create_page_view(WebKitWebContext* context, WebKitWebView* related, PageViewOptions options);
 
 void run_page_script(GtkWidget* view, const std::string& script);
 
