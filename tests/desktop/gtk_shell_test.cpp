@@ -13,6 +13,7 @@
 #include <sstream>
 #include <functional>
 #include <iostream>
+#include <set>
 #include <thread>
 
 #include <X11/Xatom.h>
@@ -370,7 +371,9 @@ std::vector<pid_t> web_processes() {
     pid_t parent = 0;
     rest >> state >> parent;
     const auto name = line.substr(name_start + 1, name_end - name_start - 1);
-    if (parent == getpid() && name.starts_with("WebKitWebProces")) found.push_back(std::stoi(entry.path().filename()));
+    if (parent == getpid() && state != 'Z' && name.starts_with("WebKitWebProces")) {
+      found.push_back(std::stoi(entry.path().filename()));
+    }
   }
   return found;
 }
@@ -402,20 +405,20 @@ TEST_F(GtkShellTest, PagesShareOneWebProcessAndKeepTheirOwnTransport) {
   pages->on_page_message(nullptr);
 }
 
-TEST_F(GtkShellTest, APageWhoseWebProcessCrashedIsLoadedAgain) {
-  std::vector<std::string> messages;
-  pages->on_page_message([&](const std::string& label, const std::string& text) {
-    if (label == "settings") messages.push_back(text);
-  });
+TEST_F(GtkShellTest, PagesWhoseWebProcessCrashedAreLoadedAgainInOne) {
+  std::set<std::string> callers;
+  pages->on_page_message([&](const std::string& label, const std::string&) { callers.insert(label); });
   ASSERT_TRUE(shell->run_script("settings", "location.reload();"));
-  ASSERT_TRUE(spin_until([&] { return !messages.empty(); }, std::chrono::seconds(30)));
+  ASSERT_TRUE(spin_until([&] { return callers.contains("settings"); }, std::chrono::seconds(30)));
   const auto victims = web_processes();
   ASSERT_FALSE(victims.empty());
   for (const pid_t pid : victims) kill(pid, SIGKILL);
-  messages.clear();
-  // The page calls the back end again only if it was loaded anew.
-  EXPECT_TRUE(spin_until([&] { return !messages.empty(); }, std::chrono::seconds(30)))
-      << "the window stayed blank after its web process died";
+  callers.clear();
+  // A page calls the back end again only if it was loaded anew.
+  EXPECT_TRUE(spin_until([&] { return callers.contains("settings") && callers.contains("overlay"); },
+                         std::chrono::seconds(30)))
+      << "a window stayed blank after its web process died";
+  EXPECT_EQ(web_processes().size(), 1U) << "the pages no longer share one web process";
   pages->on_page_message(nullptr);
 }
 

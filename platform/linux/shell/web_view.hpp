@@ -20,6 +20,9 @@ struct PageViewOptions {
   bool transparent = false;
   // Messages the page posts to `ipc`, as text; called on the main thread.
   std::function<void(const std::string&)> on_message;
+  // The page's web process ended (crashed or killed): the view stays blank
+  // until it is loaded again. Called on the main thread.
+  std::function<void()> on_process_ended;
 };
 
 // A floating reference the caller adds to a container. The options are kept
