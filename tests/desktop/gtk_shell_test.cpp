@@ -13,6 +13,7 @@
 #include <sstream>
 #include <functional>
 #include <iostream>
+#include <set>
 #include <thread>
 
 #include <X11/Xatom.h>
@@ -259,7 +260,9 @@ TEST_F(GtkShellTest, OverlayFloatsAboveWithoutTakingTheFocusAndLetsClicksThrough
   spin_for(std::chrono::milliseconds(300));
   // Interactive: the overlay takes it, and still not the focus.
   ASSERT_TRUE(shell->set_interactive("overlay", true));
-  spin_for(std::chrono::milliseconds(200));
+  // The toolkit's connection queues the new shape: it must reach the X server
+  // before the click sent on ours.
+  gdk_display_sync(gdk_display_get_default());
   below.clicks = 0;
   desktop.click(960, 100);
   spin_for(std::chrono::milliseconds(800));
@@ -297,7 +300,6 @@ TEST_F(GtkShellTest, OverlayFollowsThePointerWhileItsDragHandleIsHeld) {
   // Released: a later press and move elsewhere leave it where it was dropped.
   desktop.press_at(200, 700);
   desktop.move_to(300, 800);
-  spin_for(std::chrono::milliseconds(200));
   desktop.release();
   spin_for(std::chrono::milliseconds(100));
   EXPECT_EQ(desktop.origin(overlay), (Point{500, 380}));
@@ -305,7 +307,6 @@ TEST_F(GtkShellTest, OverlayFollowsThePointerWhileItsDragHandleIsHeld) {
   // A drag asked for once the button is already up (a quick click) moves nothing.
   ASSERT_TRUE(shell->start_drag("overlay"));
   desktop.move_to(500, 500);
-  spin_for(std::chrono::milliseconds(200));
   EXPECT_EQ(desktop.origin(overlay), (Point{500, 380}));
   ASSERT_TRUE(shell->hide_window("overlay"));
 }
@@ -370,25 +371,54 @@ std::vector<pid_t> web_processes() {
     pid_t parent = 0;
     rest >> state >> parent;
     const auto name = line.substr(name_start + 1, name_end - name_start - 1);
-    if (parent == getpid() && name.starts_with("WebKitWebProces")) found.push_back(std::stoi(entry.path().filename()));
+    if (parent == getpid() && state != 'Z' && name.starts_with("WebKitWebProces")) {
+      found.push_back(std::stoi(entry.path().filename()));
+    }
   }
   return found;
 }
 
-TEST_F(GtkShellTest, APageWhoseWebProcessCrashedIsLoadedAgain) {
-  std::vector<std::string> messages;
+// Our pages share one web process (tens of MiB each otherwise), yet each
+// keeps its own transport: a message names the window that sent it, and a
+// reply reaches that window only.
+TEST_F(GtkShellTest, PagesShareOneWebProcessAndKeepTheirOwnTransport) {
+  const std::vector<std::string> labels{"settings", "overlay"};
+  std::vector<std::pair<std::string, std::string>> messages;
   pages->on_page_message([&](const std::string& label, const std::string& text) {
-    if (label == "settings") messages.push_back(text);
+    messages.emplace_back(label, text);
+    if (text.find("\"ping\"") != std::string::npos) {
+      (void)shell->run_script(label, "window.__uloIpcReply(1, 200, \"" + label + "\");");
+    }
   });
+  for (const auto& label : labels) ASSERT_TRUE(shell->run_script(label, "location.reload();"));
+  const auto echoed = [&](const std::string& label) {
+    const std::string echo = R"({"id":2,"command":"echo","args":{"status":200,"body":")" + label + R"("}})";
+    return std::find(messages.begin(), messages.end(), std::pair{label, echo}) != messages.end();
+  };
+  ASSERT_TRUE(spin_until([&] { return echoed("settings") && echoed("overlay"); }, std::chrono::seconds(30)));
+  for (const auto& [label, text] : messages) {
+    if (text.find("\"echo\"") != std::string::npos) {
+      EXPECT_NE(text.find("\"body\":\"" + label + "\""), std::string::npos) << label << " received " << text;
+    }
+  }
+  EXPECT_EQ(web_processes().size(), 1U);
+  pages->on_page_message(nullptr);
+}
+
+TEST_F(GtkShellTest, PagesWhoseWebProcessCrashedAreLoadedAgainInOne) {
+  std::set<std::string> callers;
+  pages->on_page_message([&](const std::string& label, const std::string&) { callers.insert(label); });
   ASSERT_TRUE(shell->run_script("settings", "location.reload();"));
-  ASSERT_TRUE(spin_until([&] { return !messages.empty(); }, std::chrono::seconds(30)));
+  ASSERT_TRUE(spin_until([&] { return callers.contains("settings"); }, std::chrono::seconds(30)));
   const auto victims = web_processes();
   ASSERT_FALSE(victims.empty());
   for (const pid_t pid : victims) kill(pid, SIGKILL);
-  messages.clear();
-  // The page calls the back end again only if it was loaded anew.
-  EXPECT_TRUE(spin_until([&] { return !messages.empty(); }, std::chrono::seconds(30)))
-      << "the window stayed blank after its web process died";
+  callers.clear();
+  // A page calls the back end again only if it was loaded anew.
+  EXPECT_TRUE(spin_until([&] { return callers.contains("settings") && callers.contains("overlay"); },
+                         std::chrono::seconds(30)))
+      << "a window stayed blank after its web process died";
+  EXPECT_EQ(web_processes().size(), 1U) << "the pages no longer share one web process";
   pages->on_page_message(nullptr);
 }
 

@@ -65,6 +65,7 @@ class GtkShell final : public WindowShell, public PageHost {
 
   ~GtkShell() override {
     if (pages_source_ != 0) g_source_remove(pages_source_);
+    if (reload_source_ != 0) g_source_remove(reload_source_);
     for (auto& [label, window] : windows_) gtk_widget_destroy(window.widget);
     if (context_ != nullptr) g_object_unref(context_);
     g_main_loop_unref(loop_);
@@ -350,15 +351,45 @@ class GtkShell final : public WindowShell, public PageHost {
       return G_SOURCE_REMOVE;
     }
     if (shell->context_ == nullptr) shell->context_ = create_page_context(shell->assets_);
-    window->view = create_page_view(shell->context_,
+    window->view = create_page_view(shell->context_, shell->first_view(),
                                     {.url = window->url,
                                      .transparent = window->transparent,
                                      .on_message = [shell, label = window->label](const std::string& text) {
                                        if (shell->message_handler_) shell->message_handler_(label, text);
-                                     }});
+                                     },
+                                     .on_process_ended = [shell] { shell->reload_pages_later(); }});
     gtk_container_add(GTK_CONTAINER(window->widget), window->view);
     gtk_widget_show(window->view);
     return G_SOURCE_CONTINUE;
+  }
+
+  // Every view was in the ended web process: reloading each would give each
+  // a process of its own, so the views are made anew, again sharing one. Not
+  // from within the view's own signal, which destroying it would cut short.
+  void reload_pages_later() {
+    if (reload_source_ == 0) reload_source_ = g_idle_add(reload_pages, this);
+  }
+
+  static gboolean reload_pages(gpointer data) {
+    auto* shell = static_cast<GtkShell*>(data);
+    shell->reload_source_ = 0;
+    for (auto& [label, window] : shell->windows_) {
+      if (window.view == nullptr) continue;
+      gtk_widget_destroy(window.view);
+      window.view = nullptr;
+    }
+    if (shell->pages_source_ == 0) {
+      shell->pages_source_ = g_idle_add_full(G_PRIORITY_LOW, attach_next_page, shell, nullptr);
+    }
+    return G_SOURCE_REMOVE;
+  }
+
+  // The view the others are related to, so they share its web process.
+  WebKitWebView* first_view() const {
+    for (const auto& [label, window] : windows_) {
+      if (window.view != nullptr) return WEBKIT_WEB_VIEW(window.view);
+    }
+    return nullptr;
   }
 
   static void make_transparent(GtkWidget* widget) {
@@ -378,6 +409,7 @@ class GtkShell final : public WindowShell, public PageHost {
   GMainLoop* loop_;
   WebKitWebContext* context_ = nullptr;
   guint pages_source_ = 0;
+  guint reload_source_ = 0;
   MainThread main_;
   std::atomic<bool> quitting_ = false;
   std::map<std::string, Window, std::less<>> windows_;

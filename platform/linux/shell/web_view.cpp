@@ -82,15 +82,13 @@ gboolean editing_context_menu_only(WebKitWebView*, WebKitContextMenu* menu, GdkE
   return FALSE;
 }
 
-// A crashed (or killed) web process leaves the window blank: load the page
-// again in a new one.
-void reload_after_termination(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer) {
-  log::warn(target, "web process ended: reloading the page",
+void report_termination(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data) {
+  log::warn(target, "web process ended",
             {{"reason", reason == WEBKIT_WEB_PROCESS_CRASHED                    ? "crashed"
                         : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "memory limit"
                                                                               : "ended"},
              {"url", webkit_web_view_get_uri(view) == nullptr ? "" : webkit_web_view_get_uri(view)}});
-  webkit_web_view_reload(view);
+  static_cast<PageViewOptions*>(data)->on_process_ended();
 }
 
 void message_received(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
@@ -118,14 +116,18 @@ WebKitWebContext* create_page_context(const PageAssetSource& assets) {
   return context;
 }
 
-GtkWidget* create_page_view(WebKitWebContext* context, PageViewOptions options) {
+GtkWidget* create_page_view(WebKitWebContext* context, WebKitWebView* related, PageViewOptions options) {
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   auto* kept = new PageViewOptions(std::move(options));
   g_signal_connect_data(content, "script-message-received::ipc", G_CALLBACK(message_received), kept, delete_options,
                         GConnectFlags(0));
   webkit_user_content_manager_register_script_message_handler(content, "ipc");
-  auto* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content,
-                                       nullptr));
+  // A related view takes its context from the view it is related to. Each view
+  // keeps its own content manager, so a message tells which window sent it.
+  auto* view = GTK_WIDGET(related != nullptr ? g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related,
+                                                            "user-content-manager", content, nullptr)
+                                             : g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
+                                                            "user-content-manager", content, nullptr));
   g_object_unref(content);
   WebKitSettings* settings = webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view));
   webkit_settings_set_enable_developer_extras(settings, FALSE);
@@ -136,7 +138,7 @@ GtkWidget* create_page_view(WebKitWebContext* context, PageViewOptions options) 
   }
   g_signal_connect(view, "decide-policy", G_CALLBACK(decide_policy), nullptr);
   g_signal_connect(view, "context-menu", G_CALLBACK(editing_context_menu_only), nullptr);
-  g_signal_connect(view, "web-process-terminated", G_CALLBACK(reload_after_termination), nullptr);
+  g_signal_connect(view, "web-process-terminated", G_CALLBACK(report_termination), kept);
   webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), kept->url.c_str());
   return view;
 }
