@@ -78,7 +78,8 @@ Result<PhaseTimes> time_model(const asr::ModelVariant& variant, int layers, int 
     if (whisper_full(context.get(), full, audio.data(), static_cast<int>(audio.size())) != 0 || stop.stop_requested()) {
       return fail(ErrorKind::transcription, "the probe decode did not finish");
     }
-    const auto* timings = whisper_get_timings(context.get());
+    // whisper.cpp hands over a copy the caller deletes.
+    const std::unique_ptr<whisper_timings> timings(whisper_get_timings(context.get()));
     if (timings == nullptr) return fail(ErrorKind::transcription, "whisper.cpp kept no timings");
     best.encode_ms = std::min(best.encode_ms, static_cast<double>(timings->encode_ms));
     best.decode_ms = std::min(best.decode_ms, static_cast<double>(timings->decode_ms + timings->batchd_ms +
