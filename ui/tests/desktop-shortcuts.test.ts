@@ -8,19 +8,9 @@ import {
   shortcutsNeedTheDesktop,
 } from "../src/shared/desktop-shortcuts";
 import type { PermissionsGuidance } from "../src/shared/types";
+import { gnomeWaylandGuidance } from "./guidance-fixture";
 
-const guidance = (changes: Partial<PermissionsGuidance>): PermissionsGuidance => ({
-  session: "wayland",
-  desktop: "gnome",
-  pasteReach: "xwayland",
-  shortcutReach: "none",
-  inputGroupMember: false,
-  inputGroupActive: false,
-  toggleCommand: "/usr/bin/ulo-voice toggle",
-  commandToggleCommand: "/usr/bin/ulo-voice command-toggle",
-  desktopShortcuts: "gnome",
-  ...changes,
-});
+const guidance = gnomeWaylandGuidance;
 
 describe("shortcuts bound in the desktop's own settings", () => {
   it("are asked for only where the app's grab misses windows of a Wayland session", () => {

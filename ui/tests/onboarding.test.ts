@@ -2,6 +2,7 @@ import { describe, expect, it } from "vitest";
 import { initialModelView, modelReducer, type ModelAction } from "../src/shared/model-download";
 import { afterDesktopShortcuts, permissionRows } from "../src/onboarding/permissions";
 import type { PermissionsGuidance } from "../src/shared/types";
+import { gnomeWaylandGuidance } from "./guidance-fixture";
 import {
   canLeaveModel,
   initialTrial,
@@ -46,18 +47,8 @@ describe("onboarding steps", () => {
 
   it("never offers a settings panel where a Wayland desktop grants nothing", () => {
     const granted = { microphone: "granted", accessibility: true, inputMonitoring: true } as const;
-    const wayland = (changes: Partial<PermissionsGuidance>): PermissionsGuidance => ({
-      session: "wayland",
-      desktop: "wlroots",
-      pasteReach: "all",
-      shortcutReach: "all",
-      inputGroupMember: false,
-      inputGroupActive: false,
-      toggleCommand: "/usr/bin/ulo-voice toggle",
-      commandToggleCommand: "/usr/bin/ulo-voice command-toggle",
-      desktopShortcuts: "none",
-      ...changes,
-    });
+    const wayland = (changes: Partial<PermissionsGuidance>): PermissionsGuidance =>
+      gnomeWaylandGuidance({ desktop: "wlroots", pasteReach: "all", shortcutReach: "all", desktopShortcuts: "none", ...changes });
     // [case, guidance, granted per row, action kind per row, text of a row to find]
     const table: [string, PermissionsGuidance | null, boolean[], string[], string][] = [
       ["X11", null, [true, true, true], ["settings", "settings", "settings"], ""],
@@ -97,17 +88,7 @@ describe("onboarding steps", () => {
   });
 
   it("says what became of the shortcuts added to GNOME", () => {
-    const guidance: PermissionsGuidance = {
-      session: "wayland",
-      desktop: "gnome",
-      pasteReach: "xwayland",
-      shortcutReach: "none",
-      inputGroupMember: false,
-      inputGroupActive: false,
-      toggleCommand: "/usr/bin/ulo-voice toggle",
-      commandToggleCommand: "/usr/bin/ulo-voice command-toggle",
-      desktopShortcuts: "gnome",
-    };
+    const guidance = gnomeWaylandGuidance();
     const row = permissionRows(null, guidance)[2];
     const added = afterDesktopShortcuts(row, guidance, {
       added: {
