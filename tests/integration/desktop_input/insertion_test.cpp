@@ -151,8 +151,16 @@ TEST_F(InsertionTest, AFetchBeforeThePasteChordDoesNotStartTheRestore) {
   (*owner)->restore_after_fetch(*offer, snapshot, std::chrono::steady_clock::now(), 50ms, 10s);
   std::this_thread::sleep_for(600ms);
   EXPECT_EQ(clipboard(), "dicté") << "restored on a fetch made before the paste";
-  // The target's fetch, after the chord.
-  EXPECT_TRUE(eventually([&] { return clipboard() == "à rendre"; }, 8s)) << clipboard();
+  // The target's fetch, after the chord. Every read here is a fetch too, and
+  // each one starts the grace anew: reads spaced wider than the grace leave
+  // the restore its quiet moment.
+  EXPECT_TRUE(eventually(
+      [&] {
+        std::this_thread::sleep_for(150ms);
+        return clipboard() == "à rendre";
+      },
+      8s))
+      << clipboard();
 }
 
 TEST_F(InsertionTest, SelectionCaptureLeavesAnEmptyClipboardEmpty) {
