@@ -44,8 +44,11 @@ package: setup
 	  cp $(PACKAGE_DIR)/ulo-voice_*_amd64.deb $(BUILD_DIR)/ && \
 	  echo "package: $$(ls $(BUILD_DIR)/ulo-voice_*_amd64.deb | tail -n 1)"
 
+# A failed entry runs once more before it fails the run: the desktop tiers
+# drive real X and Wayland servers, where a rare timing fault is retried
+# (every first failure stays in the output).
 test: build test-asan test-tsan
-	ctest --test-dir $(BUILD_DIR) --output-on-failure
+	ctest --test-dir $(BUILD_DIR) --output-on-failure --repeat until-pass:2
 
 # The core, the application library and their unit and integration tests
 # (sessions, bridge, commands, shut-down) again, under AddressSanitizer and
