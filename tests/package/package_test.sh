@@ -79,16 +79,22 @@ check "--version" "ulo-voice $version" "$(run_unpacked "$program" --version)"
 check "libraries from the package" "$root/usr/lib/ulo-voice/libwhisper.so.1" \
   "$(ldd "$program" | awk '/libwhisper/ {print $3}' | xargs realpath -s 2>/dev/null)"
 
+# wait_for_bridge LOG: until the app started as $app_pid serves its pages
+# (60 s at most), or has exited.
+wait_for_bridge() {
+  for _ in $(seq 1 600); do
+    grep -q "page bridge listening" "$1" && return
+    kill -0 "$app_pid" 2>/dev/null || return
+    sleep 0.1
+  done
+}
+
 # A headless start, then ping through `ulo-voice invoke`.
 home="$work/home"
 mkdir -p "$home"
 HOME="$home" run_unpacked env -u DISPLAY HOME="$home" "$program" --headless >"$work/app.log" 2>&1 &
 app_pid=$!
-for _ in $(seq 1 600); do
-  grep -q "page bridge listening" "$work/app.log" && break
-  kill -0 "$app_pid" 2>/dev/null || break
-  sleep 0.1
-done
+wait_for_bridge "$work/app.log"
 check "headless start, ping" '"pong"' "$(HOME="$home" run_unpacked env HOME="$home" "$program" invoke ping 2>&1)"
 kill -TERM "$app_pid" && wait "$app_pid"
 check "clean stop" "0" "$?"
@@ -135,11 +141,7 @@ if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null; then
     mkdir -p "$user"
     env -u DISPLAY -u XDG_DATA_HOME -u XDG_CACHE_HOME -u XDG_CONFIG_HOME HOME="$user" /usr/bin/ulo-voice --headless >"$work/installed.log" 2>&1 &
     app_pid=$!
-    for _ in $(seq 1 600); do
-      grep -q "page bridge listening" "$work/installed.log" && break
-      kill -0 "$app_pid" 2>/dev/null || break
-      sleep 0.1
-    done
+    wait_for_bridge "$work/installed.log"
     check "installed ping" '"pong"' "$(env -u XDG_CACHE_HOME HOME="$user" /usr/bin/ulo-voice invoke ping 2>&1)"
     kill -TERM "$app_pid" && wait "$app_pid"
     app_pid=""
