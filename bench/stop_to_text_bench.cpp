@@ -7,22 +7,27 @@
 // speech). Each run reports how long the final pass on the tail
 // took in the engine, so the session's own overhead is the difference, and
 // live runs report how many times faster they answer than the same dictation
-// without live transcription.
+// without live transcription. The model is named like the catalogue variant
+// of its dimensions and the variant's speed estimate is measured first by the
+// app's own probe, as on a user's machine: the abandon rule decides from it
+// while no live segment has finished yet.
 //
 // Slow (the audio plays in real time, and the large model is heavy): run alone,
 //   build/bench/ulo_bench --benchmark_filter=StopToText/base
 //   build/bench/ulo_bench --benchmark_filter='StopToText/large/30'
-//   build/bench/ulo_bench --benchmark_filter='StopToText/.*/(whole|live|abandon)$'
+//   build/bench/ulo_bench --benchmark_filter='StopToText/base/10s/(whole|abandon)/'
 
 #include <benchmark/benchmark.h>
 #include <whisper.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fmt/format.h>
@@ -31,8 +36,11 @@
 #include "fake_desktop_input.hpp"
 #include "file_audio_host.hpp"
 #include "run_program.hpp"
+#include "services/model_speed.hpp"
+#include "services/model_speed_probe.hpp"
 #include "sessions/recogniser.hpp"
 #include "temp_dir.hpp"
+#include "ulo/asr/decoding.hpp"
 #include "test_model/whisper_test_model.hpp"
 
 namespace {
@@ -57,11 +65,13 @@ struct ModelKind {
   const char* name;
   test_model::Shape shape;
   test_model::WeightFormat weights;
+  const asr::ModelVariant& variant;  // of these dimensions
 };
 
-const ModelKind kBase{"base", test_model::Shape::base(), test_model::WeightFormat::f16};
-const ModelKind kSmall{"small", test_model::Shape::small(), test_model::WeightFormat::q5_0};
-const ModelKind kLarge{"large", test_model::Shape::large_v3_turbo(), test_model::WeightFormat::q5_0};
+const ModelKind kBase{"base", test_model::Shape::base(), test_model::WeightFormat::f16, asr::kBaseModel};
+const ModelKind kSmall{"small", test_model::Shape::small(), test_model::WeightFormat::q5_0, asr::kSmallModel};
+const ModelKind kLarge{"large", test_model::Shape::large_v3_turbo(), test_model::WeightFormat::q5_0,
+                       asr::kQuantisedModel};
 
 // How the dictation treats live transcription.
 enum class Mode { whole, live, abandon };
@@ -72,7 +82,9 @@ std::shared_ptr<app::WhisperEngine> engine(const ModelKind& kind) {
   static std::map<std::string, std::shared_ptr<app::WhisperEngine>> loaded;
   std::lock_guard lock(mutex);
   if (auto found = loaded.find(kind.name); found != loaded.end()) return found->second;
-  const auto path = scratch() / (std::string(kind.name) + ".bin");
+  // The variant's file name: the session finds the variant, and its
+  // estimate, from the loaded model's file.
+  const auto path = scratch() / std::string(kind.variant.file_name);
   test_model::Options options;
   options.shape = kind.shape;
   options.weights = kind.weights;
@@ -175,6 +187,35 @@ class BlockCounter {
   std::size_t count_ = 0;
 };
 
+// The probe's estimate for every catalogue variant, measured once.
+const std::map<std::string, Result<std::uint32_t>>& probe_estimates() {
+  static const auto estimates = [] {
+    std::map<std::string, Result<std::uint32_t>> measured;
+    const int threads = asr::decoding_threads(std::thread::hardware_concurrency());
+    for (const auto* variant : asr::kCatalogue) {
+      measured.emplace(variant->id, app::estimate_stop_to_text_ms(*variant, threads, {}));
+    }
+    return measured;
+  }();
+  return estimates;
+}
+
+// Puts the probe's estimates in the app's speed cache, as a first start on
+// this machine leaves them, and loads them.
+bool seed_speed_estimates(app::AppState& app) {
+  app::ModelSpeed seeding(app.paths.cache_dir / "model-speed.json", app::this_machine(),
+                          [](const asr::ModelVariant& variant, std::stop_token) {
+                            return probe_estimates().at(std::string(variant.id));
+                          });
+  seeding.ensure_measured();
+  seeding.wait();
+  app.model_speed.ensure_measured();
+  app.model_speed.wait();
+  return std::ranges::all_of(asr::kCatalogue, [&](const auto* variant) {
+    return app.model_speed.estimate_ms(variant->id).has_value();
+  });
+}
+
 // Stop → text without live transcription, by model and length, for the
 // live runs to compare with.
 std::map<std::pair<std::string, int>, double>& whole_recording_ms() {
@@ -193,6 +234,12 @@ void BM_StopToText(benchmark::State& state, const ModelKind& kind, int seconds, 
   input->front = platform::FocusedApp{"com.apple.mail", "Mail", 1};
   app.platform.input = std::move(input);
   app.dictation.set_recogniser_source([recogniser] { return recogniser; });
+  app.recogniser.replace(*engine(kind));
+  if (!seed_speed_estimates(app)) {
+    state.SkipWithError("the speed probe failed");
+    return;
+  }
+  state.counters["estimate_ms"] = *app.model_speed.estimate_ms(kind.variant.id);
   app.settings.update([live](VoiceSettings& settings) {
     settings.cleanup_enabled = false;
     settings.live_transcription = live;
