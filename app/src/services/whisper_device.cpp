@@ -2,6 +2,8 @@
 
 #include <ggml-backend.h>
 
+#include <fmt/format.h>
+
 namespace ulo::app {
 
 std::optional<ComputeDevice> first_gpu() {
@@ -9,10 +11,21 @@ std::optional<ComputeDevice> first_gpu() {
     auto* device = ggml_backend_dev_get(i);
     const auto type = ggml_backend_dev_type(device);
     if (type == GGML_BACKEND_DEVICE_TYPE_GPU || type == GGML_BACKEND_DEVICE_TYPE_IGPU) {
-      return ComputeDevice{ggml_backend_dev_name(device), ggml_backend_dev_description(device)};
+      std::size_t free = 0, total = 0;
+      ggml_backend_dev_memory(device, &free, &total);
+      return ComputeDevice{ggml_backend_dev_name(device), ggml_backend_dev_description(device), free, total};
     }
   }
   return std::nullopt;
+}
+
+std::optional<std::string> memory_shortfall(const ComputeDevice& device, std::uint64_t model_bytes) {
+  if (device.total_bytes == 0) return std::nullopt;
+  const std::uint64_t needed = model_bytes + kGpuWorkingBytes;
+  if (device.free_bytes >= needed) return std::nullopt;
+  constexpr std::uint64_t mib = 1ull << 20;
+  return fmt::format("not enough free memory on it: {} MiB free, the model needs about {} MiB",
+                     device.free_bytes / mib, (needed + mib - 1) / mib);
 }
 
 std::string cpu_description() {

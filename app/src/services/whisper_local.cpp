@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <exception>
+#include <filesystem>
 #include <span>
 #include <system_error>
 #include <thread>
@@ -57,17 +58,28 @@ std::optional<std::string> gpu_failure(const std::expected<ContextHandle, std::s
   return std::nullopt;
 }
 
+// Leaves the GPU for the CPU with a warning, unless the caller insisted on it.
+Result<void> give_up_gpu(Backend backend, std::optional<ComputeDevice>& gpu, const std::string& why) {
+  if (backend == Backend::gpu) {
+    return fail(ErrorKind::transcription, fmt::format("no GPU device: {} failed to start: {}", gpu->description, why));
+  }
+  log::warn(whisper_log_target, "GPU unusable, recognising on the CPU", {{"device", gpu->description}, {"error", why}});
+  gpu.reset();
+  return {};
+}
+
 // Opens the model on `gpu` when there is one. When that fails the model is
 // opened on the CPU and `gpu` is cleared, unless the caller insisted on the GPU.
 Result<ContextHandle> open_model(const std::string& path, Backend backend, std::optional<ComputeDevice>& gpu) {
+  std::error_code size_error;
+  const auto model_bytes = std::filesystem::file_size(path, size_error);
+  if (const auto short_of = gpu && !size_error ? memory_shortfall(*gpu, model_bytes) : std::nullopt) {
+    if (auto given_up = give_up_gpu(backend, gpu, *short_of); !given_up) return std::unexpected(given_up.error());
+  }
   begin_model_load_watch();
   auto context = init_context(path, gpu.has_value());
   if (const auto why = gpu ? gpu_failure(context) : std::nullopt) {
-    if (backend == Backend::gpu) {
-      return fail(ErrorKind::transcription, fmt::format("no GPU device: {} failed to start: {}", gpu->description, *why));
-    }
-    log::warn(whisper_log_target, "GPU unusable, recognising on the CPU", {{"device", gpu->description}, {"error", *why}});
-    gpu.reset();
+    if (auto given_up = give_up_gpu(backend, gpu, *why); !given_up) return std::unexpected(given_up.error());
     // When the device gave no back end whisper.cpp has already carried on
     // with the CPU alone; otherwise nothing is loaded yet.
     if (!context || !*context) {

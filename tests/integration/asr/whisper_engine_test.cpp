@@ -1,5 +1,6 @@
 #include <future>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "runtime/runtime.hpp"
+#include "services/whisper_device.hpp"
 #include "services/whisper_local.hpp"
 #include "ulo/asr/transcript_text.hpp"
 #include "ulo/log.hpp"
@@ -220,5 +222,32 @@ INSTANTIATE_TEST_SUITE_P(
                         ErrorKind::internal, "non-utf8 model path"}),
     [](const auto& info) { return info.param.name; });
 
+// A GPU that cannot hold the model is left for the CPU before loading:
+// whisper.cpp would end the process when the device runs out.
+TEST(GpuMemory, AModelThatDoesNotFitIsRefusedBeforeLoading) {
+  constexpr std::uint64_t mib = 1ull << 20;
+  constexpr std::uint64_t turbo_q5 = 573'571'072;
+  struct Case {
+    std::uint64_t free_bytes, total_bytes;
+    bool fits;
+  };
+  for (const auto& [free_bytes, total_bytes, fits] : {
+           Case{0, 0, true},                      // the device says nothing: try it
+           Case{8192 * mib, 8192 * mib, true},    // room to spare
+           Case{867 * mib, 2048 * mib, true},     // weights and working memory, just
+           Case{866 * mib, 2048 * mib, false},    // one MiB short
+           Case{256 * mib, 4096 * mib, false},    // another program holds the rest
+       }) {
+    const ComputeDevice device{"Vulkan0", "a GPU", free_bytes, total_bytes};
+    const auto shortfall = memory_shortfall(device, turbo_q5);
+    EXPECT_EQ(!shortfall.has_value(), fits) << free_bytes / mib << " MiB free";
+    if (shortfall) {
+      EXPECT_EQ(*shortfall,
+                fmt::format("not enough free memory on it: {} MiB free, the model needs about 867 MiB", free_bytes / mib));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace ulo::app
+
