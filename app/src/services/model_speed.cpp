@@ -1,10 +1,13 @@
 #include "services/model_speed.hpp"
 
+#include <malloc.h>
+
 #include <fstream>
 
 #include <nlohmann/json.hpp>
 
 #include "runtime/available_cpus.hpp"
+#include "runtime/other_cpu_use.hpp"
 #include "services/model_speed_probe.hpp"
 #include "ulo/asr/decoding.hpp"
 #include "ulo/atomic_file.hpp"
@@ -107,6 +110,7 @@ void ModelSpeed::ensure_measured(std::function<void()> measured) {
 
 void ModelSpeed::measure_all(std::stop_token stop, const std::function<void()>& measured) {
   log::info(target, "measuring model speed", {{"cpu", machine_.cpu}, {"threads", machine_.threads}});
+  const OtherCpuUse others;
   Json estimates = Json::object();
   for (const auto* variant : asr::kCatalogue) {
     const auto ms = measure_(*variant, stop);
@@ -120,11 +124,19 @@ void ModelSpeed::measure_all(std::stop_token stop, const std::function<void()>& 
     const std::scoped_lock lock(mutex_);
     estimates_[std::string(variant->id)] = *ms;
   }
-  const Json cache{{"machine", machine_json(machine_)}, {"estimatesMs", estimates}};
-  if (auto saved = write_file_atomically(cache_file_, cache.dump(), 0644); !saved) {
-    log::warn(target, "model speed not saved", {{"error", saved.error()}});
-  }
   log::info(target, "model speed measured", {{"estimates_ms", estimates.dump()}});
+  if (const auto busy = others.cores(); busy && *busy > kBusyMachineCores) {
+    // Kept for this run only: the next start measures again.
+    log::warn(target, "model speed measured while other programs kept the processors busy; not kept",
+              {{"other_cores", fmt::format("{:.2f}", *busy)}});
+  } else {
+    const Json cache{{"machine", machine_json(machine_)}, {"estimatesMs", estimates}};
+    if (auto saved = write_file_atomically(cache_file_, cache.dump(), 0644); !saved) {
+      log::warn(target, "model speed not saved", {{"error", saved.error()}});
+    }
+  }
+  // The probe's models were freed, but the allocator keeps their pages.
+  malloc_trim(0);
   if (measured) measured();
 }
 

@@ -28,6 +28,10 @@ namespace ulo::app {
 // The promise the recommendation keeps: 10 s of speech back within 1.5 s.
 inline constexpr std::uint32_t kStopToTextGoalMs = 1500;
 
+// A measurement during which other programs kept more processors busy than
+// this on average is not cached: it would stand for the machine for good.
+inline constexpr double kBusyMachineCores = 0.75;
+
 struct MachineKey {
   std::string cpu;
   int threads = 0;

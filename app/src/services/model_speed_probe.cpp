@@ -21,7 +21,7 @@ constexpr int kProbeCtx = 150;
 constexpr int kProbeSamples = kProbeCtx * 320;
 // A phrase model decodes the prompt in one pass, then its phrase, then stops.
 constexpr int kProbeSteps = 2;
-constexpr int kRuns = 2;  // the faster of two runs: the machine is shared
+constexpr int kRuns = 3;  // the fastest of three runs: the machine is shared
 
 struct ContextDeleter {
   void operator()(whisper_context* context) const { whisper_free(context); }
@@ -88,30 +88,33 @@ Result<PhaseTimes> time_model(const asr::ModelVariant& variant, int layers, int 
   return best;
 }
 
-// Fixed and per-layer parts of one phase from the one- and two-layer times;
-// noise can make the difference negative, which counts as no per-layer cost.
-double scale_layers(double one, double two, int layers) {
-  const double per_layer = std::max(two - one, 0.0);
+// Fixed and per-layer parts of one phase from the one- and `more_layers`
+// times; noise can make the difference negative, which counts as no
+// per-layer cost.
+double scale_layers(double one, double more, int more_layers, int layers) {
+  const double per_layer = std::max(more - one, 0.0) / (more_layers - 1);
   const double fixed = std::max(one - per_layer, 0.0);
   return fixed + per_layer * layers;
 }
 
 }  // namespace
 
-std::uint32_t scale_to_10s(const PhaseTimes& one_layer, const PhaseTimes& two_layers,
+std::uint32_t scale_to_10s(const PhaseTimes& one_layer, const PhaseTimes& more_layers,
                            const asr::ModelDimensions& dimensions, int probe_ctx, int probe_steps) {
   const double context_ratio = static_cast<double>(asr::audio_ctx(160'000)) / probe_ctx;
-  const double encode = scale_layers(one_layer.encode_ms, two_layers.encode_ms, dimensions.n_audio_layer) * context_ratio;
-  const double per_step = scale_layers(one_layer.decode_ms, two_layers.decode_ms, dimensions.n_text_layer) / probe_steps;
+  const double encode =
+      scale_layers(one_layer.encode_ms, more_layers.encode_ms, kProbeLayers, dimensions.n_audio_layer) * context_ratio;
+  const double per_step =
+      scale_layers(one_layer.decode_ms, more_layers.decode_ms, kProbeLayers, dimensions.n_text_layer) / probe_steps;
   return static_cast<std::uint32_t>(std::lround(encode + per_step * kDecodeStepsPer10s));
 }
 
 Result<std::uint32_t> estimate_stop_to_text_ms(const asr::ModelVariant& variant, int threads, std::stop_token stop) {
   const auto one = time_model(variant, 1, threads, stop);
   if (!one) return std::unexpected(one.error());
-  const auto two = time_model(variant, 2, threads, stop);
-  if (!two) return std::unexpected(two.error());
-  return scale_to_10s(*one, *two, variant.dimensions, kProbeCtx, kProbeSteps);
+  const auto more = time_model(variant, kProbeLayers, threads, stop);
+  if (!more) return std::unexpected(more.error());
+  return scale_to_10s(*one, *more, variant.dimensions, kProbeCtx, kProbeSteps);
 }
 
 }  // namespace ulo::app

@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <initializer_list>
+#include <thread>
+#include <vector>
 
 #include "services/model_speed.hpp"
 #include "services/model_speed_probe.hpp"
@@ -44,14 +50,15 @@ TEST(ModelRecommendation, TheMostAccurateVariantWithinTheGoalElseTheFastest) {
 TEST(ModelSpeedScaling, LayersAndContextScaleTheProbeTimes) {
   // Encoder: 10 ms fixed + 20 ms a layer at 150 frames; decoder: 4 ms fixed
   // + 2 ms a layer over 2 passes.
+  static_assert(kProbeLayers == 3);
   const PhaseTimes one{30, 6};
-  const PhaseTimes two{50, 8};
+  const PhaseTimes three{70, 10};
   const asr::ModelDimensions shape{51865, 512, 8, 6, 6, 80};
   const double encode = (10 + 20 * 6) * 596.0 / 150;
   const double decode = (4 + 2 * 6) / 2.0 * kDecodeStepsPer10s;
-  EXPECT_NEAR(scale_to_10s(one, two, shape, 150, 2), encode + decode, 1.0);
-  // Noise that makes two layers look faster than one counts as no layer cost.
-  EXPECT_NEAR(scale_to_10s(two, one, shape, 150, 2), 50 * 596.0 / 150 + 8 / 2.0 * kDecodeStepsPer10s, 1.0);
+  EXPECT_NEAR(scale_to_10s(one, three, shape, 150, 2), encode + decode, 1.0);
+  // Noise that makes three layers look faster than one counts as no layer cost.
+  EXPECT_NEAR(scale_to_10s(three, one, shape, 150, 2), 70 * 596.0 / 150 + 10 / 2.0 * kDecodeStepsPer10s, 1.0);
 }
 
 class ModelSpeedCache : public testing::Test {
@@ -106,6 +113,33 @@ TEST_F(ModelSpeedCache, AFailedMeasurementLeavesNoRecommendationAndNoCache) {
   speed.wait();
   EXPECT_EQ(speed.estimate_ms("small"), 500u);
   EXPECT_EQ(speed.recommended(), nullptr);
+  EXPECT_FALSE(std::filesystem::exists(cache_));
+}
+
+// Programs that keep the processors busy during the measurement make its
+// times say little about the machine: used for this run, not cached.
+TEST_F(ModelSpeedCache, AMeasurementOnABusyMachineIsNotCached) {
+  std::vector<pid_t> burners;
+  for (int i = 0; i < 2; ++i) {
+    const pid_t child = fork();
+    if (child == 0) {
+      execlp("sh", "sh", "-c", "while :; do :; done", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    burners.push_back(child);
+  }
+  ModelSpeed speed(cache_, machine_, [](const asr::ModelVariant&, std::stop_token) -> Result<std::uint32_t> {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    return 500u;
+  });
+  speed.ensure_measured();
+  speed.wait();
+  for (const pid_t burner : burners) {
+    kill(burner, SIGKILL);
+    waitpid(burner, nullptr, 0);
+  }
+  EXPECT_EQ(speed.estimate_ms("small"), 500u);
+  EXPECT_NE(speed.recommended(), nullptr);
   EXPECT_FALSE(std::filesystem::exists(cache_));
 }
 
