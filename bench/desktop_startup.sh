@@ -76,7 +76,10 @@ speed_cache="$home/.cache/com.quenlar.voice/model-speed.json"
 start_app "${binaries[0]}"
 await "\"ulo-voice ready\"" grep -qs "ulo-voice ready" "$home/log"
 deadline=$(( $(date +%s) + 600 ))
-until [ -s "$speed_cache" ] || [ "$(date +%s)" -ge "$deadline" ]; do sleep 0.2; done
+until [ -s "$speed_cache" ] || grep -qs "processors busy; not kept" "$home/log" || [ "$(date +%s)" -ge "$deadline" ]; do
+  sleep 0.2
+done
+[ -s "$speed_cache" ] || echo "note: the model speed was not cached (a busy machine): every run measures it again"
 stop_app
 
 # Results, by "binary index:what", each a list of figures (ms or KiB).
