@@ -20,19 +20,21 @@ bool has_key(int fd, unsigned key) {
 
 }  // namespace
 
+std::optional<int> open_keyboard(const std::filesystem::path& node) {
+  const int fd = open(node.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  // Letter keys tell a keyboard from mice, power buttons and lid switches.
+  if (has_key(fd, KEY_A) && has_key(fd, KEY_SPACE)) return fd;
+  close(fd);
+  return std::nullopt;
+}
+
 std::vector<int> open_keyboards() {
   std::vector<int> fds;
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator("/dev/input", error)) {
     if (!entry.path().filename().string().starts_with("event")) continue;
-    const int fd = open(entry.path().c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) continue;
-    // Letter keys tell a keyboard from mice, power buttons and lid switches.
-    if (has_key(fd, KEY_A) && has_key(fd, KEY_SPACE)) {
-      fds.push_back(fd);
-    } else {
-      close(fd);
-    }
+    if (const auto fd = open_keyboard(entry.path())) fds.push_back(*fd);
   }
   return fds;
 }

@@ -1,25 +1,21 @@
 // Global shortcuts read from the keyboards' event devices: they see every key
 // whatever window has the focus and whatever the compositor, provided the
 // user may read /dev/input (the `input` group). Keys still reach the focused
-// application: the devices are read, never grabbed.
+// application: the devices are read, never grabbed. Keyboards plugged in
+// later are read too.
 
 #include <linux/input.h>
-#include <poll.h>
-#include <sys/eventfd.h>
-#include <unistd.h>
 
-#include <atomic>
-#include <cerrno>
-#include <cstring>
 #include <mutex>
-#include <thread>
+#include <optional>
+#include <span>
 #include <vector>
 
 #include <fmt/format.h>
-#include <pthread.h>
 
 #include "evdev_codes.hpp"
 #include "evdev_devices.hpp"
+#include "evdev_reader.hpp"
 #include "key_stream.hpp"
 #include "ulo/platform/linux/wayland_input.hpp"
 
@@ -30,20 +26,13 @@ using wayland::KeyBinding;
 
 class EvdevHotkeys final : public HotkeyService {
  public:
-  explicit EvdevHotkeys(std::vector<int> devices, int wake_fd) : devices_(std::move(devices)), wake_fd_(wake_fd) {
-    thread_ = std::thread([this] {
-      pthread_setname_np(pthread_self(), "ulo-evdev-keys");
-      read_loop();
-    });
-  }
+  EvdevHotkeys() = default;
 
-  ~EvdevHotkeys() override {
-    stopping_ = true;
-    const std::uint64_t one = 1;
-    (void)!write(wake_fd_, &one, sizeof one);
-    thread_.join();
-    for (const int fd : devices_) close(fd);
-    close(wake_fd_);
+  // Starts reading; false when no keyboard is readable.
+  bool start() {
+    reader_.emplace("/dev/input", wayland::open_keyboard,
+                    [this](std::span<const input_event> events) { feed(events); });
+    return reader_->device_count() > 0;
   }
 
   std::expected<void, std::string> register_shortcut(const Shortcut& shortcut, Handler handler) override {
@@ -66,52 +55,29 @@ class EvdevHotkeys final : public HotkeyService {
   }
 
  private:
-  void read_loop() {
-    std::vector<pollfd> fds;
-    for (const int fd : devices_) fds.push_back({fd, POLLIN, 0});
-    fds.push_back({wake_fd_, POLLIN, 0});
-    while (!stopping_) {
-      if (poll(fds.data(), fds.size(), -1) < 0 && errno != EINTR) return;
-      for (auto& device : fds) {
-        if (device.fd == wake_fd_ || (device.revents & POLLIN) == 0) continue;
-        read_device(device.fd);
-      }
-    }
-  }
-
-  void read_device(int fd) {
-    input_event events[64];
-    const auto count = read(fd, events, sizeof events);
-    if (count <= 0) return;
+  void feed(std::span<const input_event> events) {
     std::lock_guard lock(mutex_);
-    for (std::size_t index = 0; index < static_cast<std::size_t>(count) / sizeof(input_event); ++index) {
-      for (const auto& transition : matcher_.feed(events[index])) handlers_[transition.binding](transition.state);
+    for (const auto& event : events) {
+      for (const auto& transition : matcher_.feed(event)) handlers_[transition.binding](transition.state);
     }
   }
 
-  std::vector<int> devices_;
-  int wake_fd_;
   std::mutex mutex_;
   std::vector<KeyBinding> bindings_;
   std::vector<Handler> handlers_;
   wayland::KeyStreamMatcher matcher_{{}};
-  std::atomic<bool> stopping_ = false;
-  std::thread thread_;
+  // Declared last, so destroyed first: reading stops before the rest goes.
+  std::optional<wayland::EvdevReader> reader_;
 };
 
 }  // namespace
 
 std::expected<std::unique_ptr<HotkeyService>, std::string> make_evdev_hotkeys() {
-  auto devices = wayland::open_keyboards();
-  if (devices.empty()) {
+  auto hotkeys = std::make_unique<EvdevHotkeys>();
+  if (!hotkeys->start()) {
     return std::unexpected(std::string("no keyboard event device is readable (/dev/input: join the `input` group)"));
   }
-  const int wake_fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  if (wake_fd < 0) {
-    for (const int fd : devices) close(fd);
-    return std::unexpected(std::string("eventfd: ") + std::strerror(errno));
-  }
-  return std::make_unique<EvdevHotkeys>(std::move(devices), wake_fd);
+  return hotkeys;
 }
 
 }  // namespace ulo::platform
