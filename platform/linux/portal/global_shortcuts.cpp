@@ -128,9 +128,11 @@ class PortalHotkeys final : public HotkeyService {
     g_cancellable_cancel(cancel_);
     g_main_context_wakeup(context_);
     thread_.join();
-    g_dbus_connection_call(bus_.get(), portal::service, session_.c_str(), session_interface, "Close", nullptr,
-                           nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr, nullptr);
-    g_dbus_connection_flush_sync(bus_.get(), nullptr, nullptr);
+    if (open_) {
+      g_dbus_connection_call(bus_.get(), portal::service, session_.c_str(), session_interface, "Close", nullptr,
+                             nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START, -1, nullptr, nullptr, nullptr);
+      g_dbus_connection_flush_sync(bus_.get(), nullptr, nullptr);
+    }
     g_object_unref(cancel_);
     g_main_context_unref(context_);
   }
@@ -167,7 +169,11 @@ class PortalHotkeys final : public HotkeyService {
         subscribe(interface, "ShortcutsChanged", portal::object_path),
         subscribe(session_interface, "Closed", session_.c_str()),
     };
+    // The portal's sessions end with its process.
+    const guint watch = g_bus_watch_name_on_connection(bus_.get(), portal::service, G_BUS_NAME_WATCHER_FLAGS_NONE,
+                                                       nullptr, on_portal_vanished, this, nullptr);
     while (!stopping_) g_main_context_iteration(context_, TRUE);
+    g_bus_unwatch_name(watch);
     for (const guint subscription : subscriptions) g_dbus_connection_signal_unsubscribe(bus_.get(), subscription);
     g_main_context_pop_thread_default(context_);
   }
@@ -252,13 +258,22 @@ class PortalHotkeys final : public HotkeyService {
     static_cast<PortalHotkeys*>(self)->handle(signal, parameters);
   }
 
+  static void on_portal_vanished(GDBusConnection*, const char*, gpointer self) {
+    static_cast<PortalHotkeys*>(self)->close("the desktop portal left the session bus");
+  }
+
+  void close(std::string_view why) {
+    if (!open_.exchange(false)) return;
+    log::warn(target, "the desktop closed the shortcuts session; global shortcuts are off until the next start",
+              {{"reason", why}, {"session", session_}});
+  }
+
   void handle(std::string_view signal, GVariant* parameters) {
     if (signal == "Closed") {
-      open_ = false;
-      log::warn(target, "the desktop closed the shortcuts session; global shortcuts are off",
-                {{"session", session_}});
+      close("closed by the desktop");
       return;
     }
+    if (!open_) return;
     portal::Variant session(g_variant_get_child_value(parameters, 0));
     if (string_of(session.get()) != session_) return;
     if (signal == "ShortcutsChanged") {
@@ -326,9 +341,10 @@ std::expected<std::unique_ptr<HotkeyService>, std::string> make_portal_hotkeys()
   return std::make_unique<PortalHotkeys>(std::move(*bus), session);
 }
 
-bool portal_shortcuts_open(HotkeyService& hotkeys) {
+std::optional<bool> portal_session_open(HotkeyService& hotkeys) {
   const auto* portal = dynamic_cast<PortalHotkeys*>(&hotkeys);
-  return portal != nullptr && portal->open();
+  if (portal == nullptr) return std::nullopt;
+  return portal->open();
 }
 
 }  // namespace ulo::platform

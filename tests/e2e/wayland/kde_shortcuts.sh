@@ -53,14 +53,29 @@ start_kde_shortcuts() {
   desktop_pids+=($!)
   wait_for 30 bus_has_name org.kde.kglobalaccel || fail "kglobalaccel did not start: $(tail -5 "$e2e_home/kglobalaccel.log")"
   "${kde_env[@]}" "$kde_portal" >"$e2e_home/portal-kde.log" 2>&1 &
-  desktop_pids+=($!)
+  kde_portal_pid=$!
+  desktop_pids+=($kde_portal_pid)
   wait_for 30 bus_has_name org.freedesktop.impl.portal.desktop.kde ||
     fail "xdg-desktop-portal-kde did not start: $(tail -5 "$e2e_home/portal-kde.log")"
-  "${kde_env[@]}" "$portal_frontend" >"$e2e_home/portal.log" 2>&1 &
+  start_portal_frontend KDE
+  # The portal's own signals, to count the presses the desktop sent.
+  dbus-monitor --session "type='signal',interface='org.freedesktop.portal.GlobalShortcuts'" \
+    >"$e2e_home/portal-signals" 2>&1 &
   desktop_pids+=($!)
+}
+# start_portal_frontend DESKTOP: the frontend as that desktop's session runs it.
+start_portal_frontend() {
+  env HOME="$e2e_home" XDG_CURRENT_DESKTOP="$1" "$portal_frontend" >>"$e2e_home/portal.log" 2>&1 &
+  portal_pid=$!
+  desktop_pids+=($portal_pid)
   wait_for 30 bus_has_name org.freedesktop.portal.Desktop ||
     fail "xdg-desktop-portal did not start: $(tail -5 "$e2e_home/portal.log")"
 }
+stop_portal_frontend() {
+  kill "$portal_pid"
+  wait_for 30 eval '! bus_has_name org.freedesktop.portal.Desktop' || fail "xdg-desktop-portal did not stop"
+}
+activations() { grep -c "member=Activated" "$e2e_home/portal-signals"; }
 
 kglobalaccel() { gdbus call --session -d org.kde.kglobalaccel "$@"; }
 # assign_key ACTION DESCRIPTION QT_KEY: what KDE's shortcut settings do when
@@ -101,6 +116,7 @@ hold_dictation_lands() {
   open_target dictee
   focus "$opened"
   mark=$(events_mark)
+  activated_before=$(activations)
   keys_down Control_L Alt_L f
   wait_on_app 30 recording_is true || fail "holding the shortcut started no dictation"
   wait_on_app 30 has_event "$mark" audio:volume || fail "the microphone did not open"
@@ -108,7 +124,8 @@ hold_dictation_lands() {
   keys_up f Alt_L Control_L
   wait_on_app 120 target_shows dictee "$expected_text" || fail "the dictation did not land: '$(target_text dictee)'"
   check "hold: history text" "$expected_text" "$(latest_history | jq -r .text)"
-  # The keyboard repeated the held keys all along.
+  # The keyboard repeated the held keys all along; the app saw one press.
+  [ "$(($(activations) - activated_before))" -gt 1 ] || fail "the desktop sent no repeated press to fold"
   check "hold: presses reported" 1 "$(events_of "$mark" shortcut:pressed null)"
   check "hold: releases reported" 1 "$(events_of "$mark" shortcut:released null)"
 }
@@ -144,8 +161,43 @@ user_assigns_keys
 hold_dictation_lands
 command_shortcut_reaches_command_mode
 
-scenario "quit"
-stop_app TERM || fail "the app did not stop cleanly"
+portal_leaving_turns_shortcuts_off() {
+  scenario "the portal leaves the bus"
+  stop_portal_frontend
+  wait_on_app 30 log_has "global shortcuts are off" || fail "the app did not notice the portal leaving"
+  check "guidance once the portal left" "none" "$(invoke permissions_guidance | jq -r .shortcutReach)"
+  stop_app TERM || fail "the app did not stop cleanly"
+}
+
+next_start_keeps_the_desktops_keys() {
+  scenario "the next start: the desktop's keys kept, no settings page"
+  start_portal_frontend KDE
+  start_desktop_app WAYLAND_DISPLAY=wayland-absent XDG_CURRENT_DESKTOP=KDE GDK_BACKEND=x11
+  wait_for 30 log_has "the desktop keeps its keys" || fail "the shortcuts were not found in place"
+  log_has "dictation=Ctrl+Alt+F" && log_has "command=Ctrl+Alt+C" || fail "the desktop's keys were not kept"
+  check "no settings page opened at the next start" "" "$(cat "$e2e_home/opened" 2>/dev/null)"
+  stop_app TERM || fail "the app did not stop cleanly"
+}
+
+# GNOME 43's portal offers no GlobalShortcuts: the app falls back to what
+# the session has. (A running KDE back end would serve any desktop.)
+without_a_back_end_the_app_falls_back() {
+  scenario "a desktop whose portal has no global shortcuts"
+  stop_portal_frontend
+  kill "$kde_portal_pid"
+  wait_for 30 eval '! bus_has_name org.freedesktop.impl.portal.desktop.kde' || fail "the KDE back end did not stop"
+  start_portal_frontend GNOME
+  start_desktop_app WAYLAND_DISPLAY=wayland-absent XDG_CURRENT_DESKTOP=GNOME GDK_BACKEND=x11
+  log_has "desktop portal shortcuts unavailable" || fail "the missing portal shortcuts were not logged"
+  log_has 'shortcuts="XWayland (its windows only)"' || fail "the fallback was not logged"
+  check "guidance without the portal's shortcuts" "xwayland" "$(invoke permissions_guidance | jq -r .shortcutReach)"
+  stop_app TERM || fail "the app did not stop cleanly"
+}
+
+portal_leaving_turns_shortcuts_off
+next_start_keeps_the_desktops_keys
+without_a_back_end_the_app_falls_back
+
 echo "-- done (at ${SECONDS} s)"
 [ "$failures" -gt 0 ] && print_failure_context
 echo "e2e_wayland_kde_shortcuts: $((failures == 0 ? 1 : 0)) passed, $failures failed"

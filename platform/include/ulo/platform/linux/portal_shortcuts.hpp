@@ -5,6 +5,7 @@
 
 #include <expected>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "ulo/platform/hotkey_service.hpp"
@@ -16,7 +17,8 @@ namespace ulo::platform {
 // `unregister_all` is bound as the dictation's, the second as command mode's.
 std::expected<std::unique_ptr<HotkeyService>, std::string> make_portal_hotkeys();
 
-// Whether `hotkeys` is the portal's and its session is still open.
-bool portal_shortcuts_open(HotkeyService& hotkeys);
+// Whether the portal's session behind `hotkeys` is still open; none when
+// `hotkeys` is not the portal's.
+std::optional<bool> portal_session_open(HotkeyService& hotkeys);
 
 }  // namespace ulo::platform
