@@ -170,12 +170,17 @@ portal_leaving_turns_shortcuts_off() {
 }
 
 next_start_keeps_the_desktops_keys() {
-  scenario "the next start: the desktop's keys kept, no settings page"
+  scenario "the next start: the desktop's keys kept and firing, no settings page"
   start_portal_frontend KDE
   start_desktop_app WAYLAND_DISPLAY=wayland-absent XDG_CURRENT_DESKTOP=KDE GDK_BACKEND=x11
   wait_for 30 log_has "the desktop keeps its keys" || fail "the shortcuts were not found in place"
   log_has "dictation=Ctrl+Alt+F" && log_has "command=Ctrl+Alt+C" || fail "the desktop's keys were not kept"
   check "no settings page opened at the next start" "" "$(cat "$e2e_home/opened" 2>/dev/null)"
+  wait_for 60 log_has "Whisper model loaded" || fail "the model was not loaded"
+  keys_down Control_L Alt_L f
+  wait_on_app 30 recording_is true || fail "the kept key started no dictation"
+  keys_up f Alt_L Control_L
+  wait_on_app 60 recording_is false || fail "releasing the kept key did not end the dictation"
   stop_app TERM || fail "the app did not stop cleanly"
 }
 
