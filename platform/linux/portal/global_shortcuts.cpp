@@ -151,7 +151,7 @@ class PortalHotkeys final : public HotkeyService {
   }
 
   // Only forgets the handlers: the desktop keeps the keys for the next start,
-  // and a new registration binds again.
+  // and the next registration finds them in place.
   std::expected<void, std::string> unregister_all() override {
     std::lock_guard lock(mutex_);
     bindings_.clear();
@@ -259,10 +259,10 @@ class PortalHotkeys final : public HotkeyService {
   }
 
   static void on_portal_vanished(GDBusConnection*, const char*, gpointer self) {
-    static_cast<PortalHotkeys*>(self)->close("the desktop portal left the session bus");
+    static_cast<PortalHotkeys*>(self)->session_ended("the desktop portal left the session bus");
   }
 
-  void close(std::string_view why) {
+  void session_ended(std::string_view why) {
     if (!open_.exchange(false)) return;
     log::warn(target, "the desktop closed the shortcuts session; global shortcuts are off until the next start",
               {{"reason", why}, {"session", session_}});
@@ -270,7 +270,7 @@ class PortalHotkeys final : public HotkeyService {
 
   void handle(std::string_view signal, GVariant* parameters) {
     if (signal == "Closed") {
-      close("closed by the desktop");
+      session_ended("closed by the desktop");
       return;
     }
     if (!open_) return;
