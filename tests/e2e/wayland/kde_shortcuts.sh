@@ -11,6 +11,7 @@
 # in the desktop is logged; a real key held (XTest) makes one press and one
 # release out of the keyboard's repeats, so a hold dictation lands its text;
 # the command shortcut reaches command mode; the app quits cleanly.
+# Screenshot: build/screenshots/kde-shortcuts-01-dictation-landed.png.
 # Not proven: kwin_wayland itself (kglobalaccel runs alone on X11 here).
 # Skipped with a message where a KDE component is missing.
 #   kde_shortcuts.sh <ulo-voice binary>
@@ -77,6 +78,15 @@ stop_portal_frontend() {
 }
 activations() { grep -c "member=Activated" "$e2e_home/portal-signals"; }
 
+# The whole display, numbered in step order: build/screenshots/kde-shortcuts-*.png.
+step_screenshot() {
+  shot_number=$((shot_number + 1))
+  local name
+  name=$(printf 'kde-shortcuts-%02d-%s' "$shot_number" "$1")
+  screenshot "$name"
+  last_screenshot="$screenshots_dir/$name.png"
+}
+
 kglobalaccel() { gdbus call --session -d org.kde.kglobalaccel "$@"; }
 # assign_key ACTION DESCRIPTION QT_KEY: what KDE's shortcut settings do when
 # the user gives one of our shortcuts a key.
@@ -124,6 +134,7 @@ hold_dictation_lands() {
   keys_up f Alt_L Control_L
   wait_on_app 120 target_shows dictee "$expected_text" || fail "the dictation did not land: '$(target_text dictee)'"
   check "hold: history text" "$expected_text" "$(latest_history | jq -r .text)"
+  step_screenshot dictation-landed
   # The keyboard repeated the held keys all along; the app saw one press.
   [ "$(($(activations) - activated_before))" -gt 1 ] || fail "the desktop sent no repeated press to fold"
   check "hold: presses reported" 1 "$(events_of "$mark" shortcut:pressed null)"
@@ -143,6 +154,7 @@ command_shortcut_reaches_command_mode() {
 
 require_app_tools
 require_kde_tools
+rm -f "$screenshots_dir"/kde-shortcuts-*.png
 start_desktop
 start_sound
 start_kde_shortcuts
