@@ -12,6 +12,7 @@
 
 #include "state/app_state.hpp"
 #include "ulo/platform/linux/gnome_custom_shortcuts.hpp"
+#include "ulo/platform/linux/portal_shortcuts.hpp"
 #include "ulo/platform/linux/wayland_input.hpp"
 
 namespace ulo::app {
@@ -78,8 +79,13 @@ Result<Json> permissions_guidance(const Args&, AppState& state) {
   guidance["desktop"] = family;
   guidance["pasteReach"] = reach(input.can_synthesise_keys(), wayland, wayland_input);
   // Shortcuts read from the event devices reach every window; through
-  // XWayland only its own windows.
-  guidance["shortcutReach"] = input.can_observe_keys() ? reach(true, wayland, wayland_input) : "none";
+  // XWayland only its own windows. The desktop portal's reach every window
+  // while its session lasts.
+  if (const auto portal = platform::portal_session_open(*state.platform.hotkeys)) {
+    guidance["shortcutReach"] = *portal ? "all" : "none";
+  } else {
+    guidance["shortcutReach"] = input.can_observe_keys() ? reach(true, wayland, wayland_input) : "none";
+  }
   guidance["inputGroupMember"] = group.member;
   guidance["inputGroupActive"] = group.active;
   const auto program = program_path();

@@ -27,6 +27,7 @@
 #include "ulo/platform/headless/headless_shell.hpp"
 #include "ulo/platform/linux/x11_input.hpp"
 #include "ulo/platform/linux/wayland_input.hpp"
+#include "ulo/platform/linux/portal_shortcuts.hpp"
 #include "ulo/platform/linux/gtk_shell.hpp"
 #include "ulo/platform/secret_service.hpp"
 
@@ -94,33 +95,54 @@ void add_x11_input(PlatformServices& services) {
   services.input = std::move(*input);
 }
 
+// In a Wayland session the desktop portal's shortcuts come first where the
+// desktop serves them (KDE): every window, press and release, and the keys
+// are the user's to change in the desktop's settings.
+std::unique_ptr<platform::HotkeyService> portal_shortcuts() {
+  if (std::getenv("WAYLAND_DISPLAY") == nullptr) return nullptr;
+  auto hotkeys = platform::make_portal_hotkeys();
+  if (!hotkeys) {
+    log::info(target, "desktop portal shortcuts unavailable", {{"error", hotkeys.error()}});
+    return nullptr;
+  }
+  return std::move(*hotkeys);
+}
+
 // In a Wayland session the X11 input reaches XWayland windows only: the
 // compositor's own protocols come first where it offers them, and shortcuts
-// from the keyboard event devices; without those the desktop's own shortcut
-// settings run `ulo-voice toggle` (XWayland's keys would fire only while one
-// of its windows has the focus). False when the session is not Wayland or its
+// from the keyboard event devices unless the portal binds them; without those
+// the desktop's own shortcut settings run `ulo-voice toggle` (XWayland's keys
+// would fire only while one of its windows has the focus). False when the session is not Wayland or its
 // compositor offers nothing we speak (GNOME): the X11 input is used then.
-bool add_wayland_input(PlatformServices& services) {
+bool add_wayland_input(PlatformServices& services, bool portal_shortcuts) {
   if (std::getenv("WAYLAND_DISPLAY") == nullptr) return false;
   platform::WaylandAbilities offered;
   auto input = platform::make_wayland_input(&offered);
   if (!input) {
-    log::info(target, "Wayland input unavailable; using XWayland's", {{"error", input.error()}});
+    log::info(target, "Wayland input unavailable; using XWayland's",
+              {{"error", input.error()},
+               {"shortcuts", portal_shortcuts ? "desktop portal" : "XWayland (its windows only)"}});
     return false;
   }
   services.input = std::move(*input);
-  auto hotkeys = platform::make_evdev_hotkeys();
-  if (hotkeys) {
-    services.hotkeys = std::move(*hotkeys);
-  } else {
-    log::info(target, "keyboard event devices unavailable", {{"error", hotkeys.error()}});
+  bool device_keys = false;
+  if (!portal_shortcuts) {
+    auto hotkeys = platform::make_evdev_hotkeys();
+    device_keys = hotkeys.has_value();
+    if (hotkeys) {
+      services.hotkeys = std::move(*hotkeys);
+    } else {
+      log::info(target, "keyboard event devices unavailable", {{"error", hotkeys.error()}});
+    }
   }
   const auto yes_no = [](bool offered_here) { return offered_here ? "yes" : "no"; };
   log::info(target, "Wayland input chosen",
             {{"virtual_keyboard", yes_no(offered.virtual_keyboard)},
              {"data_control", yes_no(offered.data_control)},
              {"foreign_toplevel", yes_no(offered.toplevels)},
-             {"shortcuts", hotkeys ? "keyboard event devices" : "`ulo-voice toggle` bound in the desktop's settings"}});
+             {"shortcuts", portal_shortcuts ? "desktop portal"
+                           : device_keys   ? "keyboard event devices"
+                                           : "`ulo-voice toggle` bound in the desktop's settings"}});
   return true;
 }
 
@@ -145,7 +167,9 @@ PlatformServices choose_platform(const RunOptions& options, const AppPaths& path
   auto* pages = dynamic_cast<platform::PageHost*>(shell->get());
   PlatformServices services{std::move(*shell), std::make_unique<platform::HeadlessHotkeys>(),
                             platform::make_secret_service_store()};
-  if (!add_wayland_input(services)) add_x11_input(services);
+  auto portal = portal_shortcuts();
+  if (!add_wayland_input(services, portal != nullptr)) add_x11_input(services);
+  if (portal) services.hotkeys = std::move(portal);
   services.pages = pages;
   services.login_item = platform::make_xdg_autostart_login_item();
   services.tray = platform::make_status_notifier_tray((paths.cache_dir / "icons").string());
