@@ -83,9 +83,16 @@ void warn_without_x11(std::string_view error) {
 
 // The X11 shortcuts and input, or the headless ones when the X server cannot
 // be reached.
-void add_x11_input(PlatformServices& services) {
+// In a Wayland session XTest reaches XWayland's windows only: the chords go
+// through the desktop portal's keyboard once the user allows it.
+std::unique_ptr<platform::KeySender> wayland_session_keys(const AppPaths& paths) {
+  if (std::getenv("WAYLAND_DISPLAY") == nullptr) return nullptr;
+  return platform::make_remote_desktop_keyboard(paths.data_dir / "remote-desktop-token");
+}
+
+void add_x11_input(PlatformServices& services, const AppPaths& paths) {
   auto hotkeys = platform::make_x11_hotkeys();
-  auto input = hotkeys ? platform::make_x11_input() : std::unexpected(hotkeys.error());
+  auto input = hotkeys ? platform::make_x11_input({}, wayland_session_keys(paths)) : std::unexpected(hotkeys.error());
   if (!hotkeys || !input) {
     warn_without_x11(hotkeys ? input.error() : hotkeys.error());
     return;
@@ -105,7 +112,8 @@ bool add_wayland_input(PlatformServices& services) {
   platform::WaylandAbilities offered;
   auto input = platform::make_wayland_input(&offered);
   if (!input) {
-    log::info(target, "Wayland input unavailable; using XWayland's", {{"error", input.error()}});
+    log::info(target, "Wayland input unavailable; using XWayland's",
+              {{"error", input.error()}, {"chords", "RemoteDesktop portal once allowed, else XTest"}});
     return false;
   }
   services.input = std::move(*input);
@@ -145,7 +153,7 @@ PlatformServices choose_platform(const RunOptions& options, const AppPaths& path
   auto* pages = dynamic_cast<platform::PageHost*>(shell->get());
   PlatformServices services{std::move(*shell), std::make_unique<platform::HeadlessHotkeys>(),
                             platform::make_secret_service_store()};
-  if (!add_wayland_input(services)) add_x11_input(services);
+  if (!add_wayland_input(services)) add_x11_input(services, paths);
   services.pages = pages;
   services.login_item = platform::make_xdg_autostart_login_item();
   services.tray = platform::make_status_notifier_tray((paths.cache_dir / "icons").string());

@@ -1,5 +1,6 @@
 // The desktop input services on X11: focus from the window manager, the
-// clipboard through our own selection owner, keys through XTest.
+// clipboard through our own selection owner, keys through XTest (or another
+// key sender that reaches further, when one is given and ready).
 
 #include <X11/extensions/XInput2.h>
 #include <X11/extensions/XTest.h>
@@ -13,6 +14,8 @@
 #include "clipboard_reader.hpp"
 #include "focused_window.hpp"
 #include "key_synthesis.hpp"
+#include "ulo/log.hpp"
+#include "ulo/platform/linux/key_sender.hpp"
 #include "ulo/platform/linux/x11_input.hpp"
 #include "unicode_typist.hpp"
 #include "x_connection.hpp"
@@ -46,11 +49,24 @@ std::unexpected<InputError> keyboard_error(std::string message) {
   return std::unexpected(InputError{InputErrorKind::keyboard, std::move(message)});
 }
 
+// Control + letter, with Shift when `shift`, released in reverse order.
+std::vector<KeysymEvent> control_chord(KeySym letter, bool shift) {
+  std::vector<KeySym> held{XK_Control_L};
+  if (shift) held.push_back(XK_Shift_L);
+  held.push_back(letter);
+  std::vector<KeysymEvent> events;
+  for (const KeySym key : held) events.push_back({static_cast<std::uint32_t>(key), true});
+  for (auto key = held.rbegin(); key != held.rend(); ++key) events.push_back({static_cast<std::uint32_t>(*key), false});
+  return events;
+}
+
 class X11DesktopInput final : public DesktopInput {
  public:
-  X11DesktopInput(std::unique_ptr<x11::Connection> connection, std::unique_ptr<x11::ClipboardOwner> owner)
+  X11DesktopInput(std::unique_ptr<x11::Connection> connection, std::unique_ptr<x11::ClipboardOwner> owner,
+                  std::unique_ptr<KeySender> keys)
       : connection_(std::move(connection)),
         owner_(std::move(owner)),
+        keys_(std::move(keys)),
         reader_(*connection_),
         typist_(connection_->display()),
         xtest_(has_xtest(connection_->display())),
@@ -81,6 +97,8 @@ class X11DesktopInput final : public DesktopInput {
   }
 
   bool can_synthesise_keys() override { return xtest_; }
+  // Whether the chords reach native Wayland windows too.
+  bool keys_reach_every_window() { return keys_ && keys_->ready(); }
   bool can_observe_keys() override { return xinput2_; }
 
   // While one of our pastes still waits to give the user's clipboard back,
@@ -161,6 +179,11 @@ class X11DesktopInput final : public DesktopInput {
     const auto window_class = window ? x11::window_class(*connection_, *window) : std::nullopt;
     const bool terminal = window_class && x11::is_terminal(*window_class);
     if (after_release) x11::wait_for_modifiers_released(connection_->display());
+    if (keys_reach_every_window()) {
+      const auto sent = keys_->send(control_chord(letter, terminal));
+      if (sent) return {};
+      log::warn("ulo_voice::input", "chord through the key sender failed; using XTest", {{"error", sent.error()}});
+    }
     if (auto sent = x11::send_control_chord(connection_->display(), letter, terminal); !sent) {
       return keyboard_error(sent.error());
     }
@@ -170,6 +193,7 @@ class X11DesktopInput final : public DesktopInput {
   std::mutex mutex_;  // guards the connection, the reader and the typist
   std::unique_ptr<x11::Connection> connection_;
   std::unique_ptr<x11::ClipboardOwner> owner_;
+  std::unique_ptr<KeySender> keys_;  // null: XTest alone
   x11::ClipboardReader reader_;
   x11::UnicodeTypist typist_;
   bool xtest_;
@@ -180,11 +204,21 @@ class X11DesktopInput final : public DesktopInput {
 }  // namespace
 
 std::expected<std::unique_ptr<DesktopInput>, std::string> make_x11_input(const std::string& display_name) {
+  return make_x11_input(display_name, nullptr);
+}
+
+std::expected<std::unique_ptr<DesktopInput>, std::string> make_x11_input(const std::string& display_name,
+                                                                        std::unique_ptr<KeySender> keys) {
   auto connection = x11::Connection::open(display_name);
   if (!connection) return std::unexpected(connection.error());
   auto owner = x11::ClipboardOwner::start(display_name);
   if (!owner) return std::unexpected(owner.error());
-  return std::make_unique<X11DesktopInput>(std::move(*connection), std::move(*owner));
+  return std::make_unique<X11DesktopInput>(std::move(*connection), std::move(*owner), std::move(keys));
+}
+
+bool x11_keys_reach_every_window(DesktopInput& input) {
+  auto* x11_input = dynamic_cast<X11DesktopInput*>(&input);
+  return x11_input != nullptr && x11_input->keys_reach_every_window();
 }
 
 }  // namespace ulo::platform

@@ -35,6 +35,8 @@ gboolean on_timeout(gpointer data) {
   return G_SOURCE_REMOVE;
 }
 
+gboolean on_cancelled(GCancellable*, gpointer data) { return on_timeout(data); }
+
 // The path the portal gives a request: predictable, so the answer can be
 // listened for before the call (it may come before the call returns).
 std::string request_path(GDBusConnection* bus, const std::string& token) {
@@ -51,12 +53,24 @@ void close_request(GDBusConnection* bus, const std::string& path) {
                          G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr, nullptr);
 }
 
-// Runs the thread's own context until the response or the deadline.
-void wait_for_response(GMainContext* context, Waiting& waiting, std::chrono::milliseconds wait) {
+// Runs the thread's own context until the response, the deadline or the
+// cancellation.
+void wait_for_response(GMainContext* context, Waiting& waiting, std::chrono::milliseconds wait,
+                       GCancellable* cancellable) {
   GSource* timeout = g_timeout_source_new(static_cast<guint>(wait.count()));
   g_source_set_callback(timeout, on_timeout, &waiting, nullptr);
   g_source_attach(timeout, context);
+  GSource* cancelled = nullptr;
+  if (cancellable != nullptr) {
+    cancelled = g_cancellable_source_new(cancellable);
+    g_source_set_callback(cancelled, G_SOURCE_FUNC(on_cancelled), &waiting, nullptr);
+    g_source_attach(cancelled, context);
+  }
   while (!waiting.response && !waiting.timed_out) g_main_context_iteration(context, TRUE);
+  if (cancelled != nullptr) {
+    g_source_destroy(cancelled);
+    g_source_unref(cancelled);
+  }
   g_source_destroy(timeout);
   g_source_unref(timeout);
 }
@@ -94,7 +108,8 @@ std::string new_token() {
 }
 
 std::expected<Response, std::string> request(GDBusConnection* bus, const char* interface, const char* method,
-                                             const Parameters& parameters, std::chrono::milliseconds wait) {
+                                             const Parameters& parameters, std::chrono::milliseconds wait,
+                                             GCancellable* cancellable) {
   const std::string token = new_token();
   Waiting waiting{request_path(bus, token), std::nullopt, false};
   GMainContext* context = g_main_context_new();
@@ -105,7 +120,7 @@ std::expected<Response, std::string> request(GDBusConnection* bus, const char* i
   GError* raw = nullptr;
   GVariant* reply = g_dbus_connection_call_sync(bus, service, object_path, interface, method,
                                                 parameters(token.c_str()), G_VARIANT_TYPE("(o)"),
-                                                G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &raw);
+                                                G_DBUS_CALL_FLAGS_NONE, -1, cancellable, &raw);
   Error error(raw);
   if (reply != nullptr) {
     const char* handle = nullptr;
@@ -113,7 +128,7 @@ std::expected<Response, std::string> request(GDBusConnection* bus, const char* i
     // Portals before 0.9 chose their own path.
     waiting.path = handle;
     g_variant_unref(reply);
-    wait_for_response(context, waiting, wait);
+    wait_for_response(context, waiting, wait, cancellable);
     if (!waiting.response) close_request(bus, waiting.path);
   }
   g_dbus_connection_signal_unsubscribe(bus, subscription);

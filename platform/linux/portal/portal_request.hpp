@@ -49,9 +49,11 @@ struct Response {
 // Calls `interface.method` and waits at most `wait` for its Response (a
 // dialog may be shown meanwhile); the request is closed when the wait ends
 // first. Blocks the calling thread, which must not be running a GLib loop
-// on its thread-default context.
+// on its thread-default context. Cancelling `cancellable` (from any thread)
+// ends the wait early, as a time-out does.
 std::expected<Response, std::string> request(GDBusConnection* bus, const char* interface, const char* method,
-                                             const Parameters& parameters, std::chrono::milliseconds wait);
+                                             const Parameters& parameters, std::chrono::milliseconds wait,
+                                             GCancellable* cancellable = nullptr);
 
 // A fresh token for `handle_token` / `session_handle_token`.
 std::string new_token();
