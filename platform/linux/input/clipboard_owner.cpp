@@ -80,6 +80,12 @@ class X11ClipboardOwner final : public ClipboardOwner {
     return snapshot;
   }
 
+  bool types_asked(std::uint64_t offer) override {
+    bool asked = false;
+    thread_.run([&] { asked = types_asked_ == offer; });
+    return asked;
+  }
+
   std::expected<void, std::string> restore(const ClipboardSnapshot& snapshot) override {
     std::expected<void, std::string> result;
     thread_.run([&] {
@@ -174,6 +180,7 @@ class X11ClipboardOwner final : public ClipboardOwner {
       for (const auto& entry : entries_) atoms.push_back(connection_->atom(entry.type.c_str()));
       XChangeProperty(display(), requestor, property, XA_ATOM, 32, PropModeReplace,
                       reinterpret_cast<const unsigned char*>(atoms.data()), static_cast<int>(atoms.size()));
+      types_asked_ = offer_;
       return true;
     }
     if (target == timestamp_) {
@@ -253,6 +260,7 @@ class X11ClipboardOwner final : public ClipboardOwner {
   bool owned_ = false;
   Time time_ = CurrentTime;
   std::uint64_t offer_ = 0;
+  std::uint64_t types_asked_ = 0;  // the last offer whose TARGETS were asked
   std::optional<Clock::time_point> fetched_at_;
   std::map<std::pair<Window, Atom>, Transfer> transfers_;
   std::optional<PendingRestore> pending_restore_;

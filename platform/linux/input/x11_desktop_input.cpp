@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <mutex>
+#include <thread>
 
 #include "application_ids.hpp"
 #include "clipboard_owner.hpp"
@@ -29,6 +30,11 @@ using namespace std::chrono_literals;
 // it, and at most `unfetched_restore` when the target never asks for it.
 constexpr auto fetched_grace = 120ms;
 constexpr auto unfetched_restore = 1500ms;
+// How long a chord that reaches native Wayland windows waits for the
+// compositor to mirror our clipboard offer to them (it asks for the offer's
+// types first); a paste sent sooner would paste the previous clipboard.
+constexpr auto mirror_wait = 1000ms;
+constexpr auto mirror_poll = 5ms;
 
 constexpr std::string_view no_xtest =
     "le serveur X n'a pas l'extension XTEST : impossible de simuler le clavier";
@@ -117,6 +123,7 @@ class X11DesktopInput final : public DesktopInput {
     if (!offer) {
       return std::unexpected(InputError{InputErrorKind::internal, "clipboard set payload failed: " + offer.error()});
     }
+    if (keys_reach_every_window()) wait_for_mirror(*offer);
     const auto armed = std::chrono::steady_clock::now();
     auto sent = send_chord(XK_v, true);
     // Given back even when the chord failed: the user's clipboard must not
@@ -168,6 +175,17 @@ class X11DesktopInput final : public DesktopInput {
     std::lock_guard lock(mutex_);
     const Window owner = XGetSelectionOwner(connection_->display(), connection_->atom("CLIPBOARD"));
     if (owner != previous.owner_stamp) previous = reader_.snapshot();
+  }
+
+  void wait_for_mirror(std::uint64_t offer) {
+    const auto deadline = std::chrono::steady_clock::now() + mirror_wait;
+    while (!owner_->types_asked(offer)) {
+      if (std::chrono::steady_clock::now() >= deadline) {
+        log::debug("ulo_voice::input", "no program asked for the clipboard's types before the paste", {});
+        return;
+      }
+      std::this_thread::sleep_for(mirror_poll);
+    }
   }
 
   // Control + letter, with Shift for terminal emulators (where Control alone

@@ -54,15 +54,24 @@ require_portal_tools() {
   done
 }
 start_portals() {
-  XDG_CURRENT_DESKTOP=GNOME GDK_BACKEND=x11 GTK_A11Y=none /usr/libexec/xdg-desktop-portal-gnome \
-    >"$e2e_home/portal-gnome.log" 2>&1 &
-  desktop_pids+=($!)
-  wait_for 60 bus_has_name org.freedesktop.impl.portal.desktop.gnome ||
-    fail "GNOME's portal back end did not start: $(tail -5 "$e2e_home/portal-gnome.log")"
-  XDG_CURRENT_DESKTOP=GNOME /usr/libexec/xdg-desktop-portal >"$e2e_home/portal.log" 2>&1 &
+  start_portal_backend
+  start_portal
+}
+start_portal() {
+  XDG_CURRENT_DESKTOP=GNOME /usr/libexec/xdg-desktop-portal >>"$e2e_home/portal.log" 2>&1 &
+  portal_pid=$!
   desktop_pids+=($!)
   wait_for 60 bus_has_name org.freedesktop.portal.Desktop ||
     fail "the desktop portal did not start: $(tail -5 "$e2e_home/portal.log")"
+}
+
+start_portal_backend() {
+  XDG_CURRENT_DESKTOP=GNOME GDK_BACKEND=x11 GTK_A11Y=none /usr/libexec/xdg-desktop-portal-gnome \
+    >>"$e2e_home/portal-gnome.log" 2>&1 &
+  portal_backend_pid=$!
+  desktop_pids+=($!)
+  wait_for 60 bus_has_name org.freedesktop.impl.portal.desktop.gnome ||
+    fail "GNOME's portal back end did not start: $(tail -5 "$e2e_home/portal-gnome.log")"
 }
 
 # The RemoteDesktop dialog of GNOME's portal: its X window once it is shown.
@@ -72,11 +81,13 @@ remote_desktop_dialog() {
     is_viewable "$id" && echo "$id" && return 0
   done
 }
+dialog_shown() { [ -n "$(remote_desktop_dialog)" ]; }
+dialog_gone() { [ -z "$(remote_desktop_dialog)" ]; }
 # show_remote_desktop_dialog: waits for it and brings it above the app's own
 # windows (the onboarding opens at the same time, in the same place), so
 # that the clicks reach it. Sets `dialog`.
 show_remote_desktop_dialog() {
-  wait_for 60 test -n "$(remote_desktop_dialog)" || fail "the portal showed no RemoteDesktop dialog"
+  wait_for 60 dialog_shown || fail "the portal showed no RemoteDesktop dialog"
   dialog=$(remote_desktop_dialog)
   timeout 10 xdotool windowactivate --sync "$dialog" >/dev/null 2>&1
   xdotool windowraise "$dialog"
@@ -94,4 +105,11 @@ allow_remote_desktop() {
 cancel_remote_desktop() {
   show_remote_desktop_dialog
   xdotool mousemove --window "$dialog" 108 77 click 1
+}
+
+# stop_portal: the desktop portal goes away (as when it crashes), and with it
+# every session it gave; start_portal brings it back.
+stop_portal() {
+  kill -TERM "$portal_pid"
+  wait "$portal_pid" 2>/dev/null
 }

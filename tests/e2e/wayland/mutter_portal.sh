@@ -6,7 +6,8 @@
 # Proven here: allowed → the paste chord reaches a native Wayland GTK window
 # (exactly the dictated text lands, history equals it, the clipboard a
 # Wayland client had copied comes back, the guidance says the paste reaches
-# every window) and quitting ends the session; refused → a warning and the
+# every window); the portal gone with the session →
+# a warning and the XWayland-only paste; refused → a warning and the
 # XWayland-only paste; quitting while the dialog waits neither hangs nor
 # leaves the dialog. Screenshots: build/screenshots/wayland-mutter-portal-*.png.
 # Skipped with a message where mutter or the GNOME portal is missing.
@@ -79,8 +80,17 @@ allowed_keyboard_pastes_into_a_native_window() {
   check "allowed: history text" "$final" "$(jq -r .text <<<"$entry")"
   wait_for 10 wayland_clipboard_is "presse-papiers d'avant"
   check "allowed: clipboard given back to Wayland clients" "presse-papiers d'avant" "$(wayland_clipboard)"
+}
+
+ended_session_falls_back_to_xwayland() {
+  scenario "the portal goes away with the RemoteDesktop session"
+  stop_portal
+  wait_for 30 grep -q "the desktop ended the RemoteDesktop session" "$e2e_home/app.log" ||
+    fail "the app did not warn that the session ended"
+  check "ended: guidance says the paste reaches XWayland windows" xwayland "$(paste_reach)"
   quit_app
-  check "allowed: quits cleanly" 0 "$quit_status"
+  check "ended: quits cleanly" 0 "$quit_status"
+  start_portal
 }
 
 refused_keyboard_keeps_xwayland_paste() {
@@ -97,10 +107,10 @@ refused_keyboard_keeps_xwayland_paste() {
 quit_while_the_dialog_waits() {
   scenario "quit while the RemoteDesktop dialog waits for the user"
   start_gnome_app
-  wait_for 60 test -n "$(remote_desktop_dialog)" || fail "the portal showed no RemoteDesktop dialog"
+  wait_for 60 dialog_shown || fail "the portal showed no RemoteDesktop dialog"
   quit_app
   check "dialog open: quits cleanly" 0 "$quit_status"
-  wait_for 30 test -z "$(remote_desktop_dialog)"
+  wait_for 30 dialog_gone
   check "dialog open: the dialog went with the app" "" "$(remote_desktop_dialog)"
 }
 
@@ -120,6 +130,7 @@ mkdir -p "$models"
 "$make_model" --phrase " $spoken_phrase" "$models/ggml-large-v3-turbo-q5_0.bin" >/dev/null || fail "cannot make the test model"
 
 allowed_keyboard_pastes_into_a_native_window
+ended_session_falls_back_to_xwayland
 refused_keyboard_keeps_xwayland_paste
 quit_while_the_dialog_waits
 
