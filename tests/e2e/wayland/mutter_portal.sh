@@ -6,7 +6,8 @@
 # Proven here: allowed → the paste chord reaches a native Wayland GTK window
 # (exactly the dictated text lands, history equals it, the clipboard a
 # Wayland client had copied comes back, the guidance says the paste reaches
-# every window); the portal gone with the session →
+# every window), and command mode copies a native window's selection and
+# replaces it; the portal gone with the session →
 # a warning and the XWayland-only paste; refused → a warning and the
 # XWayland-only paste; quitting while the dialog waits neither hangs nor
 # leaves the dialog. Screenshots: build/screenshots/wayland-mutter-portal-*.png.
@@ -39,7 +40,8 @@ quit_app() {
   rm -f "$e2e_home/.cache/com.quenlar.voice/bridge.json"
 }
 start_gnome_app() {
-  start_desktop_app XDG_CURRENT_DESKTOP=GNOME
+  start_desktop_app XDG_CURRENT_DESKTOP=GNOME ULO_MODEL_BASE_URL="$loopback_url" \
+    ULO_ANTHROPIC_BASE_URL="$loopback_url" ANTHROPIC_API_KEY=sk-ant-e2e-gnome
   follow_events
 }
 paste_reach() { invoke permissions_guidance | jq -r .pasteReach; }
@@ -80,6 +82,35 @@ allowed_keyboard_pastes_into_a_native_window() {
   check "allowed: history text" "$final" "$(jq -r .text <<<"$entry")"
   wait_for 10 wayland_clipboard_is "presse-papiers d'avant"
   check "allowed: clipboard given back to Wayland clients" "presse-papiers d'avant" "$(wayland_clipboard)"
+}
+
+# The window's selection, as the primary selection holds it.
+selection_is() { [ "$(timeout 5 wl-paste -p -n 2>/dev/null)" = "$1" ]; }
+mutter_keys() { "$python" "$helpers/mutter_keys.py" "$@" || fail "mutter_keys.py $* failed"; }
+
+command_mode_replaces_a_native_selection() {
+  scenario "RemoteDesktop allowed: command mode over a selection in a native Wayland window"
+  local mark requests_before
+  change_settings '.commandModeEnabled = true'
+  provider_answers "Bonjour à toutes et à tous."
+  wayland_copy "à garder"
+  open_wayland_target commande 03-command-replaced
+  mutter_keys text "salut tout le monde"
+  wait_on_app 20 target_shows commande "salut tout le monde" || fail "command: the text was not typed"
+  mutter_keys chord Control_L a
+  wait_on_app 10 selection_is "salut tout le monde" || fail "command: the text was not selected"
+  requests_before=$(provider_requests)
+  mark=$(events_mark)
+  HOME="$e2e_home" "$binary" command-toggle || fail "ulo-voice command-toggle exited with $?"
+  wait_on_app 30 has_event "$mark" audio:volume || fail "the microphone did not open"
+  play_speech instruction.wav
+  HOME="$e2e_home" "$binary" command-toggle || fail "ulo-voice command-toggle exited with $?"
+  wait_on_app 120 target_shows commande "Bonjour à toutes et à tous."
+  check "command: the selection replaced" "Bonjour à toutes et à tous." "$(target_text commande)"
+  [ "$(provider_requests)" -gt "$requests_before" ] || fail "command: no request reached the provider"
+  check "command: the selection sent" "true" "$(last_request_has .messages "salut tout le monde")"
+  wait_for 10 wayland_clipboard_is "à garder"
+  check "command: clipboard given back to Wayland clients" "à garder" "$(wayland_clipboard)"
 }
 
 ended_session_falls_back_to_xwayland() {
@@ -124,12 +155,15 @@ start_sound
 start_mutter
 start_keyring
 start_portals
+start_loopback_server
 make_speech speech.wav "$spoken_phrase"
+make_speech instruction.wav "Rends ce texte plus poli."
 models="$e2e_home/.local/share/com.quenlar.voice/models"
 mkdir -p "$models"
 "$make_model" --phrase " $spoken_phrase" "$models/ggml-large-v3-turbo-q5_0.bin" >/dev/null || fail "cannot make the test model"
 
 allowed_keyboard_pastes_into_a_native_window
+command_mode_replaces_a_native_selection
 ended_session_falls_back_to_xwayland
 refused_keyboard_keeps_xwayland_paste
 quit_while_the_dialog_waits
