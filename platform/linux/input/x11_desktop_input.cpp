@@ -26,15 +26,19 @@ namespace {
 
 using namespace std::chrono_literals;
 
+constexpr std::string_view log_target = "ulo_voice::input";
+
 // The pasted text stays on the clipboard this long after the target fetched
 // it, and at most `unfetched_restore` when the target never asks for it.
 constexpr auto fetched_grace = 120ms;
 constexpr auto unfetched_restore = 1500ms;
 // How long a chord that reaches native Wayland windows waits for the
-// compositor to mirror our clipboard offer to them (it asks for the offer's
+// compositor to mirror our clipboard offer to them (it reads the offer's
 // types first); a paste sent sooner would paste the previous clipboard.
 constexpr auto mirror_wait = 1000ms;
 constexpr auto mirror_poll = 5ms;
+// How long a copy chord sent that way waits for the copy to reach XWayland.
+constexpr auto mirrored_copy_wait = 300ms;
 
 constexpr std::string_view no_xtest =
     "le serveur X n'a pas l'extension XTEST : impossible de simuler le clavier";
@@ -153,17 +157,29 @@ class X11DesktopInput final : public DesktopInput {
   std::expected<void, std::string> set_clipboard_text(std::string_view text) override {
     const auto offer = owner_->offer(x11::text_entries(text));
     if (!offer) return std::unexpected(offer.error());
+    // Mirrored later, the text would replace a copy made meanwhile.
+    if (keys_reach_every_window()) wait_for_mirror(*offer);
     return {};
   }
 
   std::expected<void, InputError> send_copy_chord() override {
     if (!xtest_) return keyboard_error(std::string(no_xtest));
-    // No waiting here: the command shortcut stays held while its recording runs.
-    return send_chord(XK_c, false);
+    // No waiting for the keys' release: the command shortcut stays held
+    // while its recording runs.
+    const Window before = clipboard_owner();
+    auto sent = send_chord(XK_c, false);
+    if (sent && keys_reach_every_window()) wait_for_copy(before);
+    return sent;
   }
 
   std::expected<void, std::string> restore_clipboard(const ClipboardSnapshot& snapshot) override {
-    return owner_->restore(snapshot);
+    if (!keys_reach_every_window() || snapshot.entries.empty()) return owner_->restore(snapshot);
+    // As for any text we put there: each offer mirrored before the next, or
+    // the compositor's late answer for one would pass for the next's.
+    const auto offer = owner_->offer(snapshot.entries);
+    if (!offer) return std::unexpected(offer.error());
+    wait_for_mirror(*offer);
+    return {};
   }
 
  private:
@@ -177,11 +193,27 @@ class X11DesktopInput final : public DesktopInput {
     if (owner != previous.owner_stamp) previous = reader_.snapshot();
   }
 
+  Window clipboard_owner() {
+    std::lock_guard lock(mutex_);
+    return XGetSelectionOwner(connection_->display(), connection_->atom("CLIPBOARD"));
+  }
+
+  // A copy in a native Wayland window reaches XWayland's clipboard only once
+  // the compositor has taken it over for that window: the caller's short
+  // wait for the copied text starts from there. Nothing selected: no copy,
+  // and the whole bound is spent.
+  void wait_for_copy(Window before) {
+    const auto deadline = std::chrono::steady_clock::now() + mirrored_copy_wait;
+    while (clipboard_owner() == before && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(mirror_poll);
+    }
+  }
+
   void wait_for_mirror(std::uint64_t offer) {
     const auto deadline = std::chrono::steady_clock::now() + mirror_wait;
-    while (!owner_->types_asked(offer)) {
+    while (!owner_->types_read(offer)) {
       if (std::chrono::steady_clock::now() >= deadline) {
-        log::debug("ulo_voice::input", "no program asked for the clipboard's types before the paste", {});
+        log::debug(log_target, "no program asked for the clipboard's types before the paste", {});
         return;
       }
       std::this_thread::sleep_for(mirror_poll);
@@ -200,7 +232,7 @@ class X11DesktopInput final : public DesktopInput {
     if (keys_reach_every_window()) {
       const auto sent = keys_->send(control_chord(letter, terminal));
       if (sent) return {};
-      log::warn("ulo_voice::input", "chord through the key sender failed; using XTest", {{"error", sent.error()}});
+      log::warn(log_target, "chord through the key sender failed; using XTest", {{"error", sent.error()}});
     }
     if (auto sent = x11::send_control_chord(connection_->display(), letter, terminal); !sent) {
       return keyboard_error(sent.error());

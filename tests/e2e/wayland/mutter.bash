@@ -91,20 +91,34 @@ show_remote_desktop_dialog() {
   dialog=$(remote_desktop_dialog)
   timeout 10 xdotool windowactivate --sync "$dialog" >/dev/null 2>&1
   xdotool windowraise "$dialog"
-  wait_for 10 test "$(active_window)" = "$dialog" || fail "the RemoteDesktop dialog did not take the focus"
+  wait_for 20 test "$(active_window)" = "$dialog" || echo "note: the RemoteDesktop dialog is not the active window"
 }
 # allow_remote_desktop: switches "Allow remote interaction" on, then Share.
 # cancel_remote_desktop: Cancel. Both at the dialog's own places (GNOME 43's
-# layout: a 500×300 dialog inside its shadow).
+# layout: a 500×300 dialog inside its shadow). On a loaded machine a click
+# can reach the dialog before it handles clicks: a lost one is tried again
+# (Share does nothing while the switch is off, so the pair converges).
 allow_remote_desktop() {
+  local attempt
   show_remote_desktop_dialog
-  xdotool mousemove --window "$dialog" 490 128 click 1
-  import -window "$dialog" "$screenshots_dir/wayland-mutter-portal-01-dialog-allowed.png" 2>/dev/null
-  xdotool mousemove --window "$dialog" 515 77 click 1
+  for attempt in 1 2 3 4; do
+    xdotool mousemove --window "$dialog" 490 128 click 1
+    [ "$attempt" = 1 ] && import -window "$dialog" "$screenshots_dir/wayland-mutter-portal-01-dialog-allowed.png" 2>/dev/null
+    xdotool mousemove --window "$dialog" 515 77 click 1
+    wait_for 10 dialog_gone && return 0
+    show_remote_desktop_dialog
+  done
+  fail "the RemoteDesktop dialog did not take the answer"
 }
 cancel_remote_desktop() {
+  local attempt
   show_remote_desktop_dialog
-  xdotool mousemove --window "$dialog" 108 77 click 1
+  for attempt in 1 2 3; do
+    xdotool mousemove --window "$dialog" 108 77 click 1
+    wait_for 10 dialog_gone && return 0
+    show_remote_desktop_dialog
+  done
+  fail "the RemoteDesktop dialog did not take the answer"
 }
 
 # stop_portal: the desktop portal goes away (as when it crashes), and with it

@@ -80,6 +80,7 @@ allowed_keyboard_pastes_into_a_native_window() {
   check "allowed: exactly the text in the native window" "$final" "$(target_text dictee)"
   entry=$(latest_history)
   check "allowed: history text" "$final" "$(jq -r .text <<<"$entry")"
+  check "allowed: no focused application (GNOME tells none)" "" "$(jq -r '.appContext // ""' <<<"$entry")"
   wait_for 10 wayland_clipboard_is "presse-papiers d'avant"
   check "allowed: clipboard given back to Wayland clients" "presse-papiers d'avant" "$(wayland_clipboard)"
 }
