@@ -213,7 +213,7 @@ class X11DesktopInput final : public DesktopInput {
     const auto deadline = std::chrono::steady_clock::now() + mirror_wait;
     while (!owner_->types_read(offer)) {
       if (std::chrono::steady_clock::now() >= deadline) {
-        log::debug(log_target, "no program asked for the clipboard's types before the paste", {});
+        log::debug(log_target, "no program read the clipboard's types before the chord", {});
         return;
       }
       std::this_thread::sleep_for(mirror_poll);
