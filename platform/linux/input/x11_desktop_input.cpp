@@ -39,6 +39,8 @@ constexpr auto mirror_wait = 1000ms;
 constexpr auto mirror_poll = 5ms;
 // How long a copy chord sent that way waits for the copy to reach XWayland.
 constexpr auto mirrored_copy_wait = 300ms;
+// How long reading every type of a mirrored clipboard may take.
+constexpr auto mirrored_snapshot_budget = 1500ms;
 
 constexpr std::string_view no_xtest =
     "le serveur X n'a pas l'extension XTEST : impossible de simuler le clavier";
@@ -116,7 +118,7 @@ class X11DesktopInput final : public DesktopInput {
   std::expected<ClipboardSnapshot, std::string> clipboard_snapshot() override {
     if (auto pending = owner_->pending_snapshot()) return std::move(*pending);
     std::lock_guard lock(mutex_);
-    return reader_.snapshot();
+    return reader_.snapshot(snapshot_budget());
   }
 
   std::expected<void, InputError> paste_text(std::string_view text, ClipboardSnapshot previous) override {
@@ -190,7 +192,15 @@ class X11DesktopInput final : public DesktopInput {
     if (owner_->pending_snapshot()) return;
     std::lock_guard lock(mutex_);
     const Window owner = XGetSelectionOwner(connection_->display(), connection_->atom("CLIPBOARD"));
-    if (owner != previous.owner_stamp) previous = reader_.snapshot();
+    if (owner != previous.owner_stamp) previous = reader_.snapshot(snapshot_budget());
+  }
+
+  // In a Wayland session XWayland's clipboard often mirrors a Wayland
+  // window's, which the compositor fetches for each read: slower than an X
+  // owner's answer, and a snapshot that runs out of time gives the user an
+  // empty clipboard back.
+  std::chrono::milliseconds snapshot_budget() const {
+    return keys_ ? mirrored_snapshot_budget : x11::ClipboardReader::default_snapshot_budget;
   }
 
   Window clipboard_owner() {
