@@ -14,6 +14,7 @@
 #include "ulo/platform/linux/gnome_custom_shortcuts.hpp"
 #include "ulo/platform/linux/portal_shortcuts.hpp"
 #include "ulo/platform/linux/wayland_input.hpp"
+#include "ulo/platform/linux/x11_input.hpp"
 
 namespace ulo::app {
 namespace {
@@ -71,13 +72,16 @@ Result<Json> permissions_guidance(const Args&, AppState& state) {
   const bool wayland = session == "wayland";
   auto& input = *state.platform.input;
   const bool wayland_input = platform::is_wayland_input(input);
+  // The X11 input's chords reach native Wayland windows through the
+  // desktop portal's keyboard once the user allowed it; its shortcuts do not.
+  const bool keys_everywhere = wayland_input || platform::x11_keys_reach_every_window(input);
   const char* desktop = std::getenv("XDG_CURRENT_DESKTOP");
   const auto group = input_group();
   Json guidance;
   guidance["session"] = session;
   const auto family = desktop_family(desktop != nullptr ? desktop : "");
   guidance["desktop"] = family;
-  guidance["pasteReach"] = reach(input.can_synthesise_keys(), wayland, wayland_input);
+  guidance["pasteReach"] = reach(input.can_synthesise_keys(), wayland, keys_everywhere);
   // Shortcuts read from the event devices reach every window; through
   // XWayland only its own windows. The desktop portal's reach every window
   // while its session lasts.

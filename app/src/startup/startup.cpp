@@ -84,9 +84,16 @@ void warn_without_x11(std::string_view error) {
 
 // The X11 shortcuts and input, or the headless ones when the X server cannot
 // be reached.
-void add_x11_input(PlatformServices& services) {
+// In a Wayland session XTest reaches XWayland's windows only: the chords go
+// through the desktop portal's keyboard once the user allows it.
+std::unique_ptr<platform::KeySender> wayland_session_keys(const AppPaths& paths) {
+  if (std::getenv("WAYLAND_DISPLAY") == nullptr) return nullptr;
+  return platform::make_remote_desktop_keyboard(paths.data_dir / "remote-desktop-token");
+}
+
+void add_x11_input(PlatformServices& services, const AppPaths& paths) {
   auto hotkeys = platform::make_x11_hotkeys();
-  auto input = hotkeys ? platform::make_x11_input() : std::unexpected(hotkeys.error());
+  auto input = hotkeys ? platform::make_x11_input({}, wayland_session_keys(paths)) : std::unexpected(hotkeys.error());
   if (!hotkeys || !input) {
     warn_without_x11(hotkeys ? input.error() : hotkeys.error());
     return;
@@ -121,7 +128,8 @@ bool add_wayland_input(PlatformServices& services, bool portal_shortcuts) {
   if (!input) {
     log::info(target, "Wayland input unavailable; using XWayland's",
               {{"error", input.error()},
-               {"shortcuts", portal_shortcuts ? "desktop portal" : "XWayland (its windows only)"}});
+               {"shortcuts", portal_shortcuts ? "desktop portal" : "XWayland (its windows only)"},
+               {"chords", "RemoteDesktop portal once allowed, else XTest"}});
     return false;
   }
   services.input = std::move(*input);
@@ -168,7 +176,7 @@ PlatformServices choose_platform(const RunOptions& options, const AppPaths& path
   PlatformServices services{std::move(*shell), std::make_unique<platform::HeadlessHotkeys>(),
                             platform::make_secret_service_store()};
   auto portal = portal_shortcuts();
-  if (!add_wayland_input(services, portal != nullptr)) add_x11_input(services);
+  if (!add_wayland_input(services, portal != nullptr)) add_x11_input(services, paths);
   if (portal) services.hotkeys = std::move(portal);
   services.pages = pages;
   services.login_item = platform::make_xdg_autostart_login_item();

@@ -80,6 +80,12 @@ class X11ClipboardOwner final : public ClipboardOwner {
     return snapshot;
   }
 
+  bool types_read(std::uint64_t offer) override {
+    bool read = false;
+    thread_.run([&] { read = types_read_ == offer; });
+    return read;
+  }
+
   std::expected<void, std::string> restore(const ClipboardSnapshot& snapshot) override {
     std::expected<void, std::string> result;
     thread_.run([&] {
@@ -137,7 +143,10 @@ class X11ClipboardOwner final : public ClipboardOwner {
         if (event.xselectionclear.selection == clipboard_) owned_ = false;
         break;
       case PropertyNotify:
-        if (event.xproperty.state == PropertyDelete) continue_transfer(event.xproperty.window, event.xproperty.atom);
+        if (event.xproperty.state == PropertyDelete) {
+          note_types_read(event.xproperty.window, event.xproperty.atom);
+          continue_transfer(event.xproperty.window, event.xproperty.atom);
+        }
         break;
       default:
         break;
@@ -172,8 +181,11 @@ class X11ClipboardOwner final : public ClipboardOwner {
     if (target == targets_) {
       std::vector<Atom> atoms{targets_, timestamp_};
       for (const auto& entry : entries_) atoms.push_back(connection_->atom(entry.type.c_str()));
+      // The requestor deletes the property once it has read it.
+      XSelectInput(display(), requestor, PropertyChangeMask);
       XChangeProperty(display(), requestor, property, XA_ATOM, 32, PropModeReplace,
                       reinterpret_cast<const unsigned char*>(atoms.data()), static_cast<int>(atoms.size()));
+      types_answer_ = TypesAnswer{requestor, property, offer_};
       return true;
     }
     if (target == timestamp_) {
@@ -201,6 +213,13 @@ class X11ClipboardOwner final : public ClipboardOwner {
     XChangeProperty(display(), requestor, property, incr_, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(&size), 1);
     transfers_[{requestor, property}] = Transfer{type, data, 0, offer_, Clock::now()};
+  }
+
+  void note_types_read(Window requestor, Atom property) {
+    if (types_answer_ && types_answer_->requestor == requestor && types_answer_->property == property) {
+      types_read_ = types_answer_->offer;
+      types_answer_.reset();
+    }
   }
 
   // The requestor deleted the property: it has read the last piece.
@@ -253,6 +272,13 @@ class X11ClipboardOwner final : public ClipboardOwner {
   bool owned_ = false;
   Time time_ = CurrentTime;
   std::uint64_t offer_ = 0;
+  struct TypesAnswer {
+    Window requestor;
+    Atom property;
+    std::uint64_t offer;
+  };
+  std::optional<TypesAnswer> types_answer_;  // the last TARGETS answer, until read
+  std::uint64_t types_read_ = 0;             // the last offer whose TARGETS answer was read
   std::optional<Clock::time_point> fetched_at_;
   std::map<std::pair<Window, Atom>, Transfer> transfers_;
   std::optional<PendingRestore> pending_restore_;

@@ -38,6 +38,10 @@ class ClipboardOwner {
   // The snapshot a pending restore will give back, while our offer still
   // holds the clipboard: what the user's clipboard really is.
   virtual std::optional<ClipboardSnapshot> pending_snapshot() = 0;
+  // Whether a program asked which types offer `offer` holds and has read the
+  // answer: a compositor mirroring XWayland's clipboard to its own windows
+  // does so before those windows can paste it.
+  virtual bool types_read(std::uint64_t offer) = 0;
   // Gives `snapshot` back now, whoever holds the clipboard (after a copy
   // chord, the program that copied); an empty snapshot empties it.
   virtual std::expected<void, std::string> restore(const ClipboardSnapshot& snapshot) = 0;

@@ -1,5 +1,6 @@
 // The desktop input services on X11: focus from the window manager, the
-// clipboard through our own selection owner, keys through XTest.
+// clipboard through our own selection owner, keys through XTest (or another
+// key sender that reaches further, when one is given and ready).
 
 #include <X11/extensions/XInput2.h>
 #include <X11/extensions/XTest.h>
@@ -7,12 +8,15 @@
 #include <unistd.h>
 
 #include <mutex>
+#include <thread>
 
 #include "application_ids.hpp"
 #include "clipboard_owner.hpp"
 #include "clipboard_reader.hpp"
 #include "focused_window.hpp"
 #include "key_synthesis.hpp"
+#include "ulo/log.hpp"
+#include "ulo/platform/linux/key_sender.hpp"
 #include "ulo/platform/linux/x11_input.hpp"
 #include "unicode_typist.hpp"
 #include "x_connection.hpp"
@@ -22,10 +26,21 @@ namespace {
 
 using namespace std::chrono_literals;
 
+constexpr std::string_view log_target = "ulo_voice::input";
+
 // The pasted text stays on the clipboard this long after the target fetched
 // it, and at most `unfetched_restore` when the target never asks for it.
 constexpr auto fetched_grace = 120ms;
 constexpr auto unfetched_restore = 1500ms;
+// How long a chord that reaches native Wayland windows waits for the
+// compositor to mirror our clipboard offer to them (it reads the offer's
+// types first); a paste sent sooner would paste the previous clipboard.
+constexpr auto mirror_wait = 1000ms;
+constexpr auto mirror_poll = 5ms;
+// How long a copy chord sent that way waits for the copy to reach XWayland.
+constexpr auto mirrored_copy_wait = 300ms;
+// How long reading every type of a mirrored clipboard may take.
+constexpr auto mirrored_snapshot_budget = 1500ms;
 
 constexpr std::string_view no_xtest =
     "le serveur X n'a pas l'extension XTEST : impossible de simuler le clavier";
@@ -46,11 +61,24 @@ std::unexpected<InputError> keyboard_error(std::string message) {
   return std::unexpected(InputError{InputErrorKind::keyboard, std::move(message)});
 }
 
+// Control + letter, with Shift when `shift`, released in reverse order.
+std::vector<KeysymEvent> control_chord(KeySym letter, bool shift) {
+  std::vector<KeySym> held{XK_Control_L};
+  if (shift) held.push_back(XK_Shift_L);
+  held.push_back(letter);
+  std::vector<KeysymEvent> events;
+  for (const KeySym key : held) events.push_back({static_cast<std::uint32_t>(key), true});
+  for (auto key = held.rbegin(); key != held.rend(); ++key) events.push_back({static_cast<std::uint32_t>(*key), false});
+  return events;
+}
+
 class X11DesktopInput final : public DesktopInput {
  public:
-  X11DesktopInput(std::unique_ptr<x11::Connection> connection, std::unique_ptr<x11::ClipboardOwner> owner)
+  X11DesktopInput(std::unique_ptr<x11::Connection> connection, std::unique_ptr<x11::ClipboardOwner> owner,
+                  std::unique_ptr<KeySender> keys)
       : connection_(std::move(connection)),
         owner_(std::move(owner)),
+        keys_(std::move(keys)),
         reader_(*connection_),
         typist_(connection_->display()),
         xtest_(has_xtest(connection_->display())),
@@ -81,6 +109,8 @@ class X11DesktopInput final : public DesktopInput {
   }
 
   bool can_synthesise_keys() override { return xtest_; }
+  // Whether the chords reach native Wayland windows too.
+  bool keys_reach_every_window() { return keys_ && keys_->ready(); }
   bool can_observe_keys() override { return xinput2_; }
 
   // While one of our pastes still waits to give the user's clipboard back,
@@ -88,7 +118,7 @@ class X11DesktopInput final : public DesktopInput {
   std::expected<ClipboardSnapshot, std::string> clipboard_snapshot() override {
     if (auto pending = owner_->pending_snapshot()) return std::move(*pending);
     std::lock_guard lock(mutex_);
-    return reader_.snapshot();
+    return reader_.snapshot(snapshot_budget());
   }
 
   std::expected<void, InputError> paste_text(std::string_view text, ClipboardSnapshot previous) override {
@@ -99,6 +129,7 @@ class X11DesktopInput final : public DesktopInput {
     if (!offer) {
       return std::unexpected(InputError{InputErrorKind::internal, "clipboard set payload failed: " + offer.error()});
     }
+    if (keys_reach_every_window()) wait_for_mirror(*offer);
     const auto armed = std::chrono::steady_clock::now();
     auto sent = send_chord(XK_v, true);
     // Given back even when the chord failed: the user's clipboard must not
@@ -128,17 +159,29 @@ class X11DesktopInput final : public DesktopInput {
   std::expected<void, std::string> set_clipboard_text(std::string_view text) override {
     const auto offer = owner_->offer(x11::text_entries(text));
     if (!offer) return std::unexpected(offer.error());
+    // Mirrored later, the text would replace a copy made meanwhile.
+    if (keys_reach_every_window()) wait_for_mirror(*offer);
     return {};
   }
 
   std::expected<void, InputError> send_copy_chord() override {
     if (!xtest_) return keyboard_error(std::string(no_xtest));
-    // No waiting here: the command shortcut stays held while its recording runs.
-    return send_chord(XK_c, false);
+    // No waiting for the keys' release: the command shortcut stays held
+    // while its recording runs.
+    const Window before = clipboard_owner();
+    auto sent = send_chord(XK_c, false);
+    if (sent && keys_reach_every_window()) wait_for_copy(before);
+    return sent;
   }
 
   std::expected<void, std::string> restore_clipboard(const ClipboardSnapshot& snapshot) override {
-    return owner_->restore(snapshot);
+    if (!keys_reach_every_window() || snapshot.entries.empty()) return owner_->restore(snapshot);
+    // As for any text we put there: each offer mirrored before the next, or
+    // the compositor's late answer for one would pass for the next's.
+    const auto offer = owner_->offer(snapshot.entries);
+    if (!offer) return std::unexpected(offer.error());
+    wait_for_mirror(*offer);
+    return {};
   }
 
  private:
@@ -149,7 +192,42 @@ class X11DesktopInput final : public DesktopInput {
     if (owner_->pending_snapshot()) return;
     std::lock_guard lock(mutex_);
     const Window owner = XGetSelectionOwner(connection_->display(), connection_->atom("CLIPBOARD"));
-    if (owner != previous.owner_stamp) previous = reader_.snapshot();
+    if (owner != previous.owner_stamp) previous = reader_.snapshot(snapshot_budget());
+  }
+
+  // In a Wayland session XWayland's clipboard often mirrors a Wayland
+  // window's, which the compositor fetches for each read: slower than an X
+  // owner's answer, and a snapshot that runs out of time gives the user an
+  // empty clipboard back.
+  std::chrono::milliseconds snapshot_budget() const {
+    return keys_ ? mirrored_snapshot_budget : x11::ClipboardReader::default_snapshot_budget;
+  }
+
+  Window clipboard_owner() {
+    std::lock_guard lock(mutex_);
+    return XGetSelectionOwner(connection_->display(), connection_->atom("CLIPBOARD"));
+  }
+
+  // A copy in a native Wayland window reaches XWayland's clipboard only once
+  // the compositor has taken it over for that window: the caller's short
+  // wait for the copied text starts from there. Nothing selected: no copy,
+  // and the whole bound is spent.
+  void wait_for_copy(Window before) {
+    const auto deadline = std::chrono::steady_clock::now() + mirrored_copy_wait;
+    while (clipboard_owner() == before && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(mirror_poll);
+    }
+  }
+
+  void wait_for_mirror(std::uint64_t offer) {
+    const auto deadline = std::chrono::steady_clock::now() + mirror_wait;
+    while (!owner_->types_read(offer)) {
+      if (std::chrono::steady_clock::now() >= deadline) {
+        log::debug(log_target, "no program read the clipboard's types before the chord", {});
+        return;
+      }
+      std::this_thread::sleep_for(mirror_poll);
+    }
   }
 
   // Control + letter, with Shift for terminal emulators (where Control alone
@@ -161,6 +239,11 @@ class X11DesktopInput final : public DesktopInput {
     const auto window_class = window ? x11::window_class(*connection_, *window) : std::nullopt;
     const bool terminal = window_class && x11::is_terminal(*window_class);
     if (after_release) x11::wait_for_modifiers_released(connection_->display());
+    if (keys_reach_every_window()) {
+      const auto sent = keys_->send(control_chord(letter, terminal));
+      if (sent) return {};
+      log::warn(log_target, "chord through the key sender failed; using XTest", {{"error", sent.error()}});
+    }
     if (auto sent = x11::send_control_chord(connection_->display(), letter, terminal); !sent) {
       return keyboard_error(sent.error());
     }
@@ -170,6 +253,7 @@ class X11DesktopInput final : public DesktopInput {
   std::mutex mutex_;  // guards the connection, the reader and the typist
   std::unique_ptr<x11::Connection> connection_;
   std::unique_ptr<x11::ClipboardOwner> owner_;
+  std::unique_ptr<KeySender> keys_;  // null: XTest alone
   x11::ClipboardReader reader_;
   x11::UnicodeTypist typist_;
   bool xtest_;
@@ -180,11 +264,21 @@ class X11DesktopInput final : public DesktopInput {
 }  // namespace
 
 std::expected<std::unique_ptr<DesktopInput>, std::string> make_x11_input(const std::string& display_name) {
+  return make_x11_input(display_name, nullptr);
+}
+
+std::expected<std::unique_ptr<DesktopInput>, std::string> make_x11_input(const std::string& display_name,
+                                                                        std::unique_ptr<KeySender> keys) {
   auto connection = x11::Connection::open(display_name);
   if (!connection) return std::unexpected(connection.error());
   auto owner = x11::ClipboardOwner::start(display_name);
   if (!owner) return std::unexpected(owner.error());
-  return std::make_unique<X11DesktopInput>(std::move(*connection), std::move(*owner));
+  return std::make_unique<X11DesktopInput>(std::move(*connection), std::move(*owner), std::move(keys));
+}
+
+bool x11_keys_reach_every_window(DesktopInput& input) {
+  auto* x11_input = dynamic_cast<X11DesktopInput*>(&input);
+  return x11_input != nullptr && x11_input->keys_reach_every_window();
 }
 
 }  // namespace ulo::platform

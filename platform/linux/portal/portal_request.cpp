@@ -53,7 +53,8 @@ void close_request(GDBusConnection* bus, const std::string& path) {
                          G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr, nullptr);
 }
 
-// Runs the thread's own context until the response or the deadline.
+// Runs the thread's own context until the response, the deadline or the
+// cancellation.
 void wait_for_response(GMainContext* context, Waiting& waiting, std::chrono::milliseconds wait,
                        GCancellable* cancellable) {
   GSource* timeout = g_timeout_source_new(static_cast<guint>(wait.count()));

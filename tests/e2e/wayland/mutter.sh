@@ -7,8 +7,9 @@
 # clipboard mirrored to native Wayland clients both ways, and a dictation
 # started by `ulo-voice toggle` landing in an XWayland GTK window with the
 # clipboard a native Wayland client had copied given back to Wayland clients.
-# Not proven: keys into native Wayland windows (nothing the app speaks
-# reaches them on GNOME 43). Skipped with a message where mutter is missing.
+# No desktop portal runs here: the keys reach XWayland windows only (the
+# portal's keyboard is proven in mutter_portal.sh). Skipped with a message
+# where mutter is missing.
 #   mutter.sh <ulo-voice binary>
 set -u
 binary=$(realpath "$1")
@@ -19,50 +20,11 @@ source "$here/../desktop.bash"
 text_window="$(dirname "$binary")/tests/ulo_test_text_window"
 make_model="$(dirname "$binary")/tools/ulo-make-test-model"
 source "$here/../desktop/harness.bash"
+source "$here/mutter.bash"
 export OMP_WAIT_POLICY=passive
 
 spoken_phrase="Le total fait vingt-trois euros."
 expected_text="Le total fait 23 €."
-
-require_mutter_tools() {
-  local tool
-  for tool in mutter Xwayland wl-copy wl-paste xclip xdotool; do
-    command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed; no GNOME (mutter) test"; exit 0; }
-  done
-}
-
-# start_mutter: exports XDG_RUNTIME_DIR, WAYLAND_DISPLAY and the DISPLAY and
-# XAUTHORITY of its XWayland; the seat gets a keyboard. Call after
-# start_sound: PulseAudio is then found through PULSE_SERVER.
-start_mutter() {
-  local mutter_dir="$e2e_home/mutter"
-  mkdir -p -m 0700 "$mutter_dir"
-  XDG_RUNTIME_DIR="$mutter_dir" mutter --headless --wayland --virtual-monitor 1280x800 \
-    --wayland-display=wayland-gnome >"$e2e_home/mutter.log" 2>&1 &
-  desktop_pids+=($!)
-  wait_for 60 grep -q "Using public X11 display" "$e2e_home/mutter.log" ||
-    fail "mutter started no XWayland: $(tail -5 "$e2e_home/mutter.log")"
-  export XDG_RUNTIME_DIR="$mutter_dir" WAYLAND_DISPLAY=wayland-gnome NO_AT_BRIDGE=1
-  export DISPLAY XAUTHORITY
-  DISPLAY=$(sed -n 's/.*Using public X11 display \(:[0-9]*\),.*/\1/p' "$e2e_home/mutter.log")
-  XAUTHORITY=$(ls "$mutter_dir"/.mutter-Xwaylandauth.*)
-  "$python" "$helpers/mutter_keyboard.py" >"$e2e_home/keyboard" 2>&1 &
-  desktop_pids+=($!)
-  wait_for 30 grep -q ready "$e2e_home/keyboard" || fail "no keyboard on mutter's seat: $(cat "$e2e_home/keyboard")"
-}
-
-# The clipboard as a native Wayland client sees it.
-wayland_clipboard() { timeout 5 wl-paste -n 2>/dev/null; }
-wayland_clipboard_is() { [ "$(wayland_clipboard)" = "$1" ]; }
-# wayland_copy TEXT: a native Wayland client owns the clipboard until another
-# owner takes it. Without data control wl-copy sets it once its window has
-# the focus, which a wl-paste started meanwhile would take: wait through
-# XWayland's side.
-wayland_copy() {
-  wl-copy --foreground "$1" >/dev/null 2>&1 &
-  desktop_pids+=($!)
-  wait_for 10 clipboard_is "$1" || fail "wl-copy did not take the clipboard"
-}
 
 xwayland_clipboard_is_mirrored() {
   scenario "XWayland's clipboard and the Wayland clipboard are one"
@@ -125,6 +87,8 @@ start_desktop_app XDG_CURRENT_DESKTOP=GNOME
 follow_events
 grep -q "Wayland input unavailable; using XWayland's" "$e2e_home/app.log" ||
   fail "the app did not fall back to XWayland's input"
+wait_for 30 grep -q "RemoteDesktop keyboard unavailable" "$e2e_home/app.log" ||
+  fail "without a desktop portal the app did not say its keys stay on XWayland"
 wait_for 60 grep -q "Whisper model loaded" "$e2e_home/app.log" || fail "the model was not loaded"
 guidance_says_what_gnome_allows
 dictation_lands_in_an_xwayland_window

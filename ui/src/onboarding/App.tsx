@@ -27,11 +27,16 @@ function usePermissions(active: boolean): PermissionsStatus | null {
   return permissions;
 }
 
-// Asked once: the session does not change while the step is shown.
+// Asked again while the step is shown: the paste's reach changes when the
+// user answers the desktop's own dialog (GNOME's remote interaction).
 function useGuidance(active: boolean): PermissionsGuidance | null {
   const [guidance, setGuidance] = useState<PermissionsGuidance | null>(null);
   useEffect(() => {
-    if (active) invoke<PermissionsGuidance>("permissions_guidance").then(setGuidance).catch(ignore);
+    if (!active) return;
+    const ask = () => invoke<PermissionsGuidance>("permissions_guidance").then(setGuidance).catch(ignore);
+    ask();
+    const timer = window.setInterval(ask, permissionsPollMs);
+    return () => window.clearInterval(timer);
   }, [active]);
   return guidance;
 }

@@ -9,10 +9,20 @@
 
 #include "ulo/platform/desktop_input.hpp"
 #include "ulo/platform/hotkey_service.hpp"
+#include "ulo/platform/linux/key_sender.hpp"
 
 namespace ulo::platform {
 
 std::expected<std::unique_ptr<HotkeyService>, std::string> make_x11_hotkeys(const std::string& display_name = {});
 std::expected<std::unique_ptr<DesktopInput>, std::string> make_x11_input(const std::string& display_name = {});
+
+// The same input whose paste and copy chords go through `keys` while it is
+// ready (XTest otherwise, and when it fails).
+std::expected<std::unique_ptr<DesktopInput>, std::string> make_x11_input(const std::string& display_name,
+                                                                        std::unique_ptr<KeySender> keys);
+
+// Whether `input` is the X11 input and its chords currently reach every
+// window, native Wayland ones included.
+bool x11_keys_reach_every_window(DesktopInput& input);
 
 }  // namespace ulo::platform
