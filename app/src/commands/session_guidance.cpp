@@ -87,6 +87,8 @@ Result<Json> permissions_guidance(const Args&, AppState& state) {
   // while its session lasts.
   if (const auto portal = platform::portal_session_open(*state.platform.hotkeys)) {
     guidance["shortcutReach"] = *portal ? "all" : "none";
+  } else if (platform::is_evdev_hotkeys(*state.platform.hotkeys)) {
+    guidance["shortcutReach"] = "all";
   } else {
     guidance["shortcutReach"] = input.can_observe_keys() ? reach(true, wayland, wayland_input) : "none";
   }

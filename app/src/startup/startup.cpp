@@ -82,8 +82,6 @@ void warn_without_x11(std::string_view error) {
             {{"error", error}});
 }
 
-// The X11 shortcuts and input, or the headless ones when the X server cannot
-// be reached.
 // In a Wayland session XTest reaches XWayland's windows only: the chords go
 // through the desktop portal's keyboard once the user allows it.
 std::unique_ptr<platform::KeySender> wayland_session_keys(const AppPaths& paths) {
@@ -91,8 +89,24 @@ std::unique_ptr<platform::KeySender> wayland_session_keys(const AppPaths& paths)
   return platform::make_remote_desktop_keyboard(paths.data_dir / "remote-desktop-token");
 }
 
+// In a Wayland session XWayland's keys fire only while one of its windows has
+// the focus: the keyboard event devices, where readable, see every window.
+std::expected<std::unique_ptr<platform::HotkeyService>, std::string> x11_session_hotkeys() {
+  if (std::getenv("WAYLAND_DISPLAY") != nullptr) {
+    auto devices = platform::make_evdev_hotkeys();
+    if (devices) {
+      log::info(target, "shortcuts from the keyboard event devices");
+      return devices;
+    }
+    log::info(target, "keyboard event devices unavailable", {{"error", devices.error()}});
+  }
+  return platform::make_x11_hotkeys();
+}
+
+// The X11 shortcuts and input, or the headless ones when the X server cannot
+// be reached.
 void add_x11_input(PlatformServices& services, const AppPaths& paths) {
-  auto hotkeys = platform::make_x11_hotkeys();
+  auto hotkeys = x11_session_hotkeys();
   auto input = hotkeys ? platform::make_x11_input({}, wayland_session_keys(paths)) : std::unexpected(hotkeys.error());
   if (!hotkeys || !input) {
     warn_without_x11(hotkeys ? input.error() : hotkeys.error());
@@ -119,8 +133,9 @@ std::unique_ptr<platform::HotkeyService> portal_shortcuts() {
 // compositor's own protocols come first where it offers them, and shortcuts
 // from the keyboard event devices unless the portal binds them; without those
 // the desktop's own shortcut settings run `ulo-voice toggle` (XWayland's keys
-// would fire only while one of its windows has the focus). False when the session is not Wayland or its
-// compositor offers nothing we speak (GNOME): the X11 input is used then.
+// would fire only while one of its windows has the focus). False when the
+// session is not Wayland or its compositor offers nothing we speak (GNOME):
+// the X11 input is used then.
 bool add_wayland_input(PlatformServices& services, bool portal_shortcuts) {
   if (std::getenv("WAYLAND_DISPLAY") == nullptr) return false;
   platform::WaylandAbilities offered;

@@ -30,4 +30,8 @@ bool is_wayland_input(DesktopInput& input);
 // fails when no keyboard device can be read.
 std::expected<std::unique_ptr<HotkeyService>, std::string> make_evdev_hotkeys();
 
+// Whether these shortcuts are read from the keyboard event devices (every
+// window, whatever the compositor).
+bool is_evdev_hotkeys(HotkeyService& hotkeys);
+
 }  // namespace ulo::platform
