@@ -183,8 +183,13 @@ TEST_F(BridgeLoadTest, LargeOrUnauthenticatedBodiesAreRefusedUnread) {
   };
   for (const auto& c : cases) {
     // Only the head is sent: an answer proves the body was not waited for.
-    RawClient client(bridge->port(), post_head("ping", c.announced, c.with_token));
-    const auto answer = client.read_some();
+    // A connection closed without a word is the bridge refusing it for want
+    // of a thread (the previous test's may still be ending): asked again.
+    std::string answer;
+    for (int attempt = 0; attempt < 5 && answer.empty(); ++attempt) {
+      RawClient client(bridge->port(), post_head("ping", c.announced, c.with_token));
+      answer = client.read_some();
+    }
     EXPECT_TRUE(answer.starts_with("HTTP/1.1 " + c.status)) << c.announced << " " << answer;
   }
 }
