@@ -43,11 +43,11 @@ EvdevReader::EvdevReader(std::filesystem::path directory, Opener open, Events ev
 EvdevReader::~EvdevReader() {
   stopping_ = true;
   const std::uint64_t one = 1;
-  (void)!write(wake_fd_, &one, sizeof one);
+  if (wake_fd_ >= 0) (void)!write(wake_fd_, &one, sizeof one);
   thread_.join();
   for (const auto& [fd, node] : devices_) close(fd);
   if (watch_fd_ >= 0) close(watch_fd_);
-  close(wake_fd_);
+  if (wake_fd_ >= 0) close(wake_fd_);
 }
 
 std::size_t EvdevReader::device_count() const {
@@ -98,7 +98,9 @@ void EvdevReader::read_loop() {
       std::lock_guard lock(mutex_);
       for (const auto& [fd, node] : devices_) fds.push_back({fd, POLLIN, 0});
     }
-    if (poll(fds.data(), fds.size(), -1) < 0 && errno != EINTR) return;
+    // Without a wake-up descriptor (none could be made) the stop is noticed
+    // by looking now and then.
+    if (poll(fds.data(), fds.size(), wake_fd_ >= 0 ? -1 : 200) < 0 && errno != EINTR) return;
     for (const auto& ready : fds) {
       if (ready.revents == 0 || ready.fd == wake_fd_) continue;
       if (ready.fd == watch_fd_) {
