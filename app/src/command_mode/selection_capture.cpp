@@ -12,8 +12,11 @@ namespace {
 
 constexpr std::string_view kLogTarget = "ulo_voice::command";
 
+// A clipboard that could not be read is emptied all the same: what is there
+// now is our sentinel or the copy, not the user's.
 void restore(platform::DesktopInput& input, const platform::ClipboardSnapshot& saved) {
-  if (const auto restored = input.restore_clipboard(saved); !restored) {
+  const auto restored = input.restore_clipboard(saved.gives_nothing_back() ? platform::ClipboardSnapshot{} : saved);
+  if (!restored) {
     log::warn(kLogTarget, "clipboard restore failed", {{"error", restored.error()}});
   }
 }
@@ -50,6 +53,7 @@ Result<SelectionCapture> capture_selection(platform::DesktopInput& input, const 
     capture.saved = std::move(*snapshot);
   } else {
     log::warn(kLogTarget, "clipboard unreadable before the copy", {{"error", snapshot.error()}});
+    capture.saved.unread = true;
   }
   const auto uuid = random_uuid_v4();
   if (!uuid) return fail(ErrorKind::internal, fmt::format("clipboard init failed: {}", uuid.error()));

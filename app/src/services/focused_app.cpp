@@ -90,7 +90,11 @@ Result<void> insert_text(platform::DesktopInput& input, std::string_view text, u
   if (!input.can_synthesise_keys()) return fail(ErrorKind::keyboard, std::string(kAccessibilityMissing));
   if (text.empty()) return {};
   auto snapshot = input.clipboard_snapshot();
-  auto pasted = input.paste_text(text, snapshot ? std::move(*snapshot) : platform::ClipboardSnapshot{});
+  if (!snapshot) {
+    snapshot = platform::ClipboardSnapshot{};
+    snapshot->unread = true;
+  }
+  auto pasted = input.paste_text(text, std::move(*snapshot));
   if (pasted) return {};
   log::warn(target, "collage impossible, repli sur la frappe simulée", {{"paste_error", pasted.error().message}});
   if (auto typed = input.type_text(text, typing_delay_ms); !typed) {

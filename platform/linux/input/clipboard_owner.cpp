@@ -7,11 +7,14 @@
 #include <optional>
 
 #include "event_thread.hpp"
+#include "ulo/log.hpp"
 #include "utf8_text.hpp"
 #include "x_connection.hpp"
 
 namespace ulo::platform::x11 {
 namespace {
+
+constexpr std::string_view log_target = "ulo_voice::clipboard";
 
 using Clock = std::chrono::steady_clock;
 
@@ -100,6 +103,10 @@ class X11ClipboardOwner final : public ClipboardOwner {
 
   // Puts `snapshot` on the clipboard (an empty one empties it) as of `at`.
   std::expected<void, std::string> give_back(const ClipboardSnapshot& snapshot, Time at) {
+    if (snapshot.gives_nothing_back()) {
+      log::warn(log_target, "clipboard not given back: it could not be read before the paste; it keeps the text");
+      return {};
+    }
     if (!snapshot.entries.empty()) {
       auto taken = take_clipboard(snapshot.entries, at);
       if (!taken) return std::unexpected(taken.error());

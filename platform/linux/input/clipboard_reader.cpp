@@ -95,6 +95,7 @@ ClipboardSnapshot ClipboardReader::snapshot(std::chrono::milliseconds budget) {
   const Window owner = XGetSelectionOwner(connection_.display(), clipboard_);
   snapshot.owner_stamp = owner;
   if (owner == None) return snapshot;
+  snapshot.unread = true;
   const auto targets = convert(connection_.atom("TARGETS"), deadline);
   if (!targets || targets->format != 32) return snapshot;
   std::size_t total = 0;
@@ -113,6 +114,7 @@ ClipboardSnapshot ClipboardReader::snapshot(std::chrono::milliseconds budget) {
     total += value->bytes.size();
     snapshot.entries.push_back({std::move(type), std::move(value->bytes)});
   }
+  snapshot.unread = snapshot.entries.empty();
   return snapshot;
 }
 

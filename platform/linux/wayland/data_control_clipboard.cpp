@@ -175,6 +175,7 @@ std::expected<ClipboardSnapshot, std::string> DataControlClipboard::snapshot() {
     }
   }
   snapshot.entries = receive_all(transfers);
+  snapshot.unread = snapshot.entries.empty();
   return snapshot;
 }
 
@@ -266,6 +267,10 @@ std::expected<void, std::string> DataControlClipboard::restore(const ClipboardSn
   if (!available()) return std::unexpected(std::string("the compositor offers no clipboard control"));
   std::lock_guard lock(mutex_);
   pending_.reset();
+  if (snapshot.gives_nothing_back()) {
+    log::warn(target, "clipboard not given back: it could not be read before the paste; it keeps the text");
+    return {};
+  }
   if (snapshot.entries.empty()) {
     zwlr_data_control_device_v1_set_selection(device_, nullptr);
     session_.flush();
@@ -289,7 +294,9 @@ void DataControlClipboard::restore_when_due() {
     }
     auto previous = std::move(pending_->previous);
     pending_.reset();
-    if (previous.entries.empty()) {
+    if (previous.gives_nothing_back()) {
+      log::warn(target, "clipboard not given back: it could not be read before the paste; it keeps the text");
+    } else if (previous.entries.empty()) {
       zwlr_data_control_device_v1_set_selection(device_, nullptr);
       session_.flush();
     } else if (auto restored = offer_locked(std::move(previous.entries)); !restored) {

@@ -187,6 +187,18 @@ TEST_F(InsertionTest, ASnapshotOfAStalledClipboardIsBoundedAsAWhole) {
   EXPECT_LT(took, 1s) << "the snapshot waited for each type in turn";
 }
 
+// Its content is gone once the text is on the clipboard: giving back the
+// empty snapshot would leave the user nothing at all.
+TEST_F(InsertionTest, AClipboardThatCouldNotBeReadKeepsTheText) {
+  StalledClipboardOwner stalled(display_name(), 2);
+  const auto snapshot = input_->clipboard_snapshot();
+  ASSERT_TRUE(snapshot);
+  EXPECT_TRUE(snapshot->unread);
+  ASSERT_TRUE(input_->set_clipboard_text(dictated));
+  ASSERT_TRUE(input_->restore_clipboard(*snapshot));
+  EXPECT_EQ(clipboard(), dictated);
+}
+
 TEST_F(InsertionTest, TypingNeverSendsAReturnToATerminal) {
   const auto target = open_terminal();
   ASSERT_TRUE(input_->type_text("rm -rf x\nÉté\t\x01!", 2));

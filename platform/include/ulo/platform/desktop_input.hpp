@@ -30,6 +30,12 @@ struct ClipboardSnapshot {
   std::vector<Entry> entries;
   // The clipboard's owner when it was read, to tell whether it changed since.
   std::uint64_t owner_stamp = 0;
+  // The clipboard held something that could not be read (in time, or at
+  // all). Its content is lost once we take the clipboard; giving back
+  // nothing would then empty it, so it keeps what we put there instead.
+  bool unread = false;
+
+  bool gives_nothing_back() const { return unread && entries.empty(); }
 };
 
 enum class InputErrorKind { keyboard, internal };
