@@ -23,6 +23,8 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
+#include <expected>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -33,6 +35,7 @@
 #include <fmt/format.h>
 
 #include "app_fixture.hpp"
+#include "cli/wav_input.hpp"
 #include "fake_desktop_input.hpp"
 #include "file_audio_host.hpp"
 #include "run_program.hpp"
@@ -41,6 +44,7 @@
 #include "sessions/recogniser.hpp"
 #include "temp_dir.hpp"
 #include "ulo/asr/decoding.hpp"
+#include "wav_file.hpp"
 #include "test_model/whisper_test_model.hpp"
 
 namespace {
@@ -107,13 +111,14 @@ class TimedRecogniser final : public app::Recogniser {
     const auto start = Clock::now();
     auto transcript = abandonable_ ? engine_->transcribe(request) : engine_->transcribe(without_abandon(request));
     std::lock_guard lock(mutex_);
-    calls_.push_back({request.samples.size(), ms_since(start)});
+    calls_.push_back({request.samples.size(), ms_since(start), !transcript.has_value()});
     return transcript;
   }
 
   struct Call {
     std::size_t samples;
     double ms;
+    bool abandoned;
   };
   static app::TranscribeRequest without_abandon(app::TranscribeRequest request) {
     request.abandon = nullptr;
@@ -267,6 +272,7 @@ void BM_StopToText(benchmark::State& state, const ModelKind& kind, int seconds, 
     const auto calls = recogniser->calls();
     const auto tail = calls.back();
     state.counters["segments"] = static_cast<double>(calls.size() - 1);
+    state.counters["abandoned"] = static_cast<double>(std::ranges::count_if(calls, &TimedRecogniser::Call::abandoned));
     state.counters["tail_s"] = static_cast<double>(tail.samples) / 16'000.0;
     state.counters["tail_engine_ms"] = tail.ms;
     state.counters["overhead_ms"] = stop_to_text - tail.ms;
@@ -277,6 +283,39 @@ void BM_StopToText(benchmark::State& state, const ModelKind& kind, int seconds, 
     }
   }
   app.dictation.shut_down();
+}
+
+// The microphone's speech as the engine takes it (16 kHz mono).
+std::expected<std::vector<std::int16_t>, std::string> recognition_samples(const platform::VirtualInput& microphone) {
+  const auto wav = scratch() / "speech.wav";
+  std::vector<std::int16_t> samples(microphone.bytes.size() / 2);
+  std::memcpy(samples.data(), microphone.bytes.data(), samples.size() * 2);
+  test::write_wav(wav, microphone.config.sample_rate, microphone.config.channels, samples);
+  return app::read_wav_recording(wav);
+}
+
+// One recognition of `seconds` of continuous speech, by audio context: the
+// shape of a recognition's cost that the stop's rule predicts from.
+void BM_RecognitionTime(benchmark::State& state, const ModelKind& kind, int seconds) {
+  whisper_log_set([](ggml_log_level, const char*, void*) {}, nullptr);
+  const auto speech = recognition_samples(spoken_microphone(seconds));
+  if (!speech) {
+    state.SkipWithError(speech.error().c_str());
+    return;
+  }
+  const auto recogniser = engine(kind);
+  for (auto _ : state) {
+    app::TranscribeRequest request{*speech, {}, "fr-FR"};
+    app::TranscribeTrace trace;
+    const auto start = Clock::now();
+    if (auto transcript = recogniser->transcribe(request, &trace); !transcript) {
+      state.SkipWithError(transcript.error().message().c_str());
+      return;
+    }
+    state.SetIterationTime(ms_since(start) / 1'000.0);
+    state.counters["audio_ctx"] = trace.audio_ctx == 0 ? asr::kFullAudioContext : trace.audio_ctx;
+    state.counters["kept_s"] = static_cast<double>(trace.kept_end - trace.kept_start) / 16'000.0;
+  }
 }
 
 // Live off first, so each live run has its comparison.
@@ -291,6 +330,15 @@ const int registered = [] {
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond);
       }
+    }
+  }
+  for (const auto* kind : {&kBase, &kSmall, &kLarge}) {
+    for (const int seconds : {3, 10, 15, 20, 24, 30}) {
+      const auto name = fmt::format("RecognitionTime/{}/{}s", kind->name, seconds);
+      benchmark::RegisterBenchmark(name.c_str(), BM_RecognitionTime, *kind, seconds)
+          ->Iterations(1)
+          ->UseManualTime()
+          ->Unit(benchmark::kMillisecond);
     }
   }
   return 0;

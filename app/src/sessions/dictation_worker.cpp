@@ -189,7 +189,7 @@ std::string DictationRun::cleaned_text(const std::string& processed, const std::
 // The speed a finished segment showed, else the one estimated for the model
 // before it was downloaded.
 asr::RecognitionSpeed DictationRun::expected_speed() {
-  if (recording_.ms_per_ctx_frame > 0) return {recording_.ms_per_ctx_frame};
+  if (recording_.ms_per_frame > 0) return {recording_.ms_per_frame};
   const auto* variant = loaded_variant(state_);
   const auto estimate = variant ? state_.model_speed.estimate_ms(variant->id) : std::nullopt;
   if (!estimate) return {};

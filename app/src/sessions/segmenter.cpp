@@ -115,7 +115,7 @@ void RecordingState::segment_ended(std::size_t length, bool recognised) {
   if (recognised && live_segment) {
     const auto elapsed =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - live_segment->started);
-    ms_per_ctx_frame = asr::measured_speed(length, elapsed).ms_per_ctx_frame;
+    ms_per_frame = asr::measured_speed(length, elapsed).ms_per_frame;
   }
   live_segment.reset();
 }

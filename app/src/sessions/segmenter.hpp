@@ -45,7 +45,7 @@ struct RecordingState {
   };
   std::mutex segment_mutex;
   std::optional<LiveSegment> live_segment;
-  double ms_per_ctx_frame = 0;
+  double ms_per_frame = 0;
 
   // Timing of the live segment: its recognition starts now (returns its
   // abandon flag); it ended, recognised or not.

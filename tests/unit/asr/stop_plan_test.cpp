@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <initializer_list>
 
 #include "ulo/asr/stop_plan.hpp"
@@ -11,11 +10,11 @@ namespace {
 using std::chrono::milliseconds;
 
 constexpr std::size_t kSecond = 16'000;
-// 10 s of speech (596 frames) in 16.4 s, in 0.68 s.
-constexpr RecognitionSpeed kTurboHere{16'400.0 / 596};
-constexpr RecognitionSpeed kBaseHere{680.0 / 596};
+// 10 s of speech recognised in 16.4 s (a large model on two cores) and in 0.68 s (base).
+const RecognitionSpeed kTurboHere = measured_speed(10 * kSecond, milliseconds(16'400));
+const RecognitionSpeed kBaseHere = measured_speed(10 * kSecond, milliseconds(680));
 
-TEST(StopPlan, AbandonsASlowSegmentOnlyWhenStartingOverIsSooner) {
+TEST(StopPlan, AbandonsASlowSegmentOnlyWhenStartingOverIsClearlySooner) {
   struct Case {
     const char* name;
     SegmentInFlight segment;
@@ -26,6 +25,10 @@ TEST(StopPlan, AbandonsASlowSegmentOnlyWhenStartingOverIsSooner) {
   for (const auto& c : std::initializer_list<Case>{
            {"slow model, segment just started", {8 * kSecond, milliseconds(3'000)}, 2 * kSecond, kTurboHere, true},
            {"slow model, segment nearly done", {8 * kSecond, milliseconds(13'500)}, 2 * kSecond, kTurboHere, false},
+           {"slow model, starting over only a little sooner", {8 * kSecond, milliseconds(8'500)}, 2 * kSecond,
+            kTurboHere, false},
+           {"slow model, long tail: together costs as much", {8 * kSecond, milliseconds(1'000)}, 8 * kSecond,
+            kTurboHere, false},
            {"slow model, no tail", {8 * kSecond, milliseconds(1'000)}, 0, kTurboHere, false},
            {"model faster than speech", {8 * kSecond, milliseconds(100)}, 2 * kSecond, kBaseHere, false},
            {"speed unknown", {8 * kSecond, milliseconds(100)}, 2 * kSecond, RecognitionSpeed{}, false},
@@ -34,12 +37,13 @@ TEST(StopPlan, AbandonsASlowSegmentOnlyWhenStartingOverIsSooner) {
   }
 }
 
-TEST(StopPlan, SpeedFollowsTheEncoderContext) {
-  const auto speed = measured_speed(10 * kSecond, milliseconds(16'400));
-  EXPECT_NEAR(speed.ms_per_ctx_frame, kTurboHere.ms_per_ctx_frame, 1e-9);
+TEST(StopPlan, TimeFollowsTheEncoderContext) {
+  EXPECT_EQ(expected_recognition(10 * kSecond, kTurboHere), milliseconds(16'400));
   // Short recordings cost the minimum context of 512 frames; 25 s and more the full 1500.
-  EXPECT_EQ(expected_recognition(2 * kSecond, speed), expected_recognition(8 * kSecond, speed));
-  EXPECT_EQ(expected_recognition(30 * kSecond, speed).count(), std::llround(1500 * speed.ms_per_ctx_frame));
+  EXPECT_EQ(expected_recognition(2 * kSecond, kTurboHere), expected_recognition(8 * kSecond, kTurboHere));
+  EXPECT_EQ(expected_recognition(25 * kSecond, kTurboHere), expected_recognition(30 * kSecond, kTurboHere));
+  // Attention: a long context costs more than its length says.
+  EXPECT_GT(expected_recognition(30 * kSecond, kTurboHere).count(), 16'400 * 1500 / 596);
 }
 
 }  // namespace

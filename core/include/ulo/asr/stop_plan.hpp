@@ -5,7 +5,9 @@
 // A recognition's time follows its encoder context, which never goes below
 // about 10 s of audio: two short recognitions cost nearly twice one that
 // covers both. When the model is slower than speech, finishing the segment
-// and then the tail can take longer than starting over on both at once.
+// and then the tail can take longer than starting over on both at once. Long
+// contexts cost more than their length (attention): past about 20 s together,
+// starting over rarely pays.
 
 #include <chrono>
 #include <cstddef>
@@ -17,17 +19,18 @@ struct SegmentInFlight {
   std::chrono::milliseconds elapsed{0};   // since its recognition started
 };
 
-// Recognition time per encoder frame on this machine and model.
+// Recognition time per encoder frame of a short context, on this machine
+// and model.
 struct RecognitionSpeed {
-  double ms_per_ctx_frame = 0;
+  double ms_per_frame = 0;
 };
 
 // Expected time to recognise `samples` (16 kHz).
 std::chrono::milliseconds expected_recognition(std::size_t samples, RecognitionSpeed speed);
 
-// True when abandoning the segment and recognising it with the tail gives the
-// text sooner than letting it finish and then recognising the tail, and the
-// model is slower than speech on the segment.
+// True when abandoning the segment and recognising it with the tail is
+// expected to give the text clearly sooner than letting it finish and then
+// recognising the tail, and the model is slower than speech on the segment.
 bool abandon_segment_at_stop(const SegmentInFlight& segment, std::size_t tail_samples, RecognitionSpeed speed);
 
 // The speed a finished recognition of `samples` that took `elapsed` shows.
