@@ -11,6 +11,7 @@
 #include "services/whisper_log.hpp"
 #include "test_model/whisper_test_model.hpp"
 #include "ulo/asr/decoding.hpp"
+#include "ulo/asr/stop_plan.hpp"
 
 namespace ulo::app {
 namespace {
@@ -101,7 +102,7 @@ double scale_layers(double one, double more, int more_layers, int layers) {
 
 std::uint32_t scale_to_10s(const PhaseTimes& one_layer, const PhaseTimes& more_layers,
                            const asr::ModelDimensions& dimensions, int probe_ctx, int probe_steps) {
-  const double context_ratio = static_cast<double>(asr::audio_ctx(160'000)) / probe_ctx;
+  const double context_ratio = asr::context_work(asr::audio_ctx(160'000)) / asr::context_work(probe_ctx);
   const double encode =
       scale_layers(one_layer.encode_ms, more_layers.encode_ms, kProbeLayers, dimensions.n_audio_layer) * context_ratio;
   const double per_step =

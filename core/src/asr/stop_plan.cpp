@@ -21,13 +21,14 @@ int frames(std::size_t samples) {
   return context == 0 ? kFullAudioContext : context;
 }
 
-// A recognition's work, in frames of a short context.
-double work(std::size_t samples) {
-  const double context = frames(samples);
-  return context * (1 + context / kAttentionFrames);
-}
+double work(std::size_t samples) { return context_work(frames(samples)); }
 
 }  // namespace
+
+double context_work(int context) {
+  const double frames = context;
+  return frames * (1 + frames / kAttentionFrames);
+}
 
 std::chrono::milliseconds expected_recognition(std::size_t samples, RecognitionSpeed speed) {
   return std::chrono::milliseconds(std::llround(speed.ms_per_frame * work(samples)));

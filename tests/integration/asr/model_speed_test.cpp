@@ -11,6 +11,7 @@
 
 #include "services/model_speed.hpp"
 #include "services/model_speed_probe.hpp"
+#include "ulo/asr/stop_plan.hpp"
 #include "temp_dir.hpp"
 
 namespace ulo::app {
@@ -54,11 +55,12 @@ TEST(ModelSpeedScaling, LayersAndContextScaleTheProbeTimes) {
   const PhaseTimes one{30, 6};
   const PhaseTimes three{70, 10};
   const asr::ModelDimensions shape{51865, 512, 8, 6, 6, 80};
-  const double encode = (10 + 20 * 6) * 596.0 / 150;
+  const double context = asr::context_work(596) / asr::context_work(150);
+  const double encode = (10 + 20 * 6) * context;
   const double decode = (4 + 2 * 6) / 2.0 * kDecodeStepsPer10s;
   EXPECT_NEAR(scale_to_10s(one, three, shape, 150, 2), encode + decode, 1.0);
   // Noise that makes three layers look faster than one counts as no layer cost.
-  EXPECT_NEAR(scale_to_10s(three, one, shape, 150, 2), 70 * 596.0 / 150 + 10 / 2.0 * kDecodeStepsPer10s, 1.0);
+  EXPECT_NEAR(scale_to_10s(three, one, shape, 150, 2), 70 * context + 10 / 2.0 * kDecodeStepsPer10s, 1.0);
 }
 
 class ModelSpeedCache : public testing::Test {

@@ -25,6 +25,10 @@ struct RecognitionSpeed {
   double ms_per_frame = 0;
 };
 
+// The encoder's work for a context of `context` frames, in frames of a short
+// context.
+double context_work(int context);
+
 // Expected time to recognise `samples` (16 kHz).
 std::chrono::milliseconds expected_recognition(std::size_t samples, RecognitionSpeed speed);
 
