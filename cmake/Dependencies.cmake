@@ -29,7 +29,7 @@ if(NOT ULO_CORE_ONLY)
   # WAV files for `ulo-voice transcribe`.
   pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
   # The Linux desktop: GTK windows hosting WebKitGTK pages, the tray item, X11.
-  pkg_check_modules(DESKTOP REQUIRED IMPORTED_TARGET gtk+-3.0 webkit2gtk-4.1 ayatana-appindicator3-0.1 x11 xi xtst)
+  pkg_check_modules(DESKTOP REQUIRED IMPORTED_TARGET gtk+-3.0 webkit2gtk-4.1 ayatana-appindicator3-0.1 x11 xi xtst egl)
   # The Wayland desktop input: client library, keymaps for the virtual keyboard.
   pkg_check_modules(WAYLAND REQUIRED IMPORTED_TARGET wayland-client xkbcommon)
   pkg_get_variable(WAYLAND_SCANNER wayland-scanner wayland_scanner)

@@ -10,6 +10,7 @@
 #include "desktop_watch.hpp"
 #include "main_thread.hpp"
 #include "pointer_drag.hpp"
+#include "software_gl.hpp"
 #include "ulo/platform/top_panel.hpp"
 #include "web_view.hpp"
 #include "window_styles.hpp"
@@ -431,7 +432,7 @@ std::expected<std::unique_ptr<WindowShell>, std::string> make_gtk_shell(const st
   // Our pages are light: the shared-memory renderer draws them as well and
   // keeps about 55 MB less in the web processes. The user's choice wins.
   setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", 0);
-  if (!gtk_init_check(nullptr, nullptr)) return std::unexpected(std::string("cannot open the X display"));
+  if (!init_gtk_keeping_software_gl_out()) return std::unexpected(std::string("cannot open the X display"));
   return std::make_unique<GtkShell>(windows, std::move(assets));
 }
 

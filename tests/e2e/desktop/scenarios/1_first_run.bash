@@ -32,6 +32,11 @@ first_run_downloads_the_model() {
   # The onboarding page draws itself once its first call is answered.
   wait_for 30 grep -q 'page call answered window="onboarding"' "$e2e_home/app.log"
   step_screenshot onboarding
+  # Without a GPU, GL is software only: the pages are drawn in the web
+  # process, and the app itself maps no GL driver (each maps LLVM).
+  if ! compgen -G "/dev/dri/renderD*" >/dev/null; then
+    check "GL drivers in the app" "" "$(grep -oE '[a-z_]+_dri\.so|libEGL_mesa[^ ]*|libGLX_mesa[^ ]*' "/proc/$app_pid/maps" | sort -u | paste -sd' ')"
+  fi
 
   serve_model
   mark=$(events_mark)
