@@ -147,9 +147,13 @@ Result<DecodePlan> plan_decode(const TranscribeRequest& request, TranscribeTrace
   return plan;
 }
 
-bool abandon_requested(void* flag) { return static_cast<const std::atomic<bool>*>(flag)->load(); }
+bool abandon_requested(void* data) {
+  auto* abandoning = static_cast<Abandoning*>(data);
+  abandoning->encoded.store(true);
+  return abandoning->requested.load();
+}
 
-whisper_full_params full_params(const DecodePlan& plan, std::atomic<bool>* abandon) {
+whisper_full_params full_params(const DecodePlan& plan, Abandoning* abandon) {
   auto params = whisper_full_default_params(WHISPER_SAMPLING_GREEDY);
   params.greedy.best_of = 1;
   params.n_threads = plan.threads;
@@ -253,6 +257,10 @@ Result<Transcript> WhisperEngine::recognise(const TranscribeRequest& request, Tr
   }
 
   std::scoped_lock decode(inner_->decode_lock);
+  // Abandoned while it waited for the engine: the encoder would not look.
+  if (request.abandon && request.abandon->requested.load()) {
+    return fail(ErrorKind::transcription, "inference abandoned");
+  }
   StateHandle state(whisper_init_state(inner_->context.get()));
   if (!state) return fail(ErrorKind::transcription, "create_state failed: whisper_init_state returned null");
   if (plan->samples.empty()) return fail(ErrorKind::transcription, "inference failed: no samples");
@@ -261,7 +269,9 @@ Result<Transcript> WhisperEngine::recognise(const TranscribeRequest& request, Tr
                                            plan->samples.data(), static_cast<int>(plan->samples.size()));
   if (code == -7) (void)state.release();  // whisper.cpp has already freed the state on this path
   if (code != 0) {
-    if (request.abandon && request.abandon->load()) return fail(ErrorKind::transcription, "inference abandoned");
+    if (request.abandon && request.abandon->requested.load()) {
+      return fail(ErrorKind::transcription, "inference abandoned");
+    }
     return fail(ErrorKind::transcription, "inference failed: " + describe_full_failure(code));
   }
 

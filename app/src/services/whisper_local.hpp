@@ -21,14 +21,24 @@ namespace ulo::app {
 
 class Runtime;
 
+// Lets another thread abandon a recognition. whisper.cpp looks only between
+// its passes: once the encoder (most of a large model's time) has run, then
+// after each decoder step.
+struct Abandoning {
+  std::atomic<bool> requested{false};
+  // Set when the recognition first looked: from then on an abandon takes
+  // effect at once.
+  std::atomic<bool> encoded{false};
+};
+
 struct TranscribeRequest {
   std::vector<std::int16_t> samples;  // the whole recording, 16 kHz mono
   std::vector<std::string> terms;     // the user's vocabulary, in stored order
   std::optional<std::string> language;  // "fr-FR", "auto", ...
   bool punctuate = true;
-  // Set by another thread to abandon the recognition: it then ends early
-  // with the error "inference abandoned".
-  std::shared_ptr<std::atomic<bool>> abandon = {};
+  // Requested by another thread, the recognition ends early with the error
+  // "inference abandoned".
+  std::shared_ptr<Abandoning> abandon = {};
 };
 
 struct Transcript {

@@ -217,8 +217,9 @@ void DictationRun::abandon_slow_segment() {
   const auto& live = *recording_.live_segment;
   const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - live.started);
   const auto tail = length > live.to ? length - live.to : 0;
-  if (!asr::abandon_segment_at_stop({live.to - live.from, elapsed}, tail, expected_speed())) return;
-  live.abandon->store(true);
+  const bool encoded = live.abandon->encoded.load();
+  if (!asr::abandon_segment_at_stop({live.to - live.from, elapsed, encoded}, tail, expected_speed())) return;
+  live.abandon->requested.store(true);
   log::info(target, "segment en cours abandonné à l'arrêt",
             {{"segment_seconds", (live.to - live.from) / 16'000}, {"tail_seconds", tail / 16'000}});
 }

@@ -92,7 +92,7 @@ void Segmenter::start_segment(const Cut& cut) {
   {
     std::lock_guard lock(recording_.segment_mutex);
     recording_.live_segment = RecordingState::LiveSegment{cut.from, cut.to, std::chrono::steady_clock::now(),
-                                                          std::make_shared<std::atomic<bool>>(false)};
+                                                          std::make_shared<Abandoning>()};
   }
   std::lock_guard lock(recording_.pending_mutex);
   // The recognition outlives this segmenter (it ends with the recording);
@@ -104,7 +104,7 @@ void Segmenter::start_segment(const Cut& cut) {
       }));
 }
 
-std::shared_ptr<std::atomic<bool>> RecordingState::segment_started() {
+std::shared_ptr<Abandoning> RecordingState::segment_started() {
   std::lock_guard lock(segment_mutex);
   if (live_segment) live_segment->started = std::chrono::steady_clock::now();
   return live_segment ? live_segment->abandon : nullptr;
@@ -129,7 +129,7 @@ void Segmenter::recognise_segment(AppState& state, const WorkerContext& context,
   auto transcript = recognise(*snapshot.recogniser, request);
   recording.segment_ended(length, transcript.has_value());
   if (!transcript) {
-    if (request.abandon && request.abandon->load()) {
+    if (request.abandon && request.abandon->requested.load()) {
       log::info(target, "segment abandonné à l'arrêt, reconnu avec la fin", {{"seconds", length / 16'000}});
     } else {
       log::warn(target, "pré-transcription échouée, le segment repartira dans la passe finale",

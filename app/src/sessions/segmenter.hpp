@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "services/whisper_local.hpp"
 #include "sessions/cut_planner.hpp"
 #include "sessions/dictation_worker.hpp"
 #include "ulo/audio/format.hpp"
@@ -41,7 +42,7 @@ struct RecordingState {
     std::size_t from = 0;
     std::size_t to = 0;
     std::chrono::steady_clock::time_point started;
-    std::shared_ptr<std::atomic<bool>> abandon;
+    std::shared_ptr<Abandoning> abandon;
   };
   std::mutex segment_mutex;
   std::optional<LiveSegment> live_segment;
@@ -49,7 +50,7 @@ struct RecordingState {
 
   // Timing of the live segment: its recognition starts now (returns its
   // abandon flag); it ended, recognised or not.
-  std::shared_ptr<std::atomic<bool>> segment_started();
+  std::shared_ptr<Abandoning> segment_started();
   void segment_ended(std::size_t length, bool recognised);
 
   // Waits for every segment recognition started so far, in order.

@@ -35,7 +35,7 @@ std::chrono::milliseconds expected_recognition(std::size_t samples, RecognitionS
 }
 
 bool abandon_segment_at_stop(const SegmentInFlight& segment, std::size_t tail_samples, RecognitionSpeed speed) {
-  if (speed.ms_per_frame <= 0 || segment.samples == 0 || tail_samples == 0) return false;
+  if (!segment.encoded || speed.ms_per_frame <= 0 || segment.samples == 0 || tail_samples == 0) return false;
   const auto segment_time = expected_recognition(segment.samples, speed);
   const bool slower_than_speech = segment_time.count() > static_cast<long long>(segment.samples / kSamplesPerMs);
   if (!slower_than_speech) return false;

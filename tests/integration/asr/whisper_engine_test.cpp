@@ -71,6 +71,21 @@ TEST_F(WhisperEngineTest, DecodesTheSpeechRangeOnly) {
   EXPECT_TRUE(asr::is_valid_utf8(transcript->text));
 }
 
+// whisper.cpp looks at an abandon only once its encoder has run; one asked
+// for before the recognition starts must not wait for the encoder.
+TEST_F(WhisperEngineTest, AbandoningIsSeenBeforeTheEncoderAndReportedAfterIt) {
+  TranscribeRequest running{tone(32'000), {}, "fr-FR", true, std::make_shared<Abandoning>()};
+  ASSERT_TRUE(engine_->transcribe(running));
+  EXPECT_TRUE(running.abandon->encoded.load());
+
+  TranscribeRequest abandoned{tone(32'000), {}, "fr-FR", true, std::make_shared<Abandoning>()};
+  abandoned.abandon->requested.store(true);
+  const auto transcript = engine_->transcribe(abandoned);
+  ASSERT_FALSE(transcript);
+  EXPECT_EQ(transcript.error().detail(), "inference abandoned");
+  EXPECT_FALSE(abandoned.abandon->encoded.load());
+}
+
 TEST_F(WhisperEngineTest, EmptyRecordingGivesEmptyTextWithoutLanguage) {
   TranscribeTrace trace;
   const auto transcript = engine_->transcribe({{}, {}, "fr", true}, &trace);

@@ -23,15 +23,17 @@ TEST(StopPlan, AbandonsASlowSegmentOnlyWhenStartingOverIsClearlySooner) {
     bool abandon;
   };
   for (const auto& c : std::initializer_list<Case>{
-           {"slow model, segment just started", {8 * kSecond, milliseconds(3'000)}, 2 * kSecond, kTurboHere, true},
-           {"slow model, segment nearly done", {8 * kSecond, milliseconds(13'500)}, 2 * kSecond, kTurboHere, false},
-           {"slow model, starting over only a little sooner", {8 * kSecond, milliseconds(8'500)}, 2 * kSecond,
+           {"slow model, segment encoded, far from done", {8 * kSecond, milliseconds(3'000), true}, 2 * kSecond, kTurboHere, true},
+           {"slow model, still in its encoder", {8 * kSecond, milliseconds(3'000), false}, 2 * kSecond, kTurboHere,
+            false},
+           {"slow model, segment nearly done", {8 * kSecond, milliseconds(13'500), true}, 2 * kSecond, kTurboHere, false},
+           {"slow model, starting over only a little sooner", {8 * kSecond, milliseconds(8'500), true}, 2 * kSecond,
             kTurboHere, false},
-           {"slow model, long tail: together costs as much", {8 * kSecond, milliseconds(1'000)}, 8 * kSecond,
+           {"slow model, long tail: together costs as much", {8 * kSecond, milliseconds(1'000), true}, 8 * kSecond,
             kTurboHere, false},
-           {"slow model, no tail", {8 * kSecond, milliseconds(1'000)}, 0, kTurboHere, false},
-           {"model faster than speech", {8 * kSecond, milliseconds(100)}, 2 * kSecond, kBaseHere, false},
-           {"speed unknown", {8 * kSecond, milliseconds(100)}, 2 * kSecond, RecognitionSpeed{}, false},
+           {"slow model, no tail", {8 * kSecond, milliseconds(1'000), true}, 0, kTurboHere, false},
+           {"model faster than speech", {8 * kSecond, milliseconds(100), true}, 2 * kSecond, kBaseHere, false},
+           {"speed unknown", {8 * kSecond, milliseconds(100), true}, 2 * kSecond, RecognitionSpeed{}, false},
        }) {
     EXPECT_EQ(abandon_segment_at_stop(c.segment, c.tail, c.speed), c.abandon) << c.name;
   }

@@ -17,6 +17,9 @@ namespace ulo::asr {
 struct SegmentInFlight {
   std::size_t samples = 0;                // its length, 16 kHz
   std::chrono::milliseconds elapsed{0};   // since its recognition started
+  // Whether its encoder has run. The encoder cannot be interrupted: until it
+  // has run, abandoning would still wait for it, then start over.
+  bool encoded = false;
 };
 
 // Recognition time per encoder frame of a short context, on this machine
