@@ -28,6 +28,13 @@ constexpr EnumNames<OverlayPosition, 5> position_names{{
 constexpr EnumNames<Theme, 3> theme_names{{{Theme::light, "light"}, {Theme::dark, "dark"}, {Theme::system, "system"}}};
 constexpr EnumNames<CleanupModel, 2> model_names{
     {{CleanupModel::haiku, "haiku"}, {CleanupModel::sonnet, "sonnet"}}};
+constexpr EnumNames<LlmProvider, 2> provider_names{
+    {{LlmProvider::anthropic, "anthropic"}, {LlmProvider::openai, "openai"}}};
+constexpr EnumNames<SpokenFormatting, 3> formatting_names{
+    {{SpokenFormatting::automatic, "auto"}, {SpokenFormatting::on, "on"}, {SpokenFormatting::off, "off"}}};
+constexpr EnumNames<Recognizer, 2> recognizer_names{{{Recognizer::local, "local"}, {Recognizer::server, "server"}}};
+constexpr EnumNames<RecognizerKind, 2> recognizer_kind_names{
+    {{RecognizerKind::openai, "openai"}, {RecognizerKind::whispercpp, "whispercpp"}}};
 
 template <typename Enum, std::size_t N>
 std::string_view name_of(Enum value, const EnumNames<Enum, N>& names) {
@@ -129,6 +136,16 @@ class FieldReader {
   }
   void read(std::string_view key, const json& value, Theme& out) { read_enum(key, value, out, theme_names); }
   void read(std::string_view key, const json& value, CleanupModel& out) { read_enum(key, value, out, model_names); }
+  void read(std::string_view key, const json& value, LlmProvider& out) { read_enum(key, value, out, provider_names); }
+  void read(std::string_view key, const json& value, SpokenFormatting& out) {
+    read_enum(key, value, out, formatting_names);
+  }
+  void read(std::string_view key, const json& value, Recognizer& out) {
+    read_enum(key, value, out, recognizer_names);
+  }
+  void read(std::string_view key, const json& value, RecognizerKind& out) {
+    read_enum(key, value, out, recognizer_kind_names);
+  }
 
   template <typename T>
   void read(std::string_view key, const json& value, std::vector<T>& out) {
@@ -231,6 +248,15 @@ void read_fields(FieldReader& reader, VoiceSettings& settings) {
   reader.optional("selectedModel", settings.selected_model);
   reader.optional("gpuEnabled", settings.gpu_enabled);
   reader.optional("inputDevice", settings.input_device);
+  reader.optional("llmProvider", settings.llm_provider);
+  reader.optional("llmBaseUrl", settings.llm_base_url);
+  reader.optional("llmModel", settings.llm_model);
+  reader.optional("spokenFormatting", settings.spoken_formatting);
+  reader.optional("frenchTypography", settings.french_typography);
+  reader.optional("recognizer", settings.recognizer);
+  reader.optional("recognizerUrl", settings.recognizer_url);
+  reader.optional("recognizerKind", settings.recognizer_kind);
+  reader.optional("recognizerModel", settings.recognizer_model);
 }
 
 template <typename T>
@@ -282,6 +308,15 @@ ordered_json to_json(const VoiceSettings& settings) {
   out["selectedModel"] = settings.selected_model;
   out["gpuEnabled"] = settings.gpu_enabled;
   out["inputDevice"] = settings.input_device ? ordered_json(*settings.input_device) : ordered_json(nullptr);
+  out["llmProvider"] = name_of(settings.llm_provider, provider_names);
+  out["llmBaseUrl"] = settings.llm_base_url;
+  out["llmModel"] = settings.llm_model;
+  out["spokenFormatting"] = name_of(settings.spoken_formatting, formatting_names);
+  out["frenchTypography"] = settings.french_typography;
+  out["recognizer"] = name_of(settings.recognizer, recognizer_names);
+  out["recognizerUrl"] = settings.recognizer_url;
+  out["recognizerKind"] = name_of(settings.recognizer_kind, recognizer_kind_names);
+  out["recognizerModel"] = settings.recognizer_model;
   return out;
 }
 

@@ -20,7 +20,9 @@ TEST(VoiceSettingsCodec, DefaultsRoundTripWithKeysInFieldOrder) {
                       "autoPunctuation", "typingDelayMs", "overlayPosition", "theme", "launchAtStartup",
                       "showInMenuBar", "cleanupEnabled", "shortcutCommand", "commandModeEnabled",
                       "commandRecipes", "appProfiles", "snippets", "liveTranscription", "cleanupModel",
-                      "localOnly", "selectedModel", "gpuEnabled", "inputDevice"}));
+                      "localOnly", "selectedModel", "gpuEnabled", "inputDevice", "llmProvider",
+                      "llmBaseUrl", "llmModel", "spokenFormatting", "frenchTypography", "recognizer",
+                      "recognizerUrl", "recognizerKind", "recognizerModel"}));
   EXPECT_TRUE(encoded["inputDevice"].is_null()) << "the system's default microphone";
   EXPECT_EQ(encoded["appProfiles"].size(), 7u);
   EXPECT_EQ(encoded["commandRecipes"].size(), 4u);
@@ -66,13 +68,18 @@ INSTANTIATE_TEST_SUITE_P(
                     MissingKeyCase{"snippets", ""}, MissingKeyCase{"liveTranscription", ""},
                     MissingKeyCase{"cleanupModel", ""}, MissingKeyCase{"localOnly", ""},
                     MissingKeyCase{"selectedModel", ""}, MissingKeyCase{"gpuEnabled", ""},
-                    MissingKeyCase{"inputDevice", ""}));
+                    MissingKeyCase{"inputDevice", ""}, MissingKeyCase{"llmProvider", ""},
+                    MissingKeyCase{"llmBaseUrl", ""}, MissingKeyCase{"llmModel", ""},
+                    MissingKeyCase{"spokenFormatting", ""}, MissingKeyCase{"frenchTypography", ""},
+                    MissingKeyCase{"recognizer", ""}, MissingKeyCase{"recognizerUrl", ""},
+                    MissingKeyCase{"recognizerKind", ""}, MissingKeyCase{"recognizerModel", ""}));
 
 TEST(VoiceSettingsCodec, FallbacksForMissingKeys) {
   auto value = stored(default_settings());
   for (const char* key : {"vocabularyDenylist", "cleanupEnabled", "shortcutCommand", "commandModeEnabled",
                           "commandRecipes", "appProfiles", "snippets", "liveTranscription", "cleanupModel",
-                          "localOnly", "selectedModel", "gpuEnabled"}) {
+                          "localOnly", "selectedModel", "gpuEnabled", "llmProvider", "llmBaseUrl", "llmModel",
+                          "spokenFormatting", "frenchTypography", "recognizer", "recognizerKind"}) {
     value.erase(key);
   }
   const auto decoded = settings_from_json(value).value();
@@ -83,6 +90,12 @@ TEST(VoiceSettingsCodec, FallbacksForMissingKeys) {
   EXPECT_FALSE(decoded.local_only);
   EXPECT_EQ(decoded.selected_model, "") << "no choice follows the recommendation";
   EXPECT_TRUE(decoded.gpu_enabled);
+  EXPECT_EQ(decoded.llm_provider, LlmProvider::anthropic) << "stored files keep their provider";
+  EXPECT_EQ(decoded.llm_base_url, "");
+  EXPECT_EQ(decoded.spoken_formatting, SpokenFormatting::automatic);
+  EXPECT_TRUE(decoded.french_typography);
+  EXPECT_EQ(decoded.recognizer, Recognizer::local);
+  EXPECT_EQ(decoded.recognizer_kind, RecognizerKind::whispercpp);
   EXPECT_EQ(decoded.app_profiles, builtin_app_profiles());
   EXPECT_EQ(decoded.command_recipes, builtin_command_recipes());
 }

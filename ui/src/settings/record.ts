@@ -35,4 +35,14 @@ export interface Settings extends VoiceSettings {
   gpuEnabled: boolean;
   /** The microphone (a sound-server source name), or null for the system default. */
   inputDevice?: string | null;
+  llmProvider: "anthropic" | "openai";
+  /** OpenAI-compatible base URL, `/v1` included. */
+  llmBaseUrl: string;
+  llmModel: string;
+  spokenFormatting: "auto" | "on" | "off";
+  frenchTypography: boolean;
+  recognizer: "local" | "server";
+  recognizerUrl: string;
+  recognizerKind: "openai" | "whispercpp";
+  recognizerModel: string;
 }

@@ -16,6 +16,16 @@ enum class RecordMode { hold, toggle };
 enum class OverlayPosition { bottom_center, bottom_right, top_center, notch, custom };
 enum class Theme { light, dark, system };
 enum class CleanupModel { haiku, sonnet };
+// Which protocol the language model speaks: the Messages API (provider key or
+// the maker's proxy) or OpenAI-compatible Chat Completions at `llmBaseUrl`.
+enum class LlmProvider { anthropic, openai };
+// Spoken punctuation and layout commands: `automatic` applies them only when
+// the language-model correction will not run for the dictation.
+enum class SpokenFormatting { automatic, on, off };
+// Where speech is recognised: the local model, or a recognition server.
+enum class Recognizer { local, server };
+// The server's protocol: OpenAI's /audio/transcriptions or whisper.cpp's /inference.
+enum class RecognizerKind { openai, whispercpp };
 
 struct CommandRecipe {
   std::string id;
@@ -66,6 +76,19 @@ struct VoiceSettings {
   bool gpu_enabled = true;
   // The microphone: a sound-server source name, or none for the system's default.
   std::optional<std::string> input_device;
+  LlmProvider llm_provider = LlmProvider::anthropic;
+  // OpenAI-compatible base URL, `/v1` included; for anthropic, empty keeps
+  // the deployment's provider host.
+  std::string llm_base_url;
+  // The model id for the openai provider (anthropic: `cleanupModel` picks it).
+  std::string llm_model;
+  SpokenFormatting spoken_formatting = SpokenFormatting::automatic;
+  // Narrow no-break spaces of French typography, when dictating in French.
+  bool french_typography = true;
+  Recognizer recognizer = Recognizer::local;
+  std::string recognizer_url;
+  RecognizerKind recognizer_kind = RecognizerKind::whispercpp;
+  std::string recognizer_model;
   bool operator==(const VoiceSettings&) const = default;
 };
 
