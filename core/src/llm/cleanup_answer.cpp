@@ -53,15 +53,12 @@ std::string post_process(std::string_view answer, std::string_view input) {
   return std::string(result);
 }
 
-AnswerStream::AnswerStream(ProgressSink progress, Clock::duration interval)
-    : progress_(std::move(progress)), interval_(interval) {}
+AnswerStream::AnswerStream(ProgressSink progress, Clock::duration interval, llm::Protocol protocol)
+    : progress_(std::move(progress)), interval_(interval), reader_(protocol) {}
 
 bool AnswerStream::feed(std::string_view chunk, Clock::time_point now) {
-  for (const auto& event : reader_.feed(chunk)) {
-    if (const auto text = events_.take(event)) on_text(*text, now);
-    if (events_.server_error()) return false;
-  }
-  return true;
+  if (const auto text = reader_.feed(chunk); !text.empty()) on_text(text, now);
+  return !reader_.server_error();
 }
 
 void AnswerStream::on_text(std::string_view text, Clock::time_point now) {
@@ -79,12 +76,12 @@ void AnswerStream::on_text(std::string_view text, Clock::time_point now) {
 }
 
 Result<std::string> AnswerStream::finish(std::string_view input) const {
-  if (events_.server_error()) return fail(ErrorKind::network, std::string(kServerErrorMessage));
-  if (events_.truncated()) {
+  if (reader_.server_error()) return fail(ErrorKind::network, std::string(kServerErrorMessage));
+  if (reader_.truncated()) {
     log::warn(kLogTarget, "cleanup coupé à max_tokens — texte brut utilisé");
     return std::string(input);
   }
-  if (events_.complete()) return post_process(answer_, input);
+  if (reader_.complete()) return post_process(answer_, input);
   return fail(ErrorKind::network, std::string(kIncompleteMessage));
 }
 

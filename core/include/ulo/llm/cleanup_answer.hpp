@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "ulo/error.hpp"
-#include "ulo/llm/stream_events.hpp"
+#include "ulo/llm/answer_reader.hpp"
 #include "ulo/settings/voice_settings.hpp"
 
 namespace ulo::cleanup {
@@ -39,7 +39,8 @@ class AnswerStream {
   using Clock = std::chrono::steady_clock;
   using ProgressSink = std::function<void(const std::string& answer_so_far)>;
 
-  explicit AnswerStream(ProgressSink progress, Clock::duration interval = std::chrono::milliseconds(50));
+  explicit AnswerStream(ProgressSink progress, Clock::duration interval = std::chrono::milliseconds(50),
+                 llm::Protocol protocol = llm::Protocol::messages);
 
   // Feeds one body chunk. Returns false when the server sent an "error"
   // event: the exchange must stop there.
@@ -55,8 +56,7 @@ class AnswerStream {
 
   ProgressSink progress_;
   Clock::duration interval_;
-  llm::EventStreamReader reader_;
-  llm::AnswerEvents events_;
+  llm::AnswerReader reader_;
   std::string answer_;
   bool progress_started_ = false;
   Clock::time_point last_progress_{};
