@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "ulo/llm/chat_request.hpp"
 #include "ulo/llm/unicode_text.hpp"
 #include "ulo/log.hpp"
 
@@ -40,6 +41,11 @@ std::expected<std::string, std::string> request_body(CleanupModel model, std::st
   } catch (const nlohmann::json::exception& error) {
     return std::unexpected(error.what());
   }
+}
+
+std::expected<std::string, std::string> chat_body(std::string_view model, std::string_view system_prompt,
+                                                  std::string_view user_message) {
+  return llm::chat_request_body({model, system_prompt, user_message, kHaikuTemperature, kMaxTokens});
 }
 
 std::string post_process(std::string_view answer, std::string_view input) {

@@ -67,8 +67,7 @@ std::expected<ModelService, ServiceRefusal> chat_service(const ModelChoice& choi
 }  // namespace
 
 ModelChoice ModelChoice::of(const VoiceSettings& settings) {
-  return {settings.llm_provider, settings.llm_base_url, settings.llm_model, settings.cleanup_model,
-          settings.local_only};
+  return {settings.llm_provider, settings.llm_base_url, settings.llm_model, settings.local_only};
 }
 
 std::expected<ModelService, ServiceRefusal> resolve_model_service(const ModelChoice& choice,

@@ -24,10 +24,10 @@ std::string outcome_of(const std::expected<ModelService, ServiceRefusal>& servic
 }
 
 ModelChoice openai(std::string base, std::string model, bool local_only = false) {
-  return {LlmProvider::openai, std::move(base), std::move(model), CleanupModel::haiku, local_only};
+  return {LlmProvider::openai, std::move(base), std::move(model), local_only};
 }
 ModelChoice anthropic(std::string base = {}, bool local_only = false) {
-  return {LlmProvider::anthropic, std::move(base), {}, CleanupModel::haiku, local_only};
+  return {LlmProvider::anthropic, std::move(base), {}, local_only};
 }
 
 class ServiceChoice : public testing::TestWithParam<ServiceCase> {};

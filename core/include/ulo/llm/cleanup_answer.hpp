@@ -28,6 +28,10 @@ std::string_view model_name(CleanupModel model);
 std::expected<std::string, std::string> request_body(CleanupModel model, std::string_view system_prompt,
                                                      std::string_view user_message);
 
+// The same request for an OpenAI-compatible server and its `model` id.
+std::expected<std::string, std::string> chat_body(std::string_view model, std::string_view system_prompt,
+                                                  std::string_view user_message);
+
 // The model's complete answer turned into the text to insert; `input` is the
 // trimmed text that was sent. Empty means nothing to insert.
 std::string post_process(std::string_view answer, std::string_view input);

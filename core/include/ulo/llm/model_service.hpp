@@ -20,7 +20,6 @@ struct ModelChoice {
   LlmProvider provider = LlmProvider::anthropic;
   std::string base_url;  // `llmBaseUrl`
   std::string model;     // `llmModel`
-  CleanupModel cleanup_model = CleanupModel::haiku;
   bool local_only = false;
 
   static ModelChoice of(const VoiceSettings& settings);
