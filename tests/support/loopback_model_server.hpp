@@ -175,4 +175,42 @@ inline std::vector<std::string> answer(const std::vector<std::string>& fragments
 }
 
 }  // namespace events
+
+// Chat Completions chunks as OpenAI-compatible servers (Ollama, llama.cpp's
+// server, vLLM) stream them.
+namespace chat_events {
+
+inline std::string data(const nlohmann::json& chunk) { return "data: " + chunk.dump() + "\n\n"; }
+inline std::string delta(const nlohmann::json& delta, const nlohmann::json& finish_reason = nullptr) {
+  return data({{"id", "chatcmpl-7"},
+               {"object", "chat.completion.chunk"},
+               {"created", 1765000000},
+               {"model", "qwen2.5:3b"},
+               {"system_fingerprint", "fp_ollama"},
+               {"choices", {{{"index", 0}, {"delta", delta}, {"finish_reason", finish_reason}}}}});
+}
+inline std::string role() { return delta({{"role", "assistant"}, {"content", ""}}); }
+inline std::string text(const std::string& fragment) { return delta({{"content", fragment}}); }
+inline std::string reasoning(const std::string& fragment) { return delta({{"reasoning_content", fragment}}); }
+inline std::string finish(const std::string& reason) { return delta(nlohmann::json::object(), reason); }
+inline std::string usage() {
+  return data({{"id", "chatcmpl-7"}, {"choices", nlohmann::json::array()},
+               {"usage", {{"prompt_tokens", 120}, {"completion_tokens", 9}, {"total_tokens", 129}}}});
+}
+inline std::string done() { return "data: [DONE]\n\n"; }
+inline std::string error(const std::string& message) {
+  return data({{"error", {{"message", message}, {"type", "server_error"}}}});
+}
+
+// A whole answer: the role, the fragments, "stop", usage, [DONE].
+inline std::vector<std::string> answer(const std::vector<std::string>& fragments) {
+  std::vector<std::string> chunks{role()};
+  for (const auto& fragment : fragments) chunks.push_back(text(fragment));
+  chunks.push_back(finish("stop"));
+  chunks.push_back(usage());
+  chunks.push_back(done());
+  return chunks;
+}
+
+}  // namespace chat_events
 }  // namespace ulo::testing_support

@@ -135,6 +135,40 @@ TEST_F(CommandSessionTest, RewritesTheSelectionAndPastesTheAnswer) {
   EXPECT_EQ(call("command_mode_is_running"), Json(false));
 }
 
+TEST_F(CommandSessionTest, StrictLocalModeRewritesThroughAServerOnThisMachine) {
+  state().settings.update([this](VoiceSettings& settings) {
+    settings.local_only = true;
+    settings.llm_provider = LlmProvider::openai;
+    settings.llm_base_url = server.base_url() + "/v1";
+    settings.llm_model = "qwen2.5:3b";
+  });
+  desktop->selection = "salut";
+  recogniser->set_default_text("rends ça plus formel");
+  server.stream(testing_support::chat_events::answer({"Bonjour, ", "Madame."}), 2ms);
+
+  const auto result = command(speech(0.5));
+  ASSERT_TRUE(result) << result.error().message();
+  EXPECT_EQ((*result)["output"], "Bonjour, Madame.");
+  ASSERT_EQ(desktop->pastes().size(), 1u);
+  EXPECT_EQ(desktop->pastes()[0].text, "Bonjour, Madame.");
+  const auto requests = model_requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].path, "/v1/chat/completions");
+  const auto body = nlohmann::json::parse(requests[0].body);
+  EXPECT_EQ(body["messages"][1]["content"], "INSTRUCTION : rends ça plus formel\n\nTEXTE SÉLECTIONNÉ :\n---\nsalut\n---");
+  EXPECT_EQ(server.requests().size(), 1u) << "no warm-up for a server on this machine";
+}
+
+TEST_F(CommandSessionTest, NoUsableServiceRefusesBeforeTheOverlayShows) {
+  ::unsetenv("ANTHROPIC_API_KEY");
+  state().command_session.set_connection(command::Connection{{server.base_url(), "", ""}, {}});
+  const auto started = call("command_mode_start");
+  ASSERT_FALSE(started);
+  EXPECT_EQ(started.error().kind(), ErrorKind::settings);
+  EXPECT_TRUE(events.states().empty());
+  EXPECT_TRUE(server.requests().empty());
+}
+
 TEST_F(CommandSessionTest, ReleaseBeforeSpeakingSendsNothing) {
   desktop->selection = "  ";
   const auto result = command({});
