@@ -48,7 +48,7 @@ int run(const std::optional<std::string>& bundle_id, bool cleanup) {
     std::cerr << "ulo-voice text pipeline: " << input.error() << '\n';
     return kExitBadInput;
   }
-  // The key as a dictation finds it: the secret store, then ANTHROPIC_API_KEY.
+  // The service and key as a dictation finds them: the secret store, then the environment.
   const auto secrets = platform::make_secret_service_store();
   const auto progress = [](const std::string& text) { std::cerr << "progress: " << text << '\n'; };
   const auto result = run_text_pipeline({*input, bundle_id, cleanup}, *settings, *secrets, progress);
@@ -65,7 +65,9 @@ void add_text_pipeline_command(CLI::App& app, int& exit_code) {
   auto bundle_id = std::make_shared<std::optional<std::string>>();
   auto cleanup = std::make_shared<bool>(false);
   command->add_option("--app", *bundle_id, "The focused application's bundle identifier (chooses the profile)");
-  command->add_flag("--cleanup", *cleanup, "Rewrite with the cleanup model unless localOnly is set");
+  command->add_flag("--cleanup", *cleanup,
+                    "Rewrite with the language model of the stored settings (under localOnly, only one on "
+                    "this machine)");
   command->callback([bundle_id, cleanup, &exit_code] { exit_code = run(*bundle_id, *cleanup); });
 }
 

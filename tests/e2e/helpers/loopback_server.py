@@ -11,6 +11,12 @@ Writes its port to DIR/port once it listens, then serves:
                       with the text of DIR/answer, or, when DIR/answer holds
                       "fail", refused with status 500. Bodiless posts (the
                       connection warm-up) get an empty 200.
+  GET /v1/models      an OpenAI-compatible server's model list (qwen2.5:3b)
+  POST /v1/chat/completions
+                      that server's streamed answer, shaped like Ollama's: a
+                      role chunk, a reasoning block, the text of
+                      DIR/chat_answer, "stop", usage, [DONE]; each request
+                      body is appended to DIR/chat_requests
 """
 import json
 import os
@@ -34,6 +40,28 @@ def answer_events(text):
     ])
 
 
+def chat_chunk(delta, finish=None):
+    chunk = {"id": "chatcmpl-e2e", "object": "chat.completion.chunk", "model": "qwen2.5:3b",
+             "system_fingerprint": "fp_ollama",
+             "choices": [{"index": 0, "delta": delta, "finish_reason": finish}]}
+    return f"data: {json.dumps(chunk, ensure_ascii=False)}\n\n".encode()
+
+
+def chat_events(text):
+    usage = {"id": "chatcmpl-e2e", "choices": [], "usage": {"prompt_tokens": 200, "completion_tokens": 12}}
+    return b"".join([
+        chat_chunk({"role": "assistant", "content": ""}),
+        chat_chunk({"content": "<think>Je corrige la dictée.</think>\n\n"}),
+        chat_chunk({"content": text}),
+        chat_chunk({}, "stop"),
+        f"data: {json.dumps(usage)}\n\n".encode(),
+        b"data: [DONE]\n\n",
+    ])
+
+
+MODELS = {"object": "list", "data": [{"id": "qwen2.5:3b", "object": "model", "owned_by": "library"}]}
+
+
 class Handler(BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
 
@@ -48,6 +76,9 @@ class Handler(BaseHTTPRequestHandler):
         self.wfile.write(body)
 
     def do_GET(self):
+        if self.path == "/v1/models":
+            self.reply(200, json.dumps(MODELS).encode(), "application/json")
+            return
         name = os.path.basename(self.path)
         path = os.path.join(state_dir, "files", name)
         if not name or not os.path.isfile(path):
@@ -63,6 +94,12 @@ class Handler(BaseHTTPRequestHandler):
 
     def do_POST(self):
         body = self.rfile.read(int(self.headers.get("Content-Length") or 0))
+        if self.path == "/v1/chat/completions" and body:
+            with open(os.path.join(state_dir, "chat_requests"), "ab") as requests:
+                requests.write(body.replace(b"\n", b" ") + b"\n")
+            with open(os.path.join(state_dir, "chat_answer"), encoding="utf-8") as answer_file:
+                self.reply(200, chat_events(answer_file.read()), "text/event-stream")
+            return
         if self.path != "/v1/messages":
             self.reply(404, b"not found", "text/plain")
             return
