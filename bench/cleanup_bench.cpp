@@ -1,6 +1,6 @@
 // Cost of the cleanup client itself: a loopback model that answers a
-// 200-word piece at once, so the time is prompt assembly, the request, event
-// parsing and post-processing. The counters show whether calls after the
+// 200-word piece (and a 60-word one, in each protocol) at once, so the time
+// is prompt assembly, the request, event parsing and post-processing. The counters show whether calls after the
 // first reuse the pooled connection: the server counts the distinct client
 // ports it saw (one per TCP connection).
 
@@ -15,6 +15,7 @@ namespace {
 
 using ulo::testing_support::LoopbackModelServer;
 namespace events = ulo::testing_support::events;
+namespace chat = ulo::testing_support::chat_events;
 
 class NoSecrets final : public ulo::platform::SecretStore {
  public:
@@ -25,13 +26,26 @@ class NoSecrets final : public ulo::platform::SecretStore {
   std::expected<void, std::string> remove(std::string_view, std::string_view) override { return {}; }
 };
 
-std::vector<std::string> words_of_piece() {
+std::vector<std::string> words_of_piece(std::size_t count = 200) {
   const std::vector<std::string> sentence{"Alors", "je", "voulais", "te", "dire", "que", "la", "réunion", "de",
                                           "jeudi", "est", "déplacée", "à", "vendredi", "matin", "dans", "la",
                                           "grande", "salle", "du"};
   std::vector<std::string> words;
-  while (words.size() < 200) words.push_back(sentence[words.size() % sentence.size()]);
+  while (words.size() < count) words.push_back(sentence[words.size() % sentence.size()]);
   return words;
+}
+
+// The dictation, and its answer in fragments of five words, as a model streams it.
+std::pair<std::string, std::vector<std::string>> dictation_and_fragments(std::size_t count) {
+  const auto words = words_of_piece(count);
+  std::string dictation;
+  std::vector<std::string> fragments;
+  for (std::size_t index = 0; index < words.size(); ++index) {
+    dictation += (index ? " " : "") + words[index];
+    if (index % 5 == 0) fragments.emplace_back();
+    fragments.back() += (index ? " " : "") + words[index];
+  }
+  return {dictation, fragments};
 }
 
 void BM_CleanupCall200Words(benchmark::State& state) {
@@ -40,20 +54,13 @@ void BM_CleanupCall200Words(benchmark::State& state) {
   // connections to time out.
   static LoopbackModelServer server;
   server.reset();
-  const auto words = words_of_piece();
-  std::string dictation;
-  std::vector<std::string> fragments;  // the answer in fragments of five words, as a model streams it
-  for (std::size_t index = 0; index < words.size(); ++index) {
-    dictation += (index ? " " : "") + words[index];
-    if (index % 5 == 0) fragments.emplace_back();
-    fragments.back() += (index ? " " : "") + words[index];
-  }
+  const auto [dictation, fragments] = dictation_and_fragments(200);
   server.stream(events::answer(fragments));
 
   NoSecrets secrets;
   ulo::cleanup::Connection connection;
   connection.endpoints = {server.base_url(), server.base_url(), std::string(48, 'a')};
-  const ulo::cleanup::Piece piece{dictation, "", std::nullopt, {"Aurelo", "Quenlar"}, ulo::CleanupModel::haiku};
+  const ulo::cleanup::Piece piece{dictation, "", std::nullopt, {"Aurelo", "Quenlar"}, ulo::CleanupModel::haiku, {}};
   const auto call = [&] { return ulo::cleanup::clean(piece, secrets, {}, connection); };
 
   if (const auto first = call(); !first) {  // opens the connection, outside the timing
@@ -73,5 +80,36 @@ void BM_CleanupCall200Words(benchmark::State& state) {
   state.counters["requests"] = static_cast<double>(server.requests().size());
 }
 BENCHMARK(BM_CleanupCall200Words)->Unit(benchmark::kMillisecond);
+
+// A 60-word dictation through the Messages API (0) or an OpenAI-compatible
+// server on this machine (1): the client's own time in each protocol.
+void BM_Cleanup60WordsByProtocol(benchmark::State& state) {
+  ::unsetenv(ulo::cleanup::kKeyEnvironmentVariable);
+  static LoopbackModelServer server;
+  server.reset();
+  const bool chat_completions = state.range(0) == 1;
+  const auto [dictation, fragments] = dictation_and_fragments(60);
+  server.stream(chat_completions ? chat::answer(fragments) : events::answer(fragments));
+
+  NoSecrets secrets;
+  ulo::cleanup::Connection connection;
+  connection.endpoints = {server.base_url(), server.base_url(), std::string(48, 'a')};
+  ulo::cleanup::Piece piece{dictation, "", std::nullopt, {"Aurelo", "Quenlar"}, ulo::CleanupModel::haiku, {}};
+  if (chat_completions) piece.service = {ulo::LlmProvider::openai, server.base_url() + "/v1", "qwen2.5:3b", true};
+  const auto call = [&] { return ulo::cleanup::clean(piece, secrets, {}, connection); };
+  if (const auto first = call(); !first) {
+    state.SkipWithError(first.error().message().c_str());
+    return;
+  }
+  for (auto _ : state) {
+    auto cleaned = call();
+    if (!cleaned) {
+      state.SkipWithError(cleaned.error().message().c_str());
+      break;
+    }
+    benchmark::DoNotOptimize(cleaned);
+  }
+}
+BENCHMARK(BM_Cleanup60WordsByProtocol)->ArgName("chat_completions")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
