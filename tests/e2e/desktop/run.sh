@@ -44,6 +44,7 @@ toggle_dictation_lands_where_it_began
 cleanup_answers_then_fails
 correction_runs_on_this_machine
 command_mode_replaces_the_selection
+command_mode_on_this_machine
 cancel_from_the_overlay_keeps_nothing
 quit_from_the_tray_keeps_the_data
 

@@ -38,3 +38,31 @@ correction_runs_on_this_machine() {
   change_settings '.cleanupEnabled = false | .localOnly = false | .llmProvider = "anthropic" | .llmBaseUrl = ""
     | .llmModel = ""'
 }
+
+command_mode_on_this_machine() {
+  scenario "command mode in strict local mode, through the server on this machine"
+  local target mark provider_before chat_before
+  printf '%s' "Bonjour à toutes et à tous, d'ici." >"$loopback/chat_answer"
+  change_settings ".commandModeEnabled = true | .localOnly = true | .llmProvider = \"openai\"
+    | .llmBaseUrl = \"$loopback_url/v1\" | .llmModel = \"qwen2.5:3b\""
+  open_target local-command
+  target=$opened
+  focus "$target"
+  xdotool type --delay 20 "salut tout le monde"
+  wait_on_app 20 target_shows local-command "salut tout le monde" || fail "local command: the text was not typed"
+  xdotool key ctrl+a
+  provider_before=$(provider_requests)
+  chat_before=$(chat_requests)
+  mark=$(events_mark)
+  hold_and_speak Alt_L instruction.wav "$mark" local-command
+  wait_on_app 120 target_shows local-command "Bonjour à toutes et à tous, d'ici."
+  check "local command: the selection replaced" "Bonjour à toutes et à tous, d'ici." "$(target_text local-command)"
+  [ "$(chat_requests)" -gt "$chat_before" ] || fail "local command: no request reached the local server"
+  check "local command: the selection sent" "true" \
+    "$(tail -n1 "$loopback/chat_requests" | jq '.messages[1].content | contains("salut tout le monde")')"
+  check "local command: nothing reached the remote provider" "$provider_before" "$(provider_requests)"
+  step_screenshot local-command-replaced
+  wait_for 10 overlay_is idle
+  change_settings '.commandModeEnabled = false | .localOnly = false | .llmProvider = "anthropic" | .llmBaseUrl = ""
+    | .llmModel = ""'
+}
