@@ -48,6 +48,27 @@ std::pair<std::string, std::vector<std::string>> dictation_and_fragments(std::si
   return {dictation, fragments};
 }
 
+// The first call opens the connection, outside the timing.
+template <typename Call>
+bool first_call_answers(benchmark::State& state, const Call& call) {
+  const auto first = call();
+  if (!first) state.SkipWithError(first.error().message().c_str());
+  return first.has_value();
+}
+
+// One call an iteration, until one fails.
+template <typename Call>
+void time_calls(benchmark::State& state, const Call& call) {
+  for (auto _ : state) {
+    auto cleaned = call();
+    if (!cleaned) {
+      state.SkipWithError(cleaned.error().message().c_str());
+      return;
+    }
+    benchmark::DoNotOptimize(cleaned);
+  }
+}
+
 void BM_CleanupCall200Words(benchmark::State& state) {
   ::unsetenv(ulo::cleanup::kKeyEnvironmentVariable);
   // One server for every run: stopping one waits for its kept-alive
@@ -63,19 +84,9 @@ void BM_CleanupCall200Words(benchmark::State& state) {
   const ulo::cleanup::Piece piece{dictation, "", std::nullopt, {"Aurelo", "Quenlar"}, ulo::CleanupModel::haiku, {}};
   const auto call = [&] { return ulo::cleanup::clean(piece, secrets, {}, connection); };
 
-  if (const auto first = call(); !first) {  // opens the connection, outside the timing
-    state.SkipWithError(first.error().message().c_str());
-    return;
-  }
+  if (!first_call_answers(state, call)) return;
   const auto connections_before = server.connections();
-  for (auto _ : state) {
-    auto cleaned = call();
-    if (!cleaned) {
-      state.SkipWithError(cleaned.error().message().c_str());
-      break;
-    }
-    benchmark::DoNotOptimize(cleaned);
-  }
+  time_calls(state, call);
   state.counters["new_tcp_connections"] = static_cast<double>(server.connections() - connections_before);
   state.counters["requests"] = static_cast<double>(server.requests().size());
 }
@@ -97,18 +108,7 @@ void BM_Cleanup60WordsByProtocol(benchmark::State& state) {
   ulo::cleanup::Piece piece{dictation, "", std::nullopt, {"Aurelo", "Quenlar"}, ulo::CleanupModel::haiku, {}};
   if (chat_completions) piece.service = {ulo::LlmProvider::openai, server.base_url() + "/v1", "qwen2.5:3b", true};
   const auto call = [&] { return ulo::cleanup::clean(piece, secrets, {}, connection); };
-  if (const auto first = call(); !first) {
-    state.SkipWithError(first.error().message().c_str());
-    return;
-  }
-  for (auto _ : state) {
-    auto cleaned = call();
-    if (!cleaned) {
-      state.SkipWithError(cleaned.error().message().c_str());
-      break;
-    }
-    benchmark::DoNotOptimize(cleaned);
-  }
+  if (first_call_answers(state, call)) time_calls(state, call);
 }
 BENCHMARK(BM_Cleanup60WordsByProtocol)->ArgName("chat_completions")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
