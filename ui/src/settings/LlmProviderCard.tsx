@@ -77,7 +77,7 @@ export function LlmProviderCard({ status, onChanged }: { status: LlmStatus | nul
         </Row>
       )}
       {settled && settings.llmProvider === "openai" && settings.llmBaseUrl !== "" && <ModelRow />}
-      {settled && asksForKey(preset, status) && (preset !== "custom" || settings.llmBaseUrl !== "") && (
+      {settled && asksForKey(preset) && (preset !== "custom" || settings.llmBaseUrl !== "") && (
         <KeyRow onChanged={onChanged} />
       )}
       <TestRow />
@@ -167,6 +167,7 @@ function KeyRow({ onChanged }: { onChanged: () => void }) {
   const target = keyTarget(settings as Settings);
   const [key, setKey] = useState<LlmKeyStatus | null>(null);
   const [draft, setDraft] = useState("");
+  const [replacing, setReplacing] = useState(false);
   const [busy, setBusy] = useState(false);
   const ask = () =>
     invoke<LlmKeyStatus>("llm_key_status", target)
@@ -174,6 +175,7 @@ function KeyRow({ onChanged }: { onChanged: () => void }) {
       .catch(() => setKey(null));
   useEffect(() => {
     setDraft("");
+    setReplacing(false);
     void ask();
   }, [target.provider, target.baseUrl]);
   const run = async (command: string, args: Record<string, unknown>, failureTitle: string, done: string) => {
@@ -181,10 +183,9 @@ function KeyRow({ onChanged }: { onChanged: () => void }) {
     try {
       await invoke(command, args);
       toast({ variant: "success", title: done });
-      return true;
+      setReplacing(false);
     } catch (failure) {
       failureToast(failureTitle, failure);
-      return false;
     } finally {
       // Whatever happened, the typed key leaves the page.
       setDraft("");
@@ -197,28 +198,16 @@ function KeyRow({ onChanged }: { onChanged: () => void }) {
     event.preventDefault();
     if (draft.trim()) void run("llm_set_key", { ...target, key: draft.trim() }, "Clé non enregistrée", "Clé enregistrée");
   };
-  return (
-    <Row label="Clé d'API" description={keyDescription(key)}>
-      <form class="key-form" onSubmit={store}>
-        {key?.configured && (
-          <span class="key-state" role="status">
-            Clé enregistrée
-          </span>
-        )}
-        <input
-          class="input key-input"
-          type="password"
-          aria-label="Clé d'API"
-          autocomplete="off"
-          spellcheck={false}
-          placeholder={key?.configured ? "Nouvelle clé" : "Collez la clé"}
-          value={draft}
-          onInput={(event) => setDraft(event.currentTarget.value)}
-        />
-        <button type="submit" class="button" disabled={busy || !draft.trim()}>
-          Enregistrer
+  if (key?.configured && !replacing) {
+    return (
+      <Row label="Clé d'API" description={keyDescription(key)}>
+        <span class="key-state" role="status">
+          Clé enregistrée
+        </span>
+        <button type="button" class="button" onClick={() => setReplacing(true)}>
+          Remplacer
         </button>
-        {key?.fromKeychain && (
+        {key.fromKeychain && (
           <button
             type="button"
             class="button"
@@ -226,6 +215,30 @@ function KeyRow({ onChanged }: { onChanged: () => void }) {
             onClick={() => void run("llm_clear_key", target, "Clé non supprimée", "Clé supprimée")}
           >
             Supprimer
+          </button>
+        )}
+      </Row>
+    );
+  }
+  return (
+    <Row label="Clé d'API" description={keyDescription(key)}>
+      <form class="key-form" onSubmit={store}>
+        <input
+          class="input key-input"
+          type="password"
+          aria-label="Clé d'API"
+          autocomplete="off"
+          spellcheck={false}
+          placeholder={replacing ? "Nouvelle clé" : "Collez la clé"}
+          value={draft}
+          onInput={(event) => setDraft(event.currentTarget.value)}
+        />
+        <button type="submit" class="button" disabled={busy || !draft.trim()}>
+          Enregistrer
+        </button>
+        {replacing && (
+          <button type="button" class="button" onClick={() => setReplacing(false)}>
+            Annuler
           </button>
         )}
       </form>

@@ -95,12 +95,12 @@ export function presetOf(settings: Pick<Settings, "llmProvider" | "llmBaseUrl">)
 
 /**
  * What choosing a preset saves. A model id means nothing on another server,
- * so a new address drops it (or takes the service's suggested one); the
- * Anthropic choice keeps the stored address for a later switch back.
+ * so a new address drops it (or takes the service's suggested one). For
+ * Anthropic an address would replace the service's own: it is cleared.
  */
 export function presetChange(id: Exclude<PresetId, "custom">, settings: Settings): Partial<Settings> {
   const preset = presetById(id);
-  if (preset.provider === "anthropic") return { llmProvider: "anthropic" };
+  if (preset.provider === "anthropic") return { llmProvider: "anthropic", llmBaseUrl: "" };
   const sameServer = settings.llmProvider === "openai" && settings.llmBaseUrl === preset.baseUrl;
   return {
     llmProvider: "openai",
@@ -116,10 +116,12 @@ export function customUrlChange(typed: string, settings: Settings): Partial<Sett
   return { llmProvider: "openai", llmBaseUrl: url, llmModel: "" };
 }
 
-/** A key is asked for unless the model runs on this machine. */
-export function asksForKey(id: PresetId, status: LlmStatus | null): boolean {
-  if (presetById(id).onThisMachine) return false;
-  return !(id === "custom" && status?.reach === "loopback");
+/**
+ * The model servers of this machine take no key; any other service may (a
+ * team's gateway on this machine too, hence a key for every other address).
+ */
+export function asksForKey(id: PresetId): boolean {
+  return !presetById(id).onThisMachine;
 }
 
 /** The model to save once a server's list is known: its first one, when none is chosen yet. */

@@ -35,7 +35,7 @@ describe("the correction's service", () => {
   it("recognises the stored service among the presets", () => {
     const table: [Settings["llmProvider"], string, PresetId][] = [
       ["anthropic", "", "anthropic"],
-      // The address kept from an earlier choice does not make Anthropic another service.
+      // An address of its own (a Messages server elsewhere) still reads as Anthropic.
       ["anthropic", "http://127.0.0.1:11434/v1", "anthropic"],
       ["openai", "http://127.0.0.1:11434/v1", "ollama"],
       ["openai", "http://127.0.0.1:11434/v1/", "ollama"],
@@ -58,7 +58,8 @@ describe("the correction's service", () => {
       ["another local server", onOllama, "lmstudio", { llmProvider: "openai", llmBaseUrl: "http://127.0.0.1:1234/v1", llmModel: "" }],
       ["a hosted service gets its suggested model", onOllama, "mistral", { llmProvider: "openai", llmBaseUrl: "https://api.mistral.ai/v1", llmModel: "mistral-small-latest" }],
       ["from Anthropic", record({}), "openai", { llmProvider: "openai", llmBaseUrl: "https://api.openai.com/v1", llmModel: "gpt-4o-mini" }],
-      ["Anthropic keeps the address for later", onOllama, "anthropic", { llmProvider: "anthropic" }],
+      // An address would stand in for Anthropic's own.
+      ["Anthropic clears the address", onOllama, "anthropic", { llmProvider: "anthropic", llmBaseUrl: "" }],
     ];
     for (const [name, settings, preset, change] of table) expect(presetChange(preset, settings), name).toEqual(change);
     expect(customUrlChange(" https://llm.exemple.fr/v1 ", onOllama)).toEqual({
@@ -75,17 +76,18 @@ describe("the correction's service", () => {
     expect(modelToAdopt("", [])).toBeNull();
   });
 
-  it("asks for a key only for a service beyond this machine", () => {
-    const loopback = status({ reach: "loopback" });
-    const table: [PresetId, LlmStatus | null, boolean][] = [
-      ["ollama", null, false],
-      ["llamacpp", status({}), false],
-      ["mistral", status({}), true],
-      ["anthropic", null, true],
-      ["custom", status({ reach: "private_network" }), true],
-      ["custom", loopback, false],
+  it("asks for a key for every service but the model servers of this machine", () => {
+    const table: [PresetId, boolean][] = [
+      ["ollama", false],
+      ["lmstudio", false],
+      ["llamacpp", false],
+      ["mistral", true],
+      ["openai", true],
+      ["anthropic", true],
+      // A team's gateway may run here and still want its key.
+      ["custom", true],
     ];
-    for (const [preset, answer, asks] of table) expect(asksForKey(preset, answer), `${preset} ${answer?.reach}`).toBe(asks);
+    for (const [preset, asks] of table) expect(asksForKey(preset), preset).toBe(asks);
   });
 
   it("words every reason in French from its code, never from the English message", () => {
