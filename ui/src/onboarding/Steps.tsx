@@ -124,12 +124,12 @@ export function CorrectionStep({ search, saving, failed, onUse, onNext }: Correc
           </div>
         )}
         {search.state === "found" && (
-          <div class="model-offer">
+          <div class="model-offer local-offer">
             <strong>
               <Sparkles size={16} /> {search.server.preset.name} · {search.server.models[0]}
             </strong>
             <span class="muted">{texts.localModelFound(search.server.preset.name)}</span>
-            <button type="button" class="button" disabled={saving} onClick={() => onUse(search.server)}>
+            <button type="button" class="button primary" disabled={saving} onClick={() => onUse(search.server)}>
               Utiliser {search.server.preset.name}
             </button>
           </div>

@@ -124,7 +124,7 @@ function ModelRow() {
         const adopted = answer.ok ? modelToAdopt(settings.llmModel, answer.models) : null;
         if (adopted) void save({ llmModel: adopted }, "Modèle non enregistré");
       })
-      .catch(() => current && setListing({ ok: false, reason: "bad_response", message: "" }));
+      .catch(() => current && setListing({ ok: false, reason: "", message: "" }));
     return () => {
       current = false;
     };
