@@ -1,6 +1,6 @@
 #include "command_mode/command_run.hpp"
 
-#include "services/cleanup.hpp"
+#include "services/model_service.hpp"
 #include "ulo/llm/command_prompt.hpp"
 #include "ulo/llm/unicode_text.hpp"
 #include "ulo/log.hpp"
@@ -37,7 +37,7 @@ Result<CommandResult> complete_command(std::string_view recognised, const Select
                                        const std::optional<platform::FocusedApp>& target, RunServices& services) {
   const auto instruction = std::string(llm::trim(recognised));
   if (instruction.empty()) return empty_result(capture);
-  const auto key = cleanup::read_key(services.secrets);
+  const auto key = llm::find_model_key(services.service.provider, services.service.base_url, services.secrets).key;
   const bool had_selection = is_usable_selection(capture.selection);
   const CommandResult cancelled_result{{}, {}, had_selection, 0};
   if (is_cancelled(services)) {
@@ -46,7 +46,7 @@ Result<CommandResult> complete_command(std::string_view recognised, const Select
   }
 
   auto output = ask_model(build_prompt(instruction, capture.selection), key, services.show_answer,
-                          services.connection);
+                          services.connection, services.service);
   if (!output) return std::unexpected(output.error());
   if (is_cancelled(services)) {
     log::info(kLogTarget, "commande annulée (avant collage) — collage sauté");

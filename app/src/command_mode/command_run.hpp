@@ -41,6 +41,7 @@ struct RunServices {
   // Brings the run's target back to the front; without it the desktop is
   // only asked to activate it.
   std::function<void(const std::optional<platform::FocusedApp>&)> return_focus;
+  llm::ModelChoice service{};  // from the settings at the start
 };
 
 // A run with nothing to send: no samples, or nothing recognised.

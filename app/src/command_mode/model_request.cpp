@@ -22,17 +22,21 @@ Result<llm::StreamingHttpClient*> shared_client() {
 }  // namespace
 
 Result<std::string> ask_model(const Prompt& prompt, const std::optional<std::string>& key,
-                              const ProgressSink& progress, const Connection& connection) {
+                              const ProgressSink& progress, const Connection& connection,
+                              const llm::ModelChoice& choice) {
   const auto client = shared_client();
   if (!client) return std::unexpected(client.error());
-  auto body = request_body(prompt);
+  const auto service = llm::resolve_model_service(choice, connection.endpoints, key);
+  auto body = service && service->protocol == llm::Protocol::chat_completions ? chat_body(prompt, service->model)
+                                                                             : request_body(prompt);
   if (!body) return fail(ErrorKind::internal, fmt::format("command_mode body serialize failed: {}", body.error()));
-  privacy::add_text_bytes(body->size());
-  auto route = llm::message_route(connection.endpoints, key);
-  if (!route) return fail(ErrorKind::network, fmt::format("command_mode request failed: {}", route.error()));
+  if (!service) {
+    return fail(ErrorKind::network, fmt::format("command_mode request failed: {}", service.error().detail));
+  }
+  if (!service->on_this_machine) privacy::add_text_bytes(body->size());
 
-  const llm::StreamingPost request{std::move(*route), std::move(*body), connection.timeouts};
-  CommandAnswer answer(progress);
+  const llm::StreamingPost request{service->answer, std::move(*body), connection.timeouts};
+  CommandAnswer answer(progress, std::chrono::milliseconds(50), service->protocol);
   const auto sent = llm::post_for_answer(**client, request, [&answer](std::string_view chunk) {
     return answer.feed(chunk, CommandAnswer::Clock::now());
   });

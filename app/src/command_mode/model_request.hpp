@@ -11,6 +11,7 @@
 #include "services/streaming_http_client.hpp"
 #include "ulo/error.hpp"
 #include "ulo/llm/command_prompt.hpp"
+#include "ulo/llm/model_service.hpp"
 #include "ulo/llm/routes.hpp"
 
 namespace ulo::command {
@@ -25,10 +26,12 @@ struct Connection {
 // output once more.
 using ProgressSink = std::function<void(const std::string& answer_so_far)>;
 
-// Sends `prompt` (to the provider with `key`, else to the proxy) and returns
-// the cleaned-up answer. The body's size is counted as sent text before the
-// request leaves.
+// Sends `prompt` to the chosen service with `key` (the Messages API: to the
+// provider with a key, else to the proxy) and returns the cleaned-up answer.
+// The body's size is counted as sent text before the request leaves, unless
+// the service is on this machine.
 Result<std::string> ask_model(const Prompt& prompt, const std::optional<std::string>& key,
-                              const ProgressSink& progress, const Connection& connection = {});
+                              const ProgressSink& progress, const Connection& connection = {},
+                              const llm::ModelChoice& choice = {});
 
 }  // namespace ulo::command

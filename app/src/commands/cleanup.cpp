@@ -14,8 +14,10 @@ constexpr std::string_view kProviderKeyPrefix = "sk-ant-";
 // A key no longer than this cannot be a real one, whatever its prefix.
 constexpr std::size_t kShortestInvalidKey = 6;
 
-Result<Json> set_key(const Args& args, AppState& state) {
-  const auto key = llm::trim(args.get<std::string>("key"));
+}  // namespace
+
+Result<Json> set_anthropic_key(std::string_view typed, AppState& state) {
+  const auto key = llm::trim(typed);
   if (key.empty()) return fail(ErrorKind::settings, "Clé Anthropic vide");
   if (key.size() <= kShortestInvalidKey || !key.starts_with(kProviderKeyPrefix)) {
     return fail(ErrorKind::settings,
@@ -27,6 +29,12 @@ Result<Json> set_key(const Args& args, AppState& state) {
     return fail(ErrorKind::keyring, stored.error());
   }
   return Json(nullptr);
+}
+
+namespace {
+
+Result<Json> set_key(const Args& args, AppState& state) {
+  return set_anthropic_key(args.get<std::string>("key"), state);
 }
 
 Result<Json> clear_key(const Args&, AppState& state) {

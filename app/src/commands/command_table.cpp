@@ -5,6 +5,7 @@
 #include "commands/cleanup.hpp"
 #include "commands/command.hpp"
 #include "commands/history.hpp"
+#include "commands/llm.hpp"
 #include "commands/login_item.hpp"
 #include "commands/model.hpp"
 #include "commands/permissions.hpp"
@@ -30,6 +31,7 @@ CommandRouter build_command_table() {
   register_audio_commands(router);
   register_model_commands(router);
   register_cleanup_commands(router);
+  register_llm_commands(router);
   register_shortcut_commands(router);
   register_transcription_commands(router);
   register_command_mode_commands(router);

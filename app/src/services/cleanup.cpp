@@ -1,6 +1,5 @@
 #include "services/cleanup.hpp"
 
-#include <cstdlib>
 #include <mutex>
 
 #include <fmt/format.h>
@@ -24,18 +23,18 @@ Result<llm::StreamingHttpClient*> shared_client() {
   return *built;
 }
 
-std::optional<std::string> non_blank(std::string_view text) {
-  const auto trimmed = llm::trim(text);
-  if (trimmed.empty()) return std::nullopt;
-  return std::string(trimmed);
-}
-
 // Progress shows the whole dictation: earlier pieces, one space, this piece.
 AnswerStream::ProgressSink prefixed(const ProgressSink& progress, std::string_view earlier_cleaned) {
   if (!progress) return {};
   const auto earlier = llm::trim(earlier_cleaned);
   if (earlier.empty()) return progress;
   return [progress, prefix = std::string(earlier) + " "](const std::string& answer) { progress(prefix + answer); };
+}
+
+std::expected<std::string, std::string> body_for(const llm::ModelService& service, CleanupModel model,
+                                                 std::string_view prompt, std::string_view user) {
+  if (service.protocol == llm::Protocol::messages) return request_body(model, prompt, user);
+  return chat_body(service.model, prompt, user);
 }
 
 // Sends the request and reads the streamed answer.
@@ -51,13 +50,7 @@ Result<std::string> exchange(llm::StreamingHttpClient& client, const llm::Stream
 }  // namespace
 
 std::optional<std::string> read_key(platform::SecretStore& secrets) {
-  if (const auto stored = secrets.load(kKeyService, kKeyAccount); !stored) {
-    log::warn(kLogTarget, "keyring read failed for cleanup key", {{"error", stored.error()}});
-  } else if (*stored) {
-    if (auto key = non_blank(**stored)) return key;
-  }
-  const char* environment = std::getenv(kKeyEnvironmentVariable);
-  return environment ? non_blank(environment) : std::nullopt;
+  return llm::find_model_key(LlmProvider::anthropic, {}, secrets).key;
 }
 
 Result<std::string> clean(const Piece& piece, platform::SecretStore& secrets, const ProgressSink& progress,
@@ -65,33 +58,29 @@ Result<std::string> clean(const Piece& piece, platform::SecretStore& secrets, co
   const auto input = llm::trim(piece.text);
   if (input.empty()) return std::string();
 
-  const auto key = read_key(secrets);
+  const auto service = llm::find_model_service(piece.service, secrets, connection.endpoints);
+  if (!service) return fail(ErrorKind::network, fmt::format("cleanup request failed: {}", service.error().detail));
   const auto prompt = system_prompt(piece.context_line, piece.vocabulary, piece.earlier_cleaned);
   const auto client = shared_client();
   if (!client) return std::unexpected(client.error());
-  auto body = request_body(piece.model, prompt, user_message(input));
+  auto body = body_for(*service, piece.model, prompt, user_message(input));
   if (!body) return fail(ErrorKind::internal, fmt::format("cleanup body serialize failed: {}", body.error()));
-  auto route = llm::message_route(connection.endpoints, key);
-  if (!route) return fail(ErrorKind::network, fmt::format("cleanup request failed: {}", route.error()));
 
-  privacy::add_text_bytes(body->size());
-  const llm::StreamingPost request{std::move(*route), std::move(*body), connection.timeouts};
-  AnswerStream answer(prefixed(progress, piece.earlier_cleaned));
+  // Only what leaves the machine counts as sent.
+  if (!service->on_this_machine) privacy::add_text_bytes(body->size());
+  const llm::StreamingPost request{service->answer, std::move(*body), connection.timeouts};
+  AnswerStream answer(prefixed(progress, piece.earlier_cleaned), std::chrono::milliseconds(50), service->protocol);
   return exchange(**client, request, answer, input);
 }
 
-void warm_up(bool has_key, const Connection& connection) {
+void warm_up(const llm::ModelService& service, const llm::HttpTimeouts& timeouts) {
+  if (!service.warm_up) return;
   const auto client = shared_client();
   if (!client) {
     log::debug(kLogTarget, "cleanup warm-up failed (ignoré)", {{"error", client.error().detail()}});
     return;
   }
-  auto route = llm::warm_up_route(connection.endpoints, has_key);
-  if (!route) {
-    log::debug(kLogTarget, "cleanup warm-up failed (ignoré)", {{"error", route.error()}});
-    return;
-  }
-  const llm::StreamingPost request{std::move(*route), std::nullopt, connection.timeouts};
+  const llm::StreamingPost request{*service.warm_up, std::nullopt, timeouts};
   const auto result = (*client)->post(request, {});
   if (result) {
     log::debug(kLogTarget, "cleanup warm-up done", {{"status", result->status.code}});

@@ -25,10 +25,13 @@ struct HttpTimeouts {
   std::chrono::milliseconds total{30000};
 };
 
+enum class HttpMethod { post, get };
+
 struct StreamingPost {
   HttpRoute route;
   std::optional<std::string> body;  // none: a POST without a body
   HttpTimeouts timeouts;
+  HttpMethod method = HttpMethod::post;  // a GET sends no body
 };
 
 struct HttpStatus {

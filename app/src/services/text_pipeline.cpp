@@ -17,10 +17,13 @@ PipelineResult run_text_pipeline(const PipelineRequest& request, const VoiceSett
   auto processed = vocab_correct::correct(request.text, settings.custom_vocabulary);
   processed = itn::normalize(processed);
   processed = snippets::expand(processed, settings.snippets, focused_app);
-  if (!request.cleanup || settings.local_only) return {processed, std::nullopt};
+  const auto service = llm::ModelChoice::of(settings);
+  if (!request.cleanup || !llm::find_model_service(service, secrets, connection.endpoints)) {
+    return {processed, std::nullopt};
+  }
 
   const cleanup::Piece piece{processed, "", cleanup::select_profile(settings.app_profiles, bundle_id),
-                             settings.custom_vocabulary, settings.cleanup_model};
+                             settings.custom_vocabulary, settings.cleanup_model, service};
   auto cleaned = cleanup::clean(piece, secrets, progress, connection);
   if (!cleaned) return {processed, cleaned.error()};
   return {std::move(*cleaned), std::nullopt};

@@ -36,6 +36,8 @@ constexpr std::string_view switched_off =
     "Le Mode commande est désactivé. Activez-le dans Réglages, onglet Commande.";
 constexpr std::string_view strict_local =
     "Mode local strict actif : le Mode commande a besoin de l'IA. Désactivez-le dans Réglages, onglet Général.";
+constexpr std::string_view no_service =
+    "Aucun service d'IA utilisable pour le Mode commande : choisissez-en un dans Réglages, onglet Dictée.";
 constexpr std::string_view dictation_running = "Une dictée est déjà en cours. Relâchez d'abord ce raccourci.";
 constexpr std::string_view own_focus = "Ulo Voice a le focus. Passez dans l'app cible et réessayez.";
 constexpr std::string_view no_model = "Modèle Whisper non chargé. Téléchargez-le dans Réglages, onglet Général.";
@@ -73,6 +75,7 @@ struct CommandSession::Inputs {
   std::uint64_t epoch = 0;
   std::shared_ptr<StopSignal> stop;
   command::Connection connection;
+  llm::ModelChoice service{};
 };
 
 CommandSession::CommandSession(AppState& state) : app_(state) {}
@@ -122,12 +125,15 @@ Result<std::uint64_t> CommandSession::refuse_start(std::uint64_t epoch, AppError
 Result<std::uint64_t> CommandSession::start() {
   const auto settings = app_.settings.get();
   if (!settings.command_mode_enabled) return fail(ErrorKind::settings, std::string(switched_off));
-  if (settings.local_only) return fail(ErrorKind::settings, std::string(strict_local));
   const auto connection = model_connection();
-  const bool has_key = cleanup::read_key(*app_.platform.secrets).has_value();
-  app_.runtime.post_blocking([has_key, connection] {
-    cleanup::warm_up(has_key, cleanup::Connection{connection.endpoints, connection.timeouts});
-  });
+  const auto choice = llm::ModelChoice::of(settings);
+  const auto service = llm::find_model_service(choice, *app_.platform.secrets, connection.endpoints);
+  if (!service) {
+    const bool private_only = settings.local_only && service.error().reason == "refused_by_privacy";
+    return fail(ErrorKind::settings, std::string(private_only ? strict_local : no_service));
+  }
+  app_.runtime.post_blocking(
+      [service = *service, timeouts = connection.timeouts] { cleanup::warm_up(service, timeouts); });
   if (app_.dictation.is_recording()) return fail(ErrorKind::internal, std::string(dictation_running));
   {
     std::lock_guard lock(slot_mutex_);
@@ -149,6 +155,7 @@ Result<std::uint64_t> CommandSession::start() {
                                                 std::make_shared<std::atomic<bool>>(false), epoch,
                                                 std::make_shared<StopSignal>(), {}});
   inputs->connection = connection;
+  inputs->service = choice;
   CommandSessionHandle handle{inputs->stop, epoch, {}, Clock::now()};
   handle.task = app_.runtime.spawn_blocking([this, inputs] { return run(*inputs); }).share();
   std::lock_guard lock(slot_mutex_);
@@ -186,7 +193,8 @@ Result<command::CommandResult> CommandSession::record_and_complete(const Inputs&
                                 [this](const std::optional<platform::FocusedApp>& origin) {
                                   return_focus(app_.runtime, *app_.platform.input, origin, app_.quitting.get_token())
                                       .wait();
-                                }};
+                                },
+                                inputs.service};
   return command::complete_command(transcript->text, capture, target, services);
 }
 

@@ -149,11 +149,13 @@ Result<SessionSnapshot> DictationController::snapshot(std::uint64_t epoch) {
   snapshot.snippets = settings.snippets;
   snapshot.live_transcription = settings.live_transcription;
   snapshot.cleanup_model = settings.cleanup_model;
-  snapshot.cleanup_on = settings.cleanup_enabled && !settings.local_only;
+  snapshot.cleanup_service = llm::ModelChoice::of(settings);
   snapshot.typing_delay_ms = settings.typing_delay_ms;
-  if (snapshot.cleanup_on) {
-    const bool has_key = cleanup::read_key(*app_.platform.secrets).has_value();
-    app_.runtime.post_blocking([has_key] { cleanup::warm_up(has_key); });
+  if (settings.cleanup_enabled) {
+    const auto service = llm::find_model_service(snapshot.cleanup_service, *app_.platform.secrets,
+                                                 llm::Endpoints::from_environment());
+    snapshot.cleanup_on = service.has_value();
+    if (service) app_.runtime.post_blocking([service = *service] { cleanup::warm_up(service); });
   }
   snapshot.recogniser = recogniser();
   if (!snapshot.recogniser) {

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "sessions/recogniser.hpp"
+#include "ulo/llm/model_service.hpp"
 #include "ulo/platform/desktop_input.hpp"
 #include "ulo/settings/voice_settings.hpp"
 
@@ -23,6 +24,8 @@ struct SessionSnapshot {
   std::vector<Snippet> snippets;
   bool live_transcription = true;
   CleanupModel cleanup_model = CleanupModel::haiku;
+  llm::ModelChoice cleanup_service;
+  // Switched on and served: with no usable service nothing is asked at all.
   bool cleanup_on = false;
   std::uint32_t typing_delay_ms = 0;
   // The application that had the focus when the dictation began.

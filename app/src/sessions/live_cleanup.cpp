@@ -53,8 +53,12 @@ void LiveCleanup::run(AppState& state, const SessionSnapshot& snapshot, const Pa
     while (auto piece = pieces_->receive()) {
       auto processed = vocab_correct::correct(*piece, snapshot.custom_vocabulary);
       processed = snippets::expand(itn::normalize(processed), snapshot.snippets, focused_app);
-      const cleanup::Piece request{processed, cleaned, snapshot.context_line, snapshot.custom_vocabulary,
-                                   snapshot.cleanup_model};
+      const cleanup::Piece request{processed,
+                                   cleaned,
+                                   snapshot.context_line,
+                                   snapshot.custom_vocabulary,
+                                   snapshot.cleanup_model,
+                                   snapshot.cleanup_service};
       auto answer = cleanup::clean(request, *state.platform.secrets, partial, connection);
       std::string result;
       if (answer) {

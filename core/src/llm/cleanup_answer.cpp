@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "ulo/llm/chat_request.hpp"
 #include "ulo/llm/unicode_text.hpp"
 #include "ulo/log.hpp"
 
@@ -42,6 +43,11 @@ std::expected<std::string, std::string> request_body(CleanupModel model, std::st
   }
 }
 
+std::expected<std::string, std::string> chat_body(std::string_view model, std::string_view system_prompt,
+                                                  std::string_view user_message) {
+  return llm::chat_request_body({model, system_prompt, user_message, kHaikuTemperature, kMaxTokens});
+}
+
 std::string post_process(std::string_view answer, std::string_view input) {
   const auto result = llm::unwrap_answer(answer);
   if (result == kNothingToInsert) return {};
@@ -53,15 +59,12 @@ std::string post_process(std::string_view answer, std::string_view input) {
   return std::string(result);
 }
 
-AnswerStream::AnswerStream(ProgressSink progress, Clock::duration interval)
-    : progress_(std::move(progress)), interval_(interval) {}
+AnswerStream::AnswerStream(ProgressSink progress, Clock::duration interval, llm::Protocol protocol)
+    : progress_(std::move(progress)), interval_(interval), reader_(protocol) {}
 
 bool AnswerStream::feed(std::string_view chunk, Clock::time_point now) {
-  for (const auto& event : reader_.feed(chunk)) {
-    if (const auto text = events_.take(event)) on_text(*text, now);
-    if (events_.server_error()) return false;
-  }
-  return true;
+  if (const auto text = reader_.feed(chunk); !text.empty()) on_text(text, now);
+  return !reader_.server_error();
 }
 
 void AnswerStream::on_text(std::string_view text, Clock::time_point now) {
@@ -79,12 +82,12 @@ void AnswerStream::on_text(std::string_view text, Clock::time_point now) {
 }
 
 Result<std::string> AnswerStream::finish(std::string_view input) const {
-  if (events_.server_error()) return fail(ErrorKind::network, std::string(kServerErrorMessage));
-  if (events_.truncated()) {
+  if (reader_.server_error()) return fail(ErrorKind::network, std::string(kServerErrorMessage));
+  if (reader_.truncated()) {
     log::warn(kLogTarget, "cleanup coupé à max_tokens — texte brut utilisé");
     return std::string(input);
   }
-  if (events_.complete()) return post_process(answer_, input);
+  if (reader_.complete()) return post_process(answer_, input);
   return fail(ErrorKind::network, std::string(kIncompleteMessage));
 }
 

@@ -8,15 +8,12 @@ namespace ulo::command {
 
 std::string post_process(std::string_view answer) { return std::string(llm::unwrap_answer(answer)); }
 
-CommandAnswer::CommandAnswer(ProgressSink progress, Clock::duration interval)
-    : progress_(std::move(progress)), interval_(interval) {}
+CommandAnswer::CommandAnswer(ProgressSink progress, Clock::duration interval, llm::Protocol protocol)
+    : progress_(std::move(progress)), interval_(interval), reader_(protocol) {}
 
 bool CommandAnswer::feed(std::string_view chunk, Clock::time_point now) {
-  for (const auto& event : reader_.feed(chunk)) {
-    if (const auto text = events_.take(event)) on_text(*text, now);
-    if (events_.server_error()) return false;
-  }
-  return true;
+  if (const auto text = reader_.feed(chunk); !text.empty()) on_text(text, now);
+  return !reader_.server_error();
 }
 
 void CommandAnswer::on_text(std::string_view text, Clock::time_point now) {
@@ -27,9 +24,9 @@ void CommandAnswer::on_text(std::string_view text, Clock::time_point now) {
 }
 
 Result<std::string> CommandAnswer::finish() const {
-  if (events_.server_error()) return fail(ErrorKind::network, std::string(kServerErrorMessage));
-  if (events_.truncated()) return fail(ErrorKind::network, std::string(kTruncatedMessage));
-  if (!events_.complete()) return fail(ErrorKind::network, std::string(kIncompleteMessage));
+  if (reader_.server_error()) return fail(ErrorKind::network, std::string(kServerErrorMessage));
+  if (reader_.truncated()) return fail(ErrorKind::network, std::string(kTruncatedMessage));
+  if (!reader_.complete()) return fail(ErrorKind::network, std::string(kIncompleteMessage));
   auto output = post_process(answer_);
   if (output.empty()) return fail(ErrorKind::network, std::string(kEmptyOutputMessage));
   return output;

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "ulo/llm/chat_request.hpp"
 #include "ulo/llm/unicode_text.hpp"
 
 namespace ulo::command {
@@ -9,6 +10,7 @@ namespace {
 
 constexpr std::string_view kModel = "claude-haiku-4-5";
 constexpr int kMaxTokens = 2048;
+constexpr double kChatTemperature = 0.2;
 
 // Rewriting the text the user selected.
 constexpr std::string_view kRewritePrompt =
@@ -63,6 +65,10 @@ std::expected<std::string, std::string> request_body(const Prompt& prompt) {
   } catch (const nlohmann::json::exception& error) {
     return std::unexpected(error.what());
   }
+}
+
+std::expected<std::string, std::string> chat_body(const Prompt& prompt, std::string_view model) {
+  return llm::chat_request_body({model, prompt.system, prompt.user_message, kChatTemperature, kMaxTokens});
 }
 
 }  // namespace ulo::command

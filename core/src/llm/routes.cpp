@@ -8,6 +8,8 @@ namespace {
 constexpr std::string_view kProviderPath = "/v1/messages";
 constexpr std::string_view kProxyPath = "/functions/v1/aurelo-cleanup";
 constexpr std::string_view kApiVersion = "2023-06-01";
+constexpr std::string_view kChatPath = "/chat/completions";
+constexpr std::string_view kModelsPath = "/models";
 
 std::string environment_value(const char* name) {
   const char* value = std::getenv(name);
@@ -42,6 +44,12 @@ std::expected<HttpRoute, std::string> proxy_route(const Endpoints& endpoints) {
   return route;
 }
 
+HttpRoute bearer_route(std::string url, const std::optional<std::string>& key) {
+  HttpRoute route{std::move(url), {}};
+  if (key) route.headers.emplace_back("authorization", "Bearer " + *key);
+  return route;
+}
+
 }  // namespace
 
 Endpoints Endpoints::from_environment() {
@@ -64,6 +72,18 @@ std::expected<HttpRoute, std::string> warm_up_route(const Endpoints& endpoints, 
   if (has_key) return provider_route(endpoints, std::string());
   auto route = proxy_route(endpoints);
   if (route) route->headers.emplace_back("x-aurelo-warm", "1");
+  return route;
+}
+
+HttpRoute chat_completions_route(std::string_view base_url, const std::optional<std::string>& key) {
+  auto route = bearer_route(join_url(base_url, kChatPath), key);
+  add_stream_headers(route);
+  return route;
+}
+
+HttpRoute models_route(std::string_view base_url, const std::optional<std::string>& key) {
+  auto route = bearer_route(join_url(base_url, kModelsPath), key);
+  route.headers.emplace_back("accept", "application/json");
   return route;
 }
 

@@ -69,24 +69,30 @@ std::optional<StreamEvent> parse_stream_event(std::string_view json) {
   return event;
 }
 
-std::vector<StreamEvent> parse_event_block(std::string_view block) {
-  std::vector<StreamEvent> events;
+std::vector<std::string_view> data_values(std::string_view block) {
+  std::vector<std::string_view> values;
   while (!block.empty()) {
     const auto line_end = block.find_first_of("\r\n");
     const auto line = block.substr(0, line_end);
     block = line_end == std::string_view::npos ? std::string_view{} : block.substr(line_end + 1);
-    const auto payload = data_value(line);
-    if (!payload) continue;
-    const auto first = payload->find_first_not_of(" \t");
+    if (const auto value = data_value(line)) values.push_back(*value);
+  }
+  return values;
+}
+
+std::vector<StreamEvent> parse_event_block(std::string_view block) {
+  std::vector<StreamEvent> events;
+  for (const auto payload : data_values(block)) {
+    const auto first = payload.find_first_not_of(" \t");
     if (first == std::string_view::npos) continue;
-    if (auto event = parse_stream_event(payload->substr(first))) events.push_back(std::move(*event));
+    if (auto event = parse_stream_event(payload.substr(first))) events.push_back(std::move(*event));
   }
   return events;
 }
 
-std::vector<StreamEvent> EventStreamReader::feed(std::string_view chunk) {
+std::vector<std::string> EventBlockReader::feed(std::string_view chunk) {
   if (block_.capacity() < kInitialBufferCapacity) block_.reserve(kInitialBufferCapacity);
-  std::vector<StreamEvent> events;
+  std::vector<std::string> blocks;
   while (!chunk.empty()) {
     // "\r\n" is one line end even when a chunk ends between the two.
     if (after_carriage_return_ && chunk.front() == '\n') chunk.remove_prefix(1);
@@ -96,12 +102,12 @@ std::vector<StreamEvent> EventStreamReader::feed(std::string_view chunk) {
     if (line_end == std::string_view::npos) break;
     after_carriage_return_ = chunk[line_end] == '\r';
     chunk.remove_prefix(line_end + 1);
-    end_line(events);
+    end_line(blocks);
   }
-  return events;
+  return blocks;
 }
 
-void EventStreamReader::append_to_line(std::string_view text) {
+void EventBlockReader::append_to_line(std::string_view text) {
   if (text.empty()) return;
   line_started_ = true;
   if (oversized_ || block_.size() + text.size() > kMaxBlockBytes) {
@@ -112,7 +118,7 @@ void EventStreamReader::append_to_line(std::string_view text) {
   block_.append(text);
 }
 
-void EventStreamReader::end_line(std::vector<StreamEvent>& events) {
+void EventBlockReader::end_line(std::vector<std::string>& blocks) {
   if (line_started_) {
     // Lines of a block are kept with "\n" whatever ended them.
     if (!oversized_) block_.push_back('\n');
@@ -120,11 +126,17 @@ void EventStreamReader::end_line(std::vector<StreamEvent>& events) {
     return;
   }
   // A blank line ends the block.
-  if (!oversized_ && is_valid_utf8(block_)) {
-    for (auto& event : parse_event_block(block_)) events.push_back(std::move(event));
-  }
+  if (!oversized_ && !block_.empty() && is_valid_utf8(block_)) blocks.push_back(block_);
   block_.clear();
   oversized_ = false;
+}
+
+std::vector<StreamEvent> EventStreamReader::feed(std::string_view chunk) {
+  std::vector<StreamEvent> events;
+  for (const auto& block : blocks_.feed(chunk)) {
+    for (auto& event : parse_event_block(block)) events.push_back(std::move(event));
+  }
+  return events;
 }
 
 std::optional<std::string_view> AnswerEvents::take(const StreamEvent& event) {

@@ -245,8 +245,9 @@ TEST_F(CleanupClientTest, WarmUpOpensTheRouteWithoutSendingTheKeyOrABody) {
   connection.endpoints.provider_base_url = raw_server.base_url();
   connection.endpoints.proxy_base_url = raw_server.base_url();
   const auto bytes_before = privacy::pending_text_bytes();
-  warm_up(true, connection);
-  warm_up(false, connection);
+  for (const auto& key : {std::optional<std::string>("sk-ant-test"), std::optional<std::string>()}) {
+    warm_up(llm::resolve_model_service({}, connection.endpoints, key).value(), connection.timeouts);
+  }
   const auto requests = raw_server.requests();
   ASSERT_EQ(requests.size(), 2u);
 

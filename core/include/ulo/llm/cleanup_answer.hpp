@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "ulo/error.hpp"
-#include "ulo/llm/stream_events.hpp"
+#include "ulo/llm/answer_reader.hpp"
 #include "ulo/settings/voice_settings.hpp"
 
 namespace ulo::cleanup {
@@ -28,6 +28,10 @@ std::string_view model_name(CleanupModel model);
 std::expected<std::string, std::string> request_body(CleanupModel model, std::string_view system_prompt,
                                                      std::string_view user_message);
 
+// The same request for an OpenAI-compatible server and its `model` id.
+std::expected<std::string, std::string> chat_body(std::string_view model, std::string_view system_prompt,
+                                                  std::string_view user_message);
+
 // The model's complete answer turned into the text to insert; `input` is the
 // trimmed text that was sent. Empty means nothing to insert.
 std::string post_process(std::string_view answer, std::string_view input);
@@ -39,7 +43,8 @@ class AnswerStream {
   using Clock = std::chrono::steady_clock;
   using ProgressSink = std::function<void(const std::string& answer_so_far)>;
 
-  explicit AnswerStream(ProgressSink progress, Clock::duration interval = std::chrono::milliseconds(50));
+  explicit AnswerStream(ProgressSink progress, Clock::duration interval = std::chrono::milliseconds(50),
+                 llm::Protocol protocol = llm::Protocol::messages);
 
   // Feeds one body chunk. Returns false when the server sent an "error"
   // event: the exchange must stop there.
@@ -55,8 +60,7 @@ class AnswerStream {
 
   ProgressSink progress_;
   Clock::duration interval_;
-  llm::EventStreamReader reader_;
-  llm::AnswerEvents events_;
+  llm::AnswerReader reader_;
   std::string answer_;
   bool progress_started_ = false;
   Clock::time_point last_progress_{};

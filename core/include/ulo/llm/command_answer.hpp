@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "ulo/error.hpp"
-#include "ulo/llm/stream_events.hpp"
+#include "ulo/llm/answer_reader.hpp"
 
 namespace ulo::command {
 
@@ -28,7 +28,8 @@ class CommandAnswer {
   using Clock = std::chrono::steady_clock;
   using ProgressSink = std::function<void(const std::string& answer_so_far)>;
 
-  explicit CommandAnswer(ProgressSink progress, Clock::duration interval = std::chrono::milliseconds(50));
+  explicit CommandAnswer(ProgressSink progress, Clock::duration interval = std::chrono::milliseconds(50),
+                  llm::Protocol protocol = llm::Protocol::messages);
 
   // Feeds one body chunk. Returns false once the server sent an "error"
   // event: the exchange must stop there.
@@ -43,8 +44,7 @@ class CommandAnswer {
 
   ProgressSink progress_;
   Clock::duration interval_;
-  llm::EventStreamReader reader_;
-  llm::AnswerEvents events_;
+  llm::AnswerReader reader_;
   std::string answer_;
   // Starts a second in the past so the first fragment always shows.
   Clock::time_point last_progress_ = Clock::now() - std::chrono::seconds(1);

@@ -30,4 +30,7 @@ Prompt build_prompt(std::string_view instruction, const std::optional<std::strin
 // texts cannot be serialised (invalid UTF-8).
 std::expected<std::string, std::string> request_body(const Prompt& prompt);
 
+// The same request for an OpenAI-compatible server and its `model` id.
+std::expected<std::string, std::string> chat_body(const Prompt& prompt, std::string_view model);
+
 }  // namespace ulo::command

@@ -36,4 +36,11 @@ std::expected<HttpRoute, std::string> message_route(const Endpoints& endpoints, 
 // never sent (empty "x-api-key"), and the proxy is told it is a warm-up.
 std::expected<HttpRoute, std::string> warm_up_route(const Endpoints& endpoints, bool has_key);
 
+// Chat Completions at an OpenAI-compatible base URL (`/v1` included): the
+// key as a bearer token, only when there is one.
+HttpRoute chat_completions_route(std::string_view base_url, const std::optional<std::string>& key);
+
+// The server's model list (GET), same authorisation.
+HttpRoute models_route(std::string_view base_url, const std::optional<std::string>& key);
+
 }  // namespace ulo::llm

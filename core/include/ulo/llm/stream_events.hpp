@@ -31,8 +31,6 @@ std::optional<StreamEvent> parse_stream_event(std::string_view json);
 // optional) whose value parses. Other lines ("event: ...") are ignored.
 std::vector<StreamEvent> parse_event_block(std::string_view block);
 
-// Incremental reader: chunks arrive cut anywhere (inside a line, inside a
-// UTF-8 sequence, between the two line feeds); complete blocks come out.
 // What the events of one answer have said so far: its end, its cut at the
 // token limit, a server error. Text fragments are handed back to the caller.
 class AnswerEvents {
@@ -50,20 +48,34 @@ class AnswerEvents {
   bool server_error_ = false;
 };
 
-class EventStreamReader {
+// Incremental reader of server-sent event blocks: chunks arrive cut anywhere
+// (inside a line, inside a UTF-8 sequence, between the two line feeds);
+// complete blocks come out, their lines each ended by "\n". Blocks that are
+// not valid UTF-8, or larger than 1 MiB, are skipped whole.
+class EventBlockReader {
  public:
-  // Appends `chunk` and returns the events of every block it completed.
-  // Blocks that are not valid UTF-8, or larger than 1 MiB, are skipped whole.
-  std::vector<StreamEvent> feed(std::string_view chunk);
+  std::vector<std::string> feed(std::string_view chunk);
 
  private:
   void append_to_line(std::string_view text);
-  void end_line(std::vector<StreamEvent>& events);
+  void end_line(std::vector<std::string>& blocks);
 
-  std::string block_;  // the lines of the open block, each ended by "\n"
+  std::string block_;
   bool line_started_ = false;
   bool after_carriage_return_ = false;
   bool oversized_ = false;
+};
+
+// The values of a block's "data" lines (one space after the colon optional).
+std::vector<std::string_view> data_values(std::string_view block);
+
+// The Messages events of the blocks a chunk completes.
+class EventStreamReader {
+ public:
+  std::vector<StreamEvent> feed(std::string_view chunk);
+
+ private:
+  EventBlockReader blocks_;
 };
 
 }  // namespace ulo::llm
