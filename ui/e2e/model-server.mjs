@@ -33,12 +33,13 @@ export async function startModelServer(fileName, sourcePath, { pieces = 8, pause
  * A loopback stand-in for an OpenAI-compatible model server (Ollama, llama.cpp,
  * LM Studio), shaped like their traffic: `GET /v1/models` lists `models`,
  * `POST /v1/chat/completions` streams `reply` in `data:` chunks (a role-only
- * first chunk, content deltas, a final usage chunk, `data: [DONE]`). An
+ * first chunk, then after `firstTokenMs` one content delta per word every
+ * `tokenMs`, a final usage chunk, `data: [DONE]`). An
  * unknown model gets a 404 and, once `requireKey` is set, a missing or other
  * key a 401, both with an `{"error":{"message"}}` body. `requests` keeps what
  * each request carried.
  */
-export async function startChatServer({ models = ["qwen2.5:3b"], reply = "Bonjour.", firstTokenMs = 120, port = 0 } = {}) {
+export async function startChatServer({ models = ["qwen2.5:3b"], reply = "Bonjour.", firstTokenMs = 120, tokenMs = 20, port = 0 } = {}) {
   const state = { requireKey: null, requests: [] };
   const json = (response, status, body) =>
     response.writeHead(status, { "Content-Type": "application/json" }).end(JSON.stringify(body));
@@ -62,7 +63,10 @@ export async function startChatServer({ models = ["qwen2.5:3b"], reply = "Bonjou
       `data: ${JSON.stringify({ id: "chatcmpl-1", object: "chat.completion.chunk", model, choices: [{ index: 0, delta, finish_reason: finish }] })}\n\n`;
     response.write(chunk({ role: "assistant", content: "" }));
     await sleep(firstTokenMs);
-    for (const word of reply.split(/(?<= )/)) response.write(chunk({ content: word }));
+    for (const word of reply.split(/(?<= )/)) {
+      response.write(chunk({ content: word }));
+      await sleep(tokenMs);
+    }
     response.write(chunk({}, "stop"));
     response.write(`data: ${JSON.stringify({ id: "chatcmpl-1", object: "chat.completion.chunk", model, choices: [], usage: { prompt_tokens: 20, completion_tokens: 3, total_tokens: 23 } })}\n\n`);
     response.end("data: [DONE]\n\n");

@@ -54,7 +54,7 @@ async function startSecretService(home) {
 
 const work = mkdtempSync(join(tmpdir(), "ulo-llm-card-"));
 const secrets = await startSecretService(work);
-const server = await startChatServer({ models: ["qwen2.5:3b"], reply: "Bonjour.", firstTokenMs: 150 });
+const server = await startChatServer({ models: ["qwen2.5:3b"], reply: "Bonjour, c'est prêt.", firstTokenMs: 150 });
 const app = await startApp(binary, { DBUS_SESSION_BUS_ADDRESS: secrets.address, ULO_MODEL_BASE_URL: "http://127.0.0.1:9" });
 const storeFile = join(app.home, ".local", "share", "com.quenlar.voice", "ulo-voice.store.json");
 const stored = () => JSON.parse(readFileSync(storeFile, "utf8")).settings;
@@ -154,7 +154,7 @@ await step("presets save the provider and the address; the key only beyond this 
       (s) => s.llmProvider === provider && s.llmBaseUrl === address && (model === null || s.llmModel === model),
       `${label}: ${provider} ${address} ${model ?? ""}`,
     );
-    assert.equal(await keyInput.isVisible(), key, `${label}: key field`);
+    await keyInput.waitFor({ state: key ? "visible" : "hidden", timeout: 3000 }).catch(() => assert.fail(`${label}: key field`));
     assert.equal(await service.evaluate((choice) => choice.selectedOptions[0].textContent), label);
   }
   // Anthropic keeps its own model choice.
@@ -174,15 +174,16 @@ await step("another service: its model list, the first model taken", async () =>
   assert.deepEqual(await card.locator("datalist option").evaluateAll((options) => options.map((o) => o.value)), ["qwen2.5:3b"]);
   await card.getByText("1 modèle proposé par ce service.").waitFor();
   assert.ok(server.state.requests.slice(listed).some((request) => request.method === "GET" && request.url === "/v1/models"));
-  await card.getByText("La correction tourne sur cette machine.").waitFor();
+  await page.getByText("La correction tourne sur cette machine : rien ne part de cet ordinateur.").waitFor();
   assert.equal(await switchNamed("Correction automatique").getAttribute("aria-checked"), "true");
 });
 
 await step("connection test: the answer's times, a missing model, in French", async () => {
   const text = await testConnection();
   assert.match(text, /^Connexion réussie avec qwen2\.5:3b : premier mot en [\d\u202f]+ ms, réponse complète en [\d\u202f]+ ms\.$/);
-  const first = Number(/premier mot en ([\d\u202f]+) ms/.exec(text)[1].replace(/\u202f/g, ""));
+  const [first, total] = [...text.matchAll(/en ([\d\u202f]+) ms/g)].map((match) => Number(match[1].replace(/\u202f/g, "")));
   assert.ok(first >= 150, `first token after ${first} ms, the server waits 150`);
+  assert.ok(total > first, `the whole answer after ${total} ms, its first token after ${first}`);
   const request = server.state.requests.at(-1);
   assert.equal(request.url, "/v1/chat/completions");
   assert.equal(request.body.model, "qwen2.5:3b");
@@ -235,6 +236,8 @@ await step("plain http to the internet is refused, in French", async () => {
   await address.press("Enter");
   await storeBecomes((s) => s.llmBaseUrl === "http://llm.exemple.com/v1", "the plain-http address");
   await card.locator(".row-note").getByText(/^Adresse refusée : en http:\/\/ simple/).waitFor();
+  await page.getByText("L'adresse du service choisi est refusée : voir ci-dessous.").waitFor();
+  await photograph("llm-card-insecure");
   await card.getByLabel("Adresse du service").waitFor({ state: "visible" });
   await card.getByLabel("Adresse du service").fill(server.baseUrl);
   await card.getByLabel("Adresse du service").press("Enter");
@@ -247,11 +250,10 @@ await step("strict local mode: a model on this machine still corrects, any other
   await storeBecomes((s) => s.localOnly === true, "localOnly on");
   await page.getByText("La correction tourne sur cette machine : le texte transcrit ne quitte pas cet ordinateur.").waitFor();
   await open("Dictée");
+  await page.getByText("Mode local strict : la correction tourne sur cette machine, rien ne part de cet ordinateur.").waitFor();
   const correction = switchNamed("Correction automatique");
   assert.equal(await correction.isDisabled(), false);
   assert.equal(await correction.getAttribute("aria-checked"), "true");
-  await page.getByText("La correction tourne sur cette machine : rien ne part de cet ordinateur.").waitFor();
-  await card.getByText("Mode local strict : la correction tourne sur cette machine, rien ne part de cet ordinateur.").waitFor();
   assert.match(await testConnection(), /^Connexion réussie/);
   await photograph("llm-card-local-only");
 
@@ -259,7 +261,7 @@ await step("strict local mode: a model on this machine still corrects, any other
   await storeBecomes((s) => s.llmBaseUrl === "https://api.mistral.ai/v1", "Mistral under strict local mode");
   await page.getByText("Neutralisée par le mode local strict (Réglages, onglet Général) : seul un service sur cette machine est permis.").waitFor();
   assert.equal(await correction.isDisabled(), true);
-  await card.locator(".row-note").getByText("Refusé par le mode local strict : seul un service sur cette machine est permis.").waitFor();
+  assert.equal(await correction.getAttribute("aria-checked"), "false");
   await photograph("llm-card-refused");
 });
 

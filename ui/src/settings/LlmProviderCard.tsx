@@ -6,6 +6,7 @@ import { invoke } from "../ipc";
 import { useEditor } from "./context";
 import { Row, Segmented, Select } from "./controls";
 import {
+  addressNote,
   asksForKey,
   customUrlChange,
   modelToAdopt,
@@ -13,8 +14,6 @@ import {
   presetChange,
   presetOf,
   presets,
-  reasonText,
-  routeNotes,
   testResultText,
   type LlmKeyStatus,
   type LlmModels,
@@ -33,9 +32,6 @@ const anthropicModels = [
   { value: "sonnet", label: "Sonnet (précis)" },
 ] as const;
 
-/** Reasons about the address itself, shown with the service's choice. */
-const addressReasons = new Set(["invalid_url", "insecure_url", "refused_by_privacy"]);
-
 export function LlmProviderCard({ status, onChanged }: { status: LlmStatus | null; onChanged: () => void }) {
   const { settings, save } = useEditor();
   const stored = presetOf(settings);
@@ -48,14 +44,13 @@ export function LlmProviderCard({ status, onChanged }: { status: LlmStatus | nul
   };
   // The rows below speak of the stored service, not of a choice still being made.
   const settled = preset === stored;
-  const notes = routeNotes(status, settings.localOnly);
-  if (status?.reason && addressReasons.has(status.reason)) notes.push(reasonText(status.reason));
+  const note = addressNote(status);
   return (
     <div class="provider-card" data-testid="llm-provider-card">
       <Row
         label="Service"
         description="Où tourne le modèle qui corrige vos dictées."
-        note={notes.length > 0 && notes.map((note) => <p key={note}>{note}</p>)}
+        note={note}
       >
         <Select
           id={presetChoiceId}

@@ -158,7 +158,11 @@ export function testResultText(result: LlmTest): string {
   return `Connexion réussie avec ${result.model} : premier mot en ${first}, réponse complète en ${milliseconds(result.totalMs)}.`;
 }
 
+/** Refusals of the address itself, said once beside the service's choice. */
+export const addressReasons: ReadonlySet<string> = new Set(["not_configured", "invalid_url", "insecure_url", "refused_by_privacy"]);
+
 export function modelsText(result: LlmModels): string {
+  if (!result.ok && addressReasons.has(result.reason)) return "Liste des modèles indisponible.";
   if (!result.ok) return `Liste des modèles indisponible. ${reasonText(result.reason)}`;
   if (result.models.length === 0) return "Ce service n'annonce aucun modèle : saisissez son nom.";
   const count = result.models.length;
@@ -198,30 +202,31 @@ export function correctionNote(state: CorrectionState, localOnly: boolean): stri
     case "off":
       return usualNote;
     case "unconfigured":
-      return state.reason && state.reason !== "not_configured"
-        ? reasonText(state.reason)
-        : "Aucun service choisi : le texte brut est tapé tel quel, sans attente.";
+      if (!state.reason || state.reason === "not_configured") {
+        return "Aucun service choisi : le texte brut est tapé tel quel, sans attente.";
+      }
+      if (addressReasons.has(state.reason)) return "L'adresse du service choisi est refusée : voir ci-dessous.";
+      return reasonText(state.reason);
     case "on":
-      if (state.onThisMachine) return "La correction tourne sur cette machine : rien ne part de cet ordinateur.";
-      return usualNote;
+      if (!state.onThisMachine) return usualNote;
+      return localOnly
+        ? "Mode local strict : la correction tourne sur cette machine, rien ne part de cet ordinateur."
+        : "La correction tourne sur cette machine : rien ne part de cet ordinateur.";
   }
 }
 
-/** The notes about where the text goes, under the service's choice. */
-export function routeNotes(status: LlmStatus | null, localOnly: boolean): string[] {
-  if (!status) return [];
-  const notes: string[] = [];
-  if (status.reach === "loopback") {
-    notes.push(
-      localOnly
-        ? "Mode local strict : la correction tourne sur cette machine, rien ne part de cet ordinateur."
-        : "La correction tourne sur cette machine.",
-    );
-  }
+/**
+ * What the service's choice says about its address: plain http on a
+ * network, or why the address is refused (the correction's own row says
+ * that a strict local mode refuses it).
+ */
+export function addressNote(status: LlmStatus | null): string | null {
+  if (!status) return null;
+  if (status.reason === "invalid_url" || status.reason === "insecure_url") return reasonText(status.reason);
   if (status.cleartext && status.reach !== "loopback") {
-    notes.push("Adresse en http:// : le texte dicté circule en clair sur ce réseau.");
+    return "Adresse en http:// : le texte dicté circule en clair sur ce réseau.";
   }
-  return notes;
+  return null;
 }
 
 const descriptionTail =

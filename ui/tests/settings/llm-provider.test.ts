@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
 import {
+  addressNote,
   asksForKey,
   correctionDescription,
   correctionNote,
@@ -8,8 +9,8 @@ import {
   modelToAdopt,
   presetChange,
   presetOf,
+  modelsText,
   reasonText,
-  routeNotes,
   testResultText,
   type LlmStatus,
   type PresetId,
@@ -123,7 +124,9 @@ describe("the correction switch", () => {
       ["a server without a model", {}, status({ configured: false, reason: "model_missing" }), "unconfigured", /Choisissez un modèle/],
       ["switched off by the user", { cleanupEnabled: false }, status({ configured: false }), "off", /Ajoute ~500 ms/],
       ["hosted service", {}, status({}), "on", /Ajoute ~500 ms/],
-      ["local server under strict local mode", { localOnly: true }, status({ reach: "loopback" }), "on", /sur cette machine/],
+      ["local server", {}, status({ reach: "loopback" }), "on", /^La correction tourne sur cette machine/],
+      ["local server under strict local mode", { localOnly: true }, status({ reach: "loopback" }), "on", /^Mode local strict : la correction tourne sur cette machine/],
+      ["refused address", {}, status({ configured: false, reason: "insecure_url" }), "unconfigured", /voir ci-dessous/],
       ["hosted service under strict local mode", { localOnly: true }, status({ configured: false, reason: "refused_by_privacy" }), "refused", /seul un service sur cette machine/],
     ];
     for (const [name, settings, answer, kind, note] of table) {
@@ -138,18 +141,24 @@ describe("the correction switch", () => {
     for (const answer of [status({}), null]) expect(correctionDescription(answer)).not.toContain("Incluse avec Aurelo");
   });
 
-  it("notes where the text goes", () => {
-    const table: [LlmStatus | null, boolean, RegExp[]][] = [
-      [null, false, []],
-      [status({}), false, []],
-      [status({ reach: "loopback" }), false, [/^La correction tourne sur cette machine/]],
-      [status({ reach: "loopback" }), true, [/Mode local strict : la correction tourne sur cette machine/]],
-      [status({ reach: "private_network", cleartext: true }), false, [/circule en clair sur ce réseau/]],
+  it("notes plain http on a network and a refused address beside the service", () => {
+    const table: [LlmStatus | null, RegExp | null][] = [
+      [null, null],
+      [status({}), null],
+      // Plain http to this machine crosses no network.
+      [status({ reach: "loopback", cleartext: true }), null],
+      [status({ reach: "private_network", cleartext: true }), /circule en clair sur ce réseau/],
+      [status({ configured: false, reason: "insecure_url", reach: "internet" }), /traverseraient Internet en clair/],
+      // Said by the switch's own note.
+      [status({ configured: false, reason: "refused_by_privacy" }), null],
     ];
-    for (const [answer, localOnly, notes] of table) {
-      const shown = routeNotes(answer, localOnly);
-      expect(shown.length, `${answer?.reach} ${localOnly}`).toBe(notes.length);
-      notes.forEach((note, index) => expect(shown[index]).toMatch(note));
+    for (const [answer, note] of table) {
+      const shown = addressNote(answer);
+      if (note) expect(shown, `${answer?.reach} ${answer?.reason}`).toMatch(note);
+      else expect(shown, `${answer?.reach} ${answer?.reason}`).toBeNull();
     }
+    // The model list does not say it a second time.
+    expect(modelsText({ ok: false, reason: "insecure_url", message: "" })).toBe("Liste des modèles indisponible.");
+    expect(modelsText({ ok: false, reason: "unauthorized", message: "" })).toMatch(/^Liste des modèles indisponible\. Clé refusée/);
   });
 });
