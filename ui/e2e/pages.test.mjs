@@ -264,6 +264,7 @@ describe("onboarding with no model", { skip: !modelMaker && "no test model maker
       const use = page.getByRole("button", { name: /^Utiliser / });
       const nothing = page.getByText(/^Aucun serveur de modèle ne répond/);
       await use.or(nothing).first().waitFor();
+      await page.waitForFunction(() => !document.querySelector(".step-frame.leaving"));
       await page.screenshot({ path: join(screenshotDir, "onboarding-correction-light.png") });
       if (lmStudio) {
         assert.equal(await use.textContent(), "Utiliser LM Studio");

@@ -249,6 +249,8 @@ await step("strict local mode: a model on this machine still corrects, any other
   await switchNamed("Mode local strict").click();
   await storeBecomes((s) => s.localOnly === true, "localOnly on");
   await page.getByText("La correction tourne sur cette machine : le texte transcrit ne quitte pas cet ordinateur.").waitFor();
+  await page.getByText("Coupe tout envoi : la correction IA et le mode commande passent par le modèle de cette machine").waitFor();
+  await page.locator(".group", { hasText: "Des compteurs mesurés en direct" }).screenshot({ path: join(shots, "llm-privacy-local-only.png") });
   await open("Dictée");
   await page.getByText("Mode local strict : la correction tourne sur cette machine, rien ne part de cet ordinateur.").waitFor();
   const correction = switchNamed("Correction automatique");
