@@ -105,16 +105,29 @@ const modelInput = card.getByRole("combobox", { name: "Modèle", exact: true });
 const keyInput = card.getByLabel("Clé d'API");
 const testResult = page.getByTestId("llm-test-result");
 const chooseService = (label) => service.selectOption({ label });
+// The result of this click, not an earlier one still shown.
 const testConnection = async () => {
+  await page.evaluate(() => document.querySelector('[data-testid="llm-test-result"]')?.setAttribute("data-earlier", ""));
   await card.getByRole("button", { name: "Tester la connexion" }).click();
-  await testResult.waitFor();
-  return (await testResult.textContent()).trim();
+  const result = page.locator('[data-testid="llm-test-result"]:not([data-earlier])');
+  await result.waitFor();
+  return (await result.textContent()).trim();
 };
 const typeModel = async (model) => {
   await modelInput.fill(model);
   await modelInput.press("Enter");
   await storeBecomes((s) => s.llmModel === model, `model ${model}`);
 };
+/** Waits until `read` gives `expected` (the page follows the store a moment later). */
+async function becomes(read, expected, what) {
+  let value;
+  for (let attempt = 0; attempt < 50; attempt++) {
+    value = await read();
+    if (value === expected) return;
+    await sleep(100);
+  }
+  assert.fail(`${what}: ${JSON.stringify(value)}, expected ${JSON.stringify(expected)}`);
+}
 const photograph = async (name) => {
   for (const colorScheme of ["light", "dark"]) {
     await page.emulateMedia({ colorScheme, reducedMotion: "reduce" });
@@ -155,7 +168,7 @@ await step("presets save the provider and the address; the key only beyond this 
       `${label}: ${provider} ${address} ${model ?? ""}`,
     );
     await keyInput.waitFor({ state: key ? "visible" : "hidden", timeout: 3000 }).catch(() => assert.fail(`${label}: key field`));
-    assert.equal(await service.evaluate((choice) => choice.selectedOptions[0].textContent), label);
+    await becomes(() => service.evaluate((choice) => choice.selectedOptions[0].textContent), label, "the service shown");
   }
   // Anthropic keeps its own model choice.
   await card.getByRole("radio", { name: "Sonnet (précis)" }).click();
@@ -170,7 +183,7 @@ await step("another service: its model list, the first model taken", async () =>
   await address.press("Enter");
   await storeBecomes((s) => s.llmProvider === "openai" && s.llmBaseUrl === server.baseUrl, "the stand-in's address");
   await storeBecomes((s) => s.llmModel === "qwen2.5:3b", "the listed model adopted");
-  assert.equal(await modelInput.inputValue(), "qwen2.5:3b");
+  await becomes(() => modelInput.inputValue(), "qwen2.5:3b", "the model field");
   assert.deepEqual(await card.locator("datalist option").evaluateAll((options) => options.map((o) => o.value)), ["qwen2.5:3b"]);
   await card.getByText("1 modèle proposé par ce service.").waitFor();
   assert.ok(server.state.requests.slice(listed).some((request) => request.method === "GET" && request.url === "/v1/models"));
@@ -192,7 +205,7 @@ await step("connection test: the answer's times, a missing model, in French", as
   await photograph("llm-card-tested");
 
   await typeModel("absent-model");
-  assert.equal(await testResult.count(), 0, "a result about another model stayed");
+  await testResult.waitFor({ state: "detached", timeout: 3000 }).catch(() => assert.fail("a result about another model stayed"));
   assert.equal(await testConnection(), "Ce modèle n'existe pas sur ce service.");
   await typeModel("qwen2.5:3b");
 });

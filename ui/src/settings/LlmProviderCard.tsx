@@ -35,12 +35,14 @@ const anthropicModels = [
 export function LlmProviderCard({ status, onChanged }: { status: LlmStatus | null; onChanged: () => void }) {
   const { settings, save } = useEditor();
   const stored = presetOf(settings);
-  // "Autre service" is a choice before it is an address: kept here until the URL is saved.
-  const [customChosen, setCustomChosen] = useState(false);
-  const preset: PresetId = customChosen ? "custom" : stored;
+  // The user's choice until the settings say it (a save under way, or "Autre
+  // service" before its address is typed), so the list never jumps back.
+  const [choice, setChoice] = useState<PresetId | null>(null);
+  const preset: PresetId = choice ?? stored;
   const choose = (id: PresetId) => {
-    setCustomChosen(id === "custom");
-    if (id !== "custom" && id !== stored) void save(presetChange(id, settings as Settings), "Service non enregistré");
+    setChoice(id === stored ? null : id);
+    if (id === "custom" || id === stored) return;
+    void save(presetChange(id, settings as Settings), "Service non enregistré").then(() => setChoice(null));
   };
   // The rows below speak of the stored service, not of a choice still being made.
   const settled = preset === stored;
@@ -60,7 +62,7 @@ export function LlmProviderCard({ status, onChanged }: { status: LlmStatus | nul
           onChange={choose}
         />
       </Row>
-      {preset === "custom" && <AddressRow onSaved={() => setCustomChosen(false)} />}
+      {preset === "custom" && <AddressRow onSaved={() => setChoice(null)} />}
       {settled && preset === "anthropic" && (
         <Row label="Modèle" description="Haiku : rapide. Sonnet : plus précis sur les homophones et le jargon.">
           <Segmented
