@@ -130,7 +130,7 @@ export function modelToAdopt(current: string, models: string[]): string | null {
 }
 
 const reasonTexts: Record<LlmReason, string> = {
-  not_configured: "Aucun service de correction n'est choisi.",
+  not_configured: "Aucun service n'est prêt : choisissez-en un et enregistrez sa clé s'il en demande une.",
   model_missing: "Choisissez un modèle.",
   invalid_url: "Cette adresse n'est pas valide : elle commence par http:// ou https:// et inclut /v1.",
   insecure_url:
@@ -203,7 +203,7 @@ export function correctionNote(state: CorrectionState, localOnly: boolean): stri
       return usualNote;
     case "unconfigured":
       if (!state.reason || state.reason === "not_configured") {
-        return "Aucun service choisi : le texte brut est tapé tel quel, sans attente.";
+        return "Aucun service prêt : le texte brut est tapé tel quel, sans attente.";
       }
       if (addressReasons.has(state.reason)) return "L'adresse du service choisi est refusée : voir ci-dessous.";
       return reasonText(state.reason);

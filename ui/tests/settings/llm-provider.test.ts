@@ -120,7 +120,7 @@ describe("the correction switch", () => {
   it("says what a dictation will really do", () => {
     const table: [string, Partial<Settings>, LlmStatus | null, string, RegExp][] = [
       ["back end without the command", {}, null, "unknown", /Ajoute ~500 ms/],
-      ["no service at all", {}, status({ configured: false, reason: "not_configured", reach: null }), "unconfigured", /Aucun service choisi/],
+      ["no service at all", {}, status({ configured: false, reason: "not_configured", reach: null }), "unconfigured", /Aucun service prêt/],
       ["a server without a model", {}, status({ configured: false, reason: "model_missing" }), "unconfigured", /Choisissez un modèle/],
       ["switched off by the user", { cleanupEnabled: false }, status({ configured: false }), "off", /Ajoute ~500 ms/],
       ["hosted service", {}, status({}), "on", /Ajoute ~500 ms/],
