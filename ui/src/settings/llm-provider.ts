@@ -158,11 +158,16 @@ export function testResultText(result: LlmTest): string {
   return `Connexion réussie avec ${result.model} : premier mot en ${first}, réponse complète en ${milliseconds(result.totalMs)}.`;
 }
 
-/** Refusals of the address itself, said once beside the service's choice. */
-export const addressReasons: ReadonlySet<string> = new Set(["not_configured", "invalid_url", "insecure_url", "refused_by_privacy"]);
+/** Refusals made before any request: the card says them once, not again for each row. */
+const refusedBeforeAsking: ReadonlySet<string> = new Set([
+  "not_configured",
+  "invalid_url",
+  "insecure_url",
+  "refused_by_privacy",
+]);
 
 export function modelsText(result: LlmModels): string {
-  if (!result.ok && addressReasons.has(result.reason)) return "Liste des modèles indisponible.";
+  if (!result.ok && refusedBeforeAsking.has(result.reason)) return "Liste des modèles indisponible.";
   if (!result.ok) return `Liste des modèles indisponible. ${reasonText(result.reason)}`;
   if (result.models.length === 0) return "Ce service n'annonce aucun modèle : saisissez son nom.";
   const count = result.models.length;
@@ -205,7 +210,7 @@ export function correctionNote(state: CorrectionState, localOnly: boolean): stri
       if (!state.reason || state.reason === "not_configured") {
         return "Aucun service prêt : le texte brut est tapé tel quel, sans attente.";
       }
-      if (addressReasons.has(state.reason)) return "L'adresse du service choisi est refusée : voir ci-dessous.";
+      if (refusedBeforeAsking.has(state.reason)) return "L'adresse du service choisi est refusée : voir ci-dessous.";
       return reasonText(state.reason);
     case "on":
       if (!state.onThisMachine) return usualNote;
