@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The settings window in Chromium against the running headless app: every
 # section saves into the store file, and screenshots of each section in both
-# themes land in <build>/screenshots/settings.
+# themes land in <build>/screenshots/settings. Then the correction's provider
+# card against its own app, with a Secret Service and a loopback model server.
 set -u
 binary=$1
 source "$(dirname "$0")/lib.bash"
@@ -21,3 +22,5 @@ ULO_BRIDGE_URL="http://127.0.0.1:$port" ULO_BRIDGE_TOKEN="$token" \
   ULO_DATA_DIR="$e2e_home/.local/share/com.quenlar.voice" ULO_SCREENSHOT_DIR="$shots" \
   node "$ui_dir/e2e/settings/run.mjs" || fail "settings window walk-through"
 stop_app TERM || fail "exit status $?"
+
+node "$ui_dir/e2e/settings/llm-provider.mjs" "$binary" "$shots" || fail "provider card walk-through"

@@ -9,7 +9,7 @@ import { execFileSync, spawn } from "node:child_process";
 import { after, before, describe, it } from "node:test";
 import { call, invoke, pageUrl, serves, startApp } from "./app.mjs";
 import { launchBrowser, openPage } from "./browser.mjs";
-import { startModelServer } from "./model-server.mjs";
+import { startChatServer, startModelServer } from "./model-server.mjs";
 
 const [binary, screenshotDir, modelMaker] = process.argv.slice(2);
 if (!binary || !screenshotDir) {
@@ -203,11 +203,27 @@ describe("pages served by the headless app", () => {
   });
 });
 
+/** Whether something already answers at `url` (a model server of the machine itself). */
+async function answers(url) {
+  try {
+    await fetch(url, { signal: AbortSignal.timeout(500) });
+    return true;
+  } catch {
+    return false;
+  }
+}
+
 describe("onboarding with no model", { skip: !modelMaker && "no test model maker given" }, () => {
   let app;
   let server;
   let workDir;
+  // A language-model server where LM Studio listens, when that port is free
+  // and Ollama's (asked first) is silent: the onboarding must offer it.
+  let lmStudio = null;
   before(async () => {
+    if (!(await answers("http://127.0.0.1:11434/v1/models"))) {
+      lmStudio = await startChatServer({ port: 1234 }).catch(() => null);
+    }
     workDir = mkdtempSync(join(tmpdir(), "ulo-model-"));
     const model = join(workDir, "model.bin");
     execFileSync(modelMaker, [model], { stdio: "ignore" });
@@ -218,6 +234,7 @@ describe("onboarding with no model", { skip: !modelMaker && "no test model maker
   after(async () => {
     await app?.stop();
     await server?.close();
+    await lmStudio?.close();
     rmSync(workDir, { recursive: true, force: true });
   });
 
@@ -243,7 +260,23 @@ describe("onboarding with no model", { skip: !modelMaker && "no test model maker
       assert.equal((await invoke(app, "model_status")).status, "ready");
       await page.screenshot({ path: join(screenshotDir, "onboarding-model-light.png") });
       await page.getByRole("button", { name: "Continuer" }).click();
-      await page.getByRole("heading", { name: "Trois autorisations" }).waitFor();
+      await page.getByRole("heading", { name: "La correction IA (facultatif)" }).waitFor();
+      const use = page.getByRole("button", { name: /^Utiliser / });
+      const nothing = page.getByText(/^Aucun serveur de modèle ne répond/);
+      await use.or(nothing).first().waitFor();
+      await page.waitForFunction(() => !document.querySelector(".step-frame.leaving"));
+      await page.screenshot({ path: join(screenshotDir, "onboarding-correction-light.png") });
+      if (lmStudio) {
+        assert.equal(await use.textContent(), "Utiliser LM Studio");
+        await use.click();
+        await page.getByRole("heading", { name: "Trois autorisations" }).waitFor();
+        const settings = await invoke(app, "get_settings");
+        assert.deepEqual([settings.llmProvider, settings.llmBaseUrl, settings.llmModel], ["openai", "http://127.0.0.1:1234/v1", "qwen2.5:3b"]);
+      } else {
+        // This machine's own servers are not ours to configure: pass.
+        await page.getByRole("button", { name: (await nothing.count()) ? "Continuer" : "Plus tard" }).click();
+        await page.getByRole("heading", { name: "Trois autorisations" }).waitFor();
+      }
       await page.getByText("Microphone", { exact: true }).waitFor();
       await page.getByRole("button", { name: "Continuer quand même (la dictée peut ne pas fonctionner)" }).click();
       await page.getByRole("heading", { name: "Votre première dictée, en vrai" }).waitFor();

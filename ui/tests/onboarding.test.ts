@@ -3,6 +3,8 @@ import { initialModelView, modelReducer, type ModelAction } from "../src/shared/
 import { afterDesktopShortcuts, permissionRows } from "../src/onboarding/permissions";
 import type { PermissionsGuidance } from "../src/shared/types";
 import { gnomeWaylandGuidance } from "./guidance-fixture";
+import { localServerSettings, pickLocalServer } from "../src/onboarding/local-model";
+import type { LlmModels } from "../src/settings/llm-provider";
 import {
   canLeaveModel,
   initialTrial,
@@ -14,13 +16,34 @@ import {
 } from "../src/onboarding/steps";
 
 describe("onboarding steps", () => {
-  it("walks the four steps in order and stays on the last", () => {
+  it("walks the steps in order and stays on the last", () => {
     expect(nextStep("welcome")).toBe("model");
-    expect(nextStep("model")).toBe("permissions");
+    expect(nextStep("model")).toBe("correction");
+    expect(nextStep("correction")).toBe("permissions");
     expect(nextStep("permissions")).toBe("dictation");
     expect(nextStep("dictation")).toBe("dictation");
     expect(canLeaveModel("ready")).toBe(true);
     expect(canLeaveModel("not-downloaded")).toBe(false);
+  });
+
+  it("offers the first local model server that lists a model", () => {
+    const refused: LlmModels = { ok: false, reason: "unreachable", message: "connection refused" };
+    const empty: LlmModels = { ok: true, models: [] };
+    const listing: LlmModels = { ok: true, models: ["qwen2.5:3b", "llama3.2:1b"] };
+    // Answers in the order Ollama, LM Studio, llama.cpp.
+    const table: [string, (LlmModels | null)[], string | null][] = [
+      ["nothing runs", [refused, refused, refused], null],
+      ["a server with no model is not offered", [empty, refused, null], null],
+      ["llama.cpp alone", [refused, null, listing], "llama.cpp"],
+      ["Ollama first when both answer", [listing, listing, refused], "Ollama"],
+    ];
+    for (const [name, answers, found] of table) expect(pickLocalServer(answers)?.preset.name ?? null, name).toBe(found);
+    const server = pickLocalServer([refused, listing, refused])!;
+    expect(localServerSettings(server)).toEqual({
+      llmProvider: "openai",
+      llmBaseUrl: "http://127.0.0.1:1234/v1",
+      llmModel: "qwen2.5:3b",
+    });
   });
 
   it("labels the recording shortcut", () => {

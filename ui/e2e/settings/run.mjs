@@ -118,7 +118,7 @@ await step("general: theme, overlay position, login item unavailable", async () 
   await page.getByText("Aucun compte connecté").waitFor();
 });
 
-await step("strict local mode neutralises correction without changing it", async () => {
+await step("strict local mode neutralises a correction beyond this machine without changing it", async () => {
   await switchNamed("Mode local strict").click();
   await page.getByTestId("text-counter").filter({ hasText: "réseau coupé" }).waitFor();
   await storeBecomes((s) => s.localOnly === true && s.cleanupEnabled === true, "localOnly on, cleanup kept");
@@ -127,7 +127,8 @@ await step("strict local mode neutralises correction without changing it", async
   assert.equal(await correction.isDisabled(), true);
   assert.equal(await correction.getAttribute("aria-checked"), "false");
   await page.getByText("Neutralisée par le mode local strict").waitFor();
-  assert.equal(await page.getByRole("radio", { name: "Sonnet (précis)" }).count(), 0);
+  // The way out stays offered: a service on this machine is allowed.
+  await page.getByLabel("Service de correction").waitFor();
   await open("Raccourcis");
   const commandMode = switchNamed("Activer le mode commande");
   assert.equal(await commandMode.isDisabled(), true);
@@ -139,7 +140,9 @@ await step("strict local mode neutralises correction without changing it", async
   await switchNamed("Mode local strict").click();
   await page.getByTestId("text-counter").filter({ hasText: "0 octet au total" }).waitFor();
   await open("Dictée");
-  assert.equal(await switchNamed("Correction automatique").getAttribute("aria-checked"), "true");
+  // No key, no proxy, no service chosen: the correction says it cannot run.
+  await page.getByTestId("correction-unconfigured").filter({ hasText: "Non configurée" }).waitFor();
+  await storeBecomes((s) => s.cleanupEnabled === true, "cleanup kept");
 });
 
 await step("dictation: the microphone choice starts at the system's default", async () => {

@@ -8,7 +8,8 @@ import type { PermissionsGuidance, PermissionsStatus, VoiceSettings } from "../s
 import { initialTrial, nextStep, shortcutLabel, steps, trialReducer, type Step } from "./steps";
 import type { RowAction } from "./permissions";
 import { PermissionsStep } from "./PermissionsStep";
-import { DictationStep, ModelStep, Welcome } from "./Steps";
+import { findLocalServer, localServerSettings, type LocalServer } from "./local-model";
+import { CorrectionStep, DictationStep, ModelStep, Welcome, type LocalSearch } from "./Steps";
 import { onMac, texts } from "./texts";
 import { layoutRightAltIsAltGr } from "../settings/shortcut";
 
@@ -39,6 +40,22 @@ function useGuidance(active: boolean): PermissionsGuidance | null {
     return () => window.clearInterval(timer);
   }, [active]);
   return guidance;
+}
+
+// Looked for once, when the step first shows: a server started later is found from the settings.
+function useLocalSearch(active: boolean): LocalSearch {
+  const [search, setSearch] = useState<LocalSearch | null>(null);
+  useEffect(() => {
+    if (!active || search) return;
+    setSearch({ state: "searching" });
+    findLocalServer(invoke).then((server) => setSearch(server ? { state: "found", server } : { state: "none" }));
+  }, [active, search]);
+  return search ?? { state: "searching" };
+}
+
+async function saveLocalServer(server: LocalServer): Promise<void> {
+  const settings = await invoke<VoiceSettings>("get_settings");
+  await invoke("update_settings", { settings: { ...settings, ...localServerSettings(server) } });
 }
 
 function runPermissionAction(action: RowAction) {
@@ -77,7 +94,17 @@ export function App() {
   const permissions = usePermissions(step === "permissions");
   const guidance = useGuidance(step === "permissions");
   const trial = useTrial();
+  const localSearch = useLocalSearch(step === "correction");
+  const [savingServer, setSavingServer] = useState(false);
+  const [serverFailed, setServerFailed] = useState(false);
   const next = useCallback(() => show(nextStep(step)), [show, step]);
+  const chooseServer = (server: LocalServer) => {
+    setSavingServer(true);
+    setServerFailed(false);
+    saveLocalServer(server)
+      .then(next, () => setServerFailed(true))
+      .finally(() => setSavingServer(false));
+  };
 
   useEffect(() => {
     invoke<VoiceSettings>("get_settings")
@@ -92,6 +119,15 @@ export function App() {
     <>
       {shown === "welcome" && <Welcome onNext={next} />}
       {shown === "model" && <ModelStep models={models} onNext={next} />}
+      {shown === "correction" && (
+        <CorrectionStep
+          search={localSearch}
+          saving={savingServer}
+          failed={serverFailed}
+          onUse={chooseServer}
+          onNext={next}
+        />
+      )}
       {shown === "permissions" && (
         <PermissionsStep permissions={permissions} guidance={guidance} onAction={runPermissionAction} onNext={next} />
       )}

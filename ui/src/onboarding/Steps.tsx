@@ -1,11 +1,12 @@
-// The four onboarding screens.
-import { Check, Download, Keyboard, Lock, Mic, MousePointerClick, Zap } from "lucide-preact";
+// The onboarding screens.
+import { Check, Download, Keyboard, Lock, Mic, MousePointerClick, Sparkles, Zap } from "lucide-preact";
 import type { ComponentChildren } from "preact";
 import { Mark } from "../shared/Mark";
 import { useState } from "preact/hooks";
 import { describeVariant, recommendedEntry, sizeLabel, variantName } from "../shared/model-catalogue";
 import type { ModelControls } from "../shared/model-download";
 import { VariantList } from "../shared/ModelVariants";
+import type { LocalServer } from "./local-model";
 import { canLeaveModel, type TrialState } from "./steps";
 import { texts } from "./texts";
 
@@ -93,6 +94,62 @@ export function ModelStep({ models, onNext }: { models: ModelControls; onNext: (
       <button type="button" class="button primary" disabled={!canLeaveModel(model.status)} onClick={onNext}>
         Continuer
       </button>
+    </div>
+  );
+}
+
+/** The search for a model server on this machine, then its answer. */
+export type LocalSearch = { state: "searching" } | { state: "found"; server: LocalServer } | { state: "none" };
+
+interface CorrectionProps {
+  search: LocalSearch;
+  saving: boolean;
+  failed: boolean;
+  onUse: (server: LocalServer) => void;
+  onNext: () => void;
+}
+
+export function CorrectionStep({ search, saving, failed, onUse, onNext }: CorrectionProps) {
+  return (
+    <div class="step">
+      <h1>La correction IA (facultatif)</h1>
+      <p class="lead">
+        Un modèle de langue peut relire chaque dictée : fautes, ponctuation et tournures corrigées avant la frappe.
+      </p>
+      <div class="card model-card" data-testid="local-model-card">
+        {search.state === "searching" && (
+          <div class="model-offer">
+            <span class="spinner" />
+            <span class="muted">Recherche d'un modèle sur cette machine…</span>
+          </div>
+        )}
+        {search.state === "found" && (
+          <div class="model-offer local-offer">
+            <strong>
+              <Sparkles size={16} /> {search.server.preset.name} · {search.server.models[0]}
+            </strong>
+            <span class="muted">{texts.localModelFound(search.server.preset.name)}</span>
+            <button type="button" class="button primary" disabled={saving} onClick={() => onUse(search.server)}>
+              Utiliser {search.server.preset.name}
+            </button>
+          </div>
+        )}
+        {search.state === "none" && (
+          <p class="muted local-none">
+            {texts.noLocalModel} Vous pourrez choisir un service plus tard, dans les réglages de la dictée.
+          </p>
+        )}
+        {failed && <p class="error-text">Le choix n'a pas pu être enregistré. Réessayez, ou passez pour l'instant.</p>}
+      </div>
+      {search.state === "none" ? (
+        <button type="button" class="button primary" onClick={onNext}>
+          Continuer
+        </button>
+      ) : (
+        <button type="button" class="link-button" onClick={onNext}>
+          Plus tard
+        </button>
+      )}
     </div>
   );
 }

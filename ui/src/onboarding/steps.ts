@@ -2,7 +2,7 @@
 import { shortcutName } from "../settings/shortcut";
 import type { PermissionsStatus } from "../shared/types";
 
-export const steps = ["welcome", "model", "permissions", "dictation"] as const;
+export const steps = ["welcome", "model", "correction", "permissions", "dictation"] as const;
 export type Step = (typeof steps)[number];
 
 export function nextStep(step: Step): Step {

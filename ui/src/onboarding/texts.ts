@@ -16,6 +16,9 @@ const mac = {
   noApp: "Notes n'a pas pu s'ouvrir. Ouvrez l'app où vous écrivez d'habitude, cliquez dans un champ de texte, puis dictez.",
   pasteNote:
     "Ça a transcrit, mais le texte n'avait nulle part où se coller : cette fenêtre avait encore le focus. Cliquez d'abord dans une note, puis redictez.",
+  localModelFound: (name: string) =>
+    `${name} répond sur votre Mac. Aurelo peut s'en servir pour corriger vos dictées sans que rien ne quitte ce Mac.`,
+  noLocalModel: "Aucun serveur de modèle ne répond sur ce Mac (Ollama, LM Studio, llama.cpp).",
 };
 
 const linux: typeof mac = {
@@ -34,6 +37,9 @@ const linux: typeof mac = {
     "Aucun éditeur de texte n'a été trouvé sur cet ordinateur. Ouvrez l'app où vous écrivez d'habitude (messagerie, traitement de texte…), cliquez dans un champ de texte, puis dictez.",
   pasteNote:
     "Ça a transcrit, mais le texte n'avait nulle part où se coller : cette fenêtre avait encore le focus. Cliquez d'abord dans un document, puis redictez.",
+  localModelFound: (name: string) =>
+    `${name} répond sur cet ordinateur. Aurelo peut s'en servir pour corriger vos dictées sans que rien n'en sorte.`,
+  noLocalModel: "Aucun serveur de modèle ne répond sur cet ordinateur (Ollama, LM Studio, llama.cpp).",
 };
 
 export const texts = onMac ? mac : linux;

@@ -1,6 +1,7 @@
 // Section "Dictée": language, punctuation, live transcription and the correction model.
 import { useEditor } from "./context";
-import { Group, Row, Segmented, Select, Switch } from "./controls";
+import { Group, Row, Select } from "./controls";
+import { Correction } from "./Correction";
 import { MicrophoneRow } from "./MicrophoneChoice";
 import { SettingSwitch } from "./SettingSwitch";
 
@@ -15,15 +16,8 @@ const languages = [
   { value: "auto", label: "Auto-detect" },
 ];
 
-const models = [
-  { value: "haiku", label: "Haiku (rapide)" },
-  { value: "sonnet", label: "Sonnet (précis)" },
-] as const;
-
 export function Dictation() {
   const { settings, save } = useEditor();
-  const neutralised = settings.localOnly;
-  const correcting = settings.cleanupEnabled && !neutralised;
   const profiles = settings.appProfiles.filter((profile) => profile.bundleId !== "default");
   return (
     <div class="section-body">
@@ -50,35 +44,7 @@ export function Dictation() {
           failureTitle="Réglage non enregistré"
         />
       </Group>
-      <Group
-        title="Correction IA"
-        description="La transcription passe par l'IA d'Aurelo pour corriger fautes, ponctuation et tournures avant la frappe. Incluse avec Aurelo, rien à configurer. Le ton s'adapte à l'app active (Slack décontracté, Mail formel). En cas d'échec, le texte brut est tapé sans bloquer."
-      >
-        <Row
-          label="Correction automatique"
-          note={
-            neutralised
-              ? "Neutralisée par le mode local strict (Réglages, onglet Général) : rien ne part de cet ordinateur."
-              : "Ajoute ~500 ms avant la frappe. Active par défaut."
-          }
-        >
-          <Switch
-            label="Correction automatique"
-            checked={correcting}
-            disabled={neutralised}
-            onChange={(cleanupEnabled) => save({ cleanupEnabled }, "Correction non enregistrée")}
-          />
-        </Row>
-        {correcting && (
-          <Row label="Modèle" description="Haiku : rapide. Sonnet : plus précis sur les homophones et le jargon.">
-            <Segmented
-              label="Modèle"
-              value={settings.cleanupModel}
-              options={[...models]}
-              onChange={(cleanupModel) => save({ cleanupModel }, "Modèle non enregistré")}
-            />
-          </Row>
-        )}
+      <Correction>
         {profiles.map((profile) => (
           <div class="profile" key={profile.bundleId}>
             <div class="profile-head">
@@ -88,7 +54,7 @@ export function Dictation() {
             <p class="muted">{String(profile.promptAddon ?? "")}</p>
           </div>
         ))}
-      </Group>
+      </Correction>
     </div>
   );
 }

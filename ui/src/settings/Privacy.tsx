@@ -5,6 +5,7 @@ import { useEditor } from "./context";
 import { Group, Row } from "./controls";
 import { formatBytes } from "./format";
 import { SettingSwitch } from "./SettingSwitch";
+import { useLlmStatus } from "./useLlmStatus";
 
 interface PrivacyStats {
   lifetimeTextBytes: number;
@@ -23,6 +24,8 @@ export function Privacy() {
     refresh();
     return listen("transcription:final", refresh);
   }, [refresh]);
+  // A model on this machine receives the text without it leaving the computer.
+  const onThisMachine = useLlmStatus().status?.reach === "loopback";
   const textValue = settings.localOnly ? "réseau coupé" : `${formatBytes(stats?.lifetimeTextBytes ?? 0)} au total`;
   return (
     <Group title="Confidentialité" description="Des compteurs mesurés en direct, pas des promesses.">
@@ -33,8 +36,12 @@ export function Privacy() {
         <span class="counter-value">0 octet envoyé, toujours</span>
       </Row>
       <Row
-        label={<Counter on={settings.localOnly} label="Texte vers l'IA de correction" />}
-        description="Seul le texte déjà transcrit part vers l'IA, et uniquement si la correction est activée."
+        label={<Counter on={settings.localOnly || onThisMachine} label="Texte vers l'IA de correction" />}
+        description={
+          onThisMachine
+            ? "La correction tourne sur cette machine : le texte transcrit ne quitte pas cet ordinateur."
+            : "Seul le texte déjà transcrit part vers l'IA, et uniquement si la correction est activée."
+        }
       >
         <span class="counter-value" data-testid="text-counter">
           {textValue}
@@ -43,7 +50,11 @@ export function Privacy() {
       <SettingSwitch
         field="localOnly"
         label="Mode local strict"
-        description="Coupe tout envoi : correction IA, mode commande et sync désactivés. La dictée et le nettoyage local restent complets."
+        description={
+          onThisMachine
+            ? "Coupe tout envoi : la correction IA et le mode commande passent par le modèle de cette machine, la sync est désactivée. La dictée et le nettoyage local restent complets."
+            : "Coupe tout envoi : correction IA, mode commande et sync désactivés. La dictée et le nettoyage local restent complets."
+        }
         failureTitle="Mode local non enregistré"
       />
     </Group>

@@ -95,9 +95,16 @@ interface ChoiceProps<T extends string> {
   onChange: (value: T) => void;
 }
 
-export function Select<T extends string>({ value, options, label, onChange }: ChoiceProps<T>) {
+/** `id` lets another part of the window bring the user to this choice. */
+export function Select<T extends string>({ value, options, label, onChange, id }: ChoiceProps<T> & { id?: string }) {
   return (
-    <select class="select" aria-label={label} value={value} onChange={(event) => onChange(event.currentTarget.value as T)}>
+    <select
+      id={id}
+      class="select"
+      aria-label={label}
+      value={value}
+      onChange={(event) => onChange(event.currentTarget.value as T)}
+    >
       {options.map((option) => (
         <option key={option.value} value={option.value}>
           {option.label}
