@@ -3,6 +3,7 @@
 #include "ulo/itn.hpp"
 #include "ulo/llm/cleanup_prompt.hpp"
 #include "ulo/snippets.hpp"
+#include "ulo/text/french_text_plan.hpp"
 #include "ulo/vocab_correct.hpp"
 
 namespace ulo::app {
@@ -17,13 +18,16 @@ PipelineResult run_text_pipeline(const PipelineRequest& request, const VoiceSett
   auto processed = vocab_correct::correct(request.text, settings.custom_vocabulary);
   processed = itn::normalize(processed);
   processed = snippets::expand(processed, settings.snippets, focused_app);
-  if (!request.cleanup || settings.local_only) return {processed, std::nullopt};
+  const bool correction_runs = request.cleanup && !settings.local_only;
+  const auto french = french_text::plan_for(settings, correction_runs, bundle_id);
+  processed = french_text::before_correction(french, std::move(processed));
+  if (!correction_runs) return {french_text::for_pasting(french, std::move(processed)), std::nullopt};
 
   const cleanup::Piece piece{processed, "", cleanup::select_profile(settings.app_profiles, bundle_id),
                              settings.custom_vocabulary, settings.cleanup_model};
   auto cleaned = cleanup::clean(piece, secrets, progress, connection);
-  if (!cleaned) return {processed, cleaned.error()};
-  return {std::move(*cleaned), std::nullopt};
+  if (!cleaned) return {french_text::for_pasting(french, french_text::uncorrected(french, processed)), cleaned.error()};
+  return {french_text::for_pasting(french, std::move(*cleaned)), std::nullopt};
 }
 
 }  // namespace ulo::app

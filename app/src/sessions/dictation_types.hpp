@@ -12,6 +12,7 @@
 #include "sessions/recogniser.hpp"
 #include "ulo/platform/desktop_input.hpp"
 #include "ulo/settings/voice_settings.hpp"
+#include "ulo/text/french_text_plan.hpp"
 
 namespace ulo::app {
 
@@ -30,6 +31,7 @@ struct SessionSnapshot {
   // From the matching application profile.
   std::optional<std::string> profile_label;
   std::optional<std::string> context_line;
+  french_text::Plan french_text;
   std::shared_ptr<const Recogniser> recogniser;
 
   std::optional<std::string> app_context() const {
