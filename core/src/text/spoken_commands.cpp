@@ -79,6 +79,11 @@ class Reader {
     const std::size_t next = index_ + words;
     return next < tokens_.size() && is_spaces(tokens_.separators[next]) && test(tokens_.lower[next]);
   }
+  // The word before, within the same phrase, is `word`: this one ends a
+  // longer command that was a noun there ("le point-virgule", "un retour à la ligne").
+  bool ends_phrase_after(std::string_view word) const {
+    return index_ > 0 && joins_command(tokens_.separators[index_]) && tokens_.lower[index_ - 1] == word;
+  }
   bool sentence_ends_after(std::size_t words) const;
   bool next_word_opens_sentence(std::size_t words) const;
 
@@ -134,6 +139,7 @@ bool Reader::next_word_opens_sentence(std::size_t words) const {
 
 // Between two numbers "virgule" is a decimal comma, which stays in words.
 std::optional<Command> Reader::comma() const {
+  if (ends_phrase_after("point")) return std::nullopt;
   if (before_is(is_number_word) && after_is(1, is_number_word)) return std::nullopt;
   if (after_is(1, names_a_number_format)) return std::nullopt;
   return not_a_noun(Mark::comma, 1);
@@ -168,6 +174,7 @@ std::optional<Command> Reader::layout() const {
   if (words > 0) return after_is(words, names_a_line) ? std::nullopt : not_a_noun(Mark::line_break, words);
   // "à" itself is a preposition: only what follows can make this a line talked about.
   words = phrase({{"à"}, {"la"}, {"ligne"}});
+  if (ends_phrase_after("retour")) return std::nullopt;
   return after_is(words, names_a_line) ? std::nullopt : unglued(Mark::line_break, words);
 }
 

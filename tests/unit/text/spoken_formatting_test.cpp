@@ -78,6 +78,9 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"un nombre à virgule flottante", "un nombre à virgule flottante"},
                     Case{"Jean point Dupont@exemple.fr", "Jean point Dupont@exemple.fr"},
                     Case{"des points de suspension", "des points de suspension"},
+                    Case{"le point-virgule est rare", "le point-virgule est rare"},
+                    Case{"le point virgule est rare", "le point virgule est rare"},
+                    Case{"il faut un retour à la ligne", "il faut un retour à la ligne"},
                     Case{"Bonjour, ça va ?", "Bonjour, ça va ?"}));
 
 // The steps as a dictation runs them: normalisation, snippets, then the commands.
