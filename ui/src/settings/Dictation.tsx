@@ -1,6 +1,7 @@
 // Section "Dictée": language, punctuation, live transcription and the correction model.
 import { useEditor } from "./context";
 import { Group, Row, Segmented, Select, Switch } from "./controls";
+import { FrenchText } from "./FrenchText";
 import { MicrophoneRow } from "./MicrophoneChoice";
 import { SettingSwitch } from "./SettingSwitch";
 
@@ -50,6 +51,7 @@ export function Dictation() {
           failureTitle="Réglage non enregistré"
         />
       </Group>
+      <FrenchText />
       <Group
         title="Correction IA"
         description="La transcription passe par l'IA d'Aurelo pour corriger fautes, ponctuation et tournures avant la frappe. Incluse avec Aurelo, rien à configurer. Le ton s'adapte à l'app active (Slack décontracté, Mail formel). En cas d'échec, le texte brut est tapé sans bloquer."
