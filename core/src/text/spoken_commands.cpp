@@ -33,10 +33,15 @@ bool starts_glued(std::string_view separator) {
 bool is_any_of(std::string_view word, Alternatives words) { return std::ranges::find(words, word) != words.end(); }
 
 // After "à la ligne": the line is a thing talked about ("à la ligne trois",
-// "à la ligne de départ", "à la ligne suivante").
+// "à la ligne suivante").
 bool names_a_line(std::string_view word) {
-  return continues_a_noun(word) || is_number_word(word) ||
-         is_any_of(word, {"suivante", "précédente", "dessous", "dessus"});
+  return is_number_word(word) || is_any_of(word, {"suivante", "précédente", "suivant", "précédent"});
+}
+
+// After "à la ligne de" or "du": which line ("à la ligne de départ", "du
+// dessous"), rather than the next line's first words ("du pain").
+bool names_which_line(std::string_view word) {
+  return is_any_of(word, {"dessous", "dessus", "départ", "arrivée", "après", "code", "commande"});
 }
 
 // After "deux points": something is counted ("deux points d'avance",
@@ -85,6 +90,8 @@ class Reader {
     return index_ > 0 && joins_command(tokens_.separators[index_]) && tokens_.lower[index_ - 1] == word;
   }
   bool sentence_ends_after(std::size_t words) const;
+  bool dictated_break_after(std::size_t words) const;
+  bool line_talked_about(std::size_t words) const;
   bool next_word_opens_sentence(std::size_t words) const;
 
   const WordTokens& tokens_;
@@ -122,10 +129,23 @@ bool Reader::sentence_ends_after(std::size_t words) const {
   const std::size_t next = index_ + words;
   if (next >= tokens_.size()) return true;
   if (tokens_.separators[next].find_first_of(".!?\n") != std::string::npos) return true;
+  return dictated_break_after(words);
+}
+
+bool Reader::dictated_break_after(std::size_t words) const {
+  const std::size_t next = index_ + words;
+  if (next >= tokens_.size()) return false;
   const Reader following(tokens_, next);
   if (following.layout()) return true;
   const auto closing = following.quote_or_parenthesis();
   return closing && (closing->mark == Mark::close_quote || closing->mark == Mark::close_parenthesis);
+}
+
+bool Reader::line_talked_about(std::size_t words) const {
+  if (after_is(words, names_a_line)) return true;
+  const std::size_t which = index_ + words + 1;
+  return after_is(words, continues_a_noun) && which < tokens_.size() &&
+         joins_command(tokens_.separators[which]) && names_which_line(tokens_.lower[which]);
 }
 
 // The recogniser wrote the next word with a capital, as after a full stop;
@@ -161,7 +181,9 @@ std::optional<Command> Reader::point() const {
 // "vingt deux points", "deux points d'avance".
 std::optional<Command> Reader::deux_points() const {
   const auto words = phrase({{"deux"}, {"points"}});
-  if (words == 0 || before_is(is_number_word) || sentence_ends_after(words) || after_is(words, counts_points)) {
+  if (words == 0 || before_is(is_number_word)) return std::nullopt;
+  // A colon before a dictated line break opens a list.
+  if (!dictated_break_after(words) && (sentence_ends_after(words) || after_is(words, counts_points))) {
     return std::nullopt;
   }
   return not_a_noun(Mark::colon, words);
@@ -171,11 +193,11 @@ std::optional<Command> Reader::layout() const {
   if (auto words = phrase({{"nouveau"}, {"paragraphe"}})) return not_a_noun(Mark::paragraph, words);
   auto words = phrase({{"nouvelle"}, {"ligne"}});
   if (words == 0) words = phrase({{"retour"}, {"à"}, {"la"}, {"ligne"}});
-  if (words > 0) return after_is(words, names_a_line) ? std::nullopt : not_a_noun(Mark::line_break, words);
+  if (words > 0) return line_talked_about(words) ? std::nullopt : not_a_noun(Mark::line_break, words);
   // "à" itself is a preposition: only what follows can make this a line talked about.
   words = phrase({{"à"}, {"la"}, {"ligne"}});
   if (ends_phrase_after("retour")) return std::nullopt;
-  return after_is(words, names_a_line) ? std::nullopt : unglued(Mark::line_break, words);
+  return words == 0 || line_talked_about(words) ? std::nullopt : unglued(Mark::line_break, words);
 }
 
 std::optional<Command> Reader::quote_or_parenthesis() const {

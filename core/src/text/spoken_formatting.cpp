@@ -13,46 +13,53 @@ namespace {
 using text::Command;
 using text::Mark;
 
+// The recogniser's own punctuation next to a command that gives way to it.
+constexpr std::u32string_view all_punctuation = U",.;:!?\u2026";
+constexpr std::u32string_view weak_punctuation = U",;:";
+constexpr std::u32string_view no_punctuation;
+
 // How a mark sits among the words. Spaces before "? ! : ;" and inside « »
 // are plain here; French typography narrows them later when it applies.
 struct MarkStyle {
   std::string_view text;
   bool space_before;
   bool space_after;
-  // The recogniser's own punctuation next to the command gives way to it.
-  bool replaces_punctuation_before;
-  bool replaces_punctuation_after;
+  std::u32string_view replaces_before;
+  std::u32string_view replaces_after;
   bool ends_sentence;
 };
 
 MarkStyle style_of(Mark mark) {
   switch (mark) {
-    case Mark::comma: return {",", false, true, true, true, false};
-    case Mark::period: return {".", false, true, true, true, true};
-    case Mark::question: return {"?", true, true, true, true, true};
-    case Mark::exclamation: return {"!", true, true, true, true, true};
-    case Mark::colon: return {":", true, true, true, true, false};
-    case Mark::semicolon: return {";", true, true, true, true, false};
-    case Mark::ellipsis: return {"\u2026", false, true, true, true, false};
-    case Mark::line_break: return {"\n", false, false, false, true, true};
-    case Mark::paragraph: return {"\n\n", false, false, false, true, true};
-    case Mark::open_quote: return {"\u00AB", true, true, false, true, false};
-    case Mark::close_quote: return {"\u00BB", true, true, false, false, false};
-    case Mark::open_parenthesis: return {"(", true, false, false, true, false};
-    case Mark::close_parenthesis: return {")", false, true, false, false, false};
+    case Mark::comma: return {",", false, true, all_punctuation, all_punctuation, false};
+    case Mark::period: return {".", false, true, all_punctuation, all_punctuation, true};
+    case Mark::question: return {"?", true, true, all_punctuation, all_punctuation, true};
+    case Mark::exclamation: return {"!", true, true, all_punctuation, all_punctuation, true};
+    case Mark::colon: return {":", true, true, all_punctuation, all_punctuation, false};
+    case Mark::semicolon: return {";", true, true, all_punctuation, all_punctuation, false};
+    case Mark::ellipsis: return {"\u2026", false, true, all_punctuation, all_punctuation, false};
+    case Mark::line_break: return {"\n", false, false, no_punctuation, all_punctuation, true};
+    case Mark::paragraph: return {"\n\n", false, false, no_punctuation, all_punctuation, true};
+    case Mark::open_quote: return {"\u00AB", true, true, no_punctuation, all_punctuation, false};
+    case Mark::close_quote: return {"\u00BB", true, true, weak_punctuation, no_punctuation, false};
+    case Mark::open_parenthesis: return {"(", true, false, no_punctuation, all_punctuation, false};
+    case Mark::close_parenthesis: return {")", false, true, weak_punctuation, no_punctuation, false};
   }
-  return {"", false, false, false, false, false};
+  return {"", false, false, no_punctuation, no_punctuation, false};
 }
+
+// Marks that take no space before them here ("?!" stays together).
+bool attaches_left(char32_t c) { return std::u32string_view(U",.;:!?\u2026)]\u00BB").find(c) != std::u32string_view::npos; }
 
 bool is_blank(std::string_view separator) {
   return separator.find_first_not_of(" \t") == std::string_view::npos;
 }
 
-std::string without_punctuation(std::string_view separator) {
+std::string without(std::string_view separator, std::u32string_view punctuation) {
   std::string kept;
   for (std::size_t i = 0; i < separator.size(); i = unicode::next_code_point(separator, i)) {
     const char32_t c = unicode::code_point_at(separator, i);
-    if (std::u32string_view(U",.;:!?\u2026").find(c) == std::u32string_view::npos) unicode::append_utf8(kept, c);
+    if (punctuation.find(c) == std::u32string_view::npos) unicode::append_utf8(kept, c);
   }
   return kept;
 }
@@ -73,15 +80,15 @@ class Writer {
   // command, or nothing at the end of the text).
   void separator(std::string_view text, const std::optional<MarkStyle>& next, bool at_end) {
     std::string kept(text);
-    if ((previous_ && previous_->replaces_punctuation_after) || (next && next->replaces_punctuation_before)) {
-      kept = without_punctuation(kept);
-    }
+    if (previous_) kept = without(kept, previous_->replaces_after);
+    if (next) kept = without(kept, next->replaces_before);
     if (previous_) {
       if (is_blank(kept)) {
         kept.assign(!at_end && previous_->space_after ? 1 : 0, ' ');
       } else if (!previous_->space_after) {
         kept.erase(0, kept.find_first_not_of(" \t"));
-      } else if (kept.front() != ' ' && kept.front() != '\t' && kept.front() != '\n') {
+      } else if (const char32_t first = unicode::code_point_at(kept, 0);
+                 !unicode::is_white_space(first) && !attaches_left(first)) {
         kept = " " + kept;
       }
     }
@@ -90,7 +97,9 @@ class Writer {
 
   void mark(const MarkStyle& style) {
     out_.erase(out_.find_last_not_of(" \t") + 1);
-    if (style.space_before && !out_.empty() && !out_.ends_with('\n') && !out_.ends_with('(')) out_ += ' ';
+    const bool after_opening = out_.empty() || out_.ends_with('\n') || out_.ends_with('(');
+    const bool doubled = (style.text == "?" || style.text == "!") && (out_.ends_with('?') || out_.ends_with('!'));
+    if (style.space_before && !after_opening && !doubled) out_ += ' ';
     out_ += style.text;
     previous_ = style;
     capital_ = style.ends_sentence;

@@ -47,7 +47,10 @@ INSTANTIATE_TEST_SUITE_P(
                          "Rendez-vous jeudi (ou vendredi)."},
                     Case{"Ça va point d’interrogation", "Ça va ?"},
                     // A line break needs no sentence end before it; the next line starts with a capital.
-                    Case{"Bonjour Paul à la ligne je t'écris", "Bonjour Paul\nJe t'écris"}));
+                    Case{"Bonjour Paul à la ligne je t'écris", "Bonjour Paul\nJe t'écris"},
+                    Case{"les courses deux points à la ligne du pain à la ligne des œufs",
+                         "Les courses :\nDu pain\nDes œufs"},
+                    Case{"Génial point d'exclamation point d'exclamation", "Génial !!"}));
 
 // The recogniser's own punctuation around a command gives way to the dictated mark.
 INSTANTIATE_TEST_SUITE_P(
@@ -55,7 +58,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(Case{"Bonjour, virgule, ça va, point d'interrogation.", "Bonjour, ça va ?"},
                     Case{"On se voit demain point. Merci.", "On se voit demain. Merci."},
                     Case{"Rendez-vous chez Paul point Marie viendra aussi", "Rendez-vous chez Paul. Marie viendra aussi"},
-                    Case{"Merci, à la ligne. Paul", "Merci,\nPaul"}));
+                    Case{"Merci, à la ligne. Paul", "Merci,\nPaul"},
+                    Case{"Ouvrez les guillemets, c'est parfait, fermez les guillemets, a-t-il dit.",
+                         "« c'est parfait », a-t-il dit."}));
 
 // Words that look like commands but are what the user says.
 INSTANTIATE_TEST_SUITE_P(
@@ -73,7 +78,9 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"il a deux points d'avance", "il a deux points d'avance"},
                     Case{"vingt-deux points", "vingt-deux points"},
                     Case{"regarde à la ligne trois", "regarde à la ligne trois"},
-                    Case{"on s'arrête à la ligne de départ", "on s'arrête à la ligne de départ"},
+                    Case{"on s'arrête à la ligne d'arrivée", "on s'arrête à la ligne d'arrivée"},
+                    Case{"départ à la ligne de départ", "départ à la ligne de départ"},
+                    Case{"le bug est à la ligne du dessous", "le bug est à la ligne du dessous"},
                     Case{"un nouveau paragraphe commence", "un nouveau paragraphe commence"},
                     Case{"un nombre à virgule flottante", "un nombre à virgule flottante"},
                     Case{"Jean point Dupont@exemple.fr", "Jean point Dupont@exemple.fr"},
