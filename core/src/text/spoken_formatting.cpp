@@ -1,5 +1,6 @@
 #include "ulo/text/spoken_formatting.hpp"
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -121,19 +122,24 @@ class Writer {
   bool capital_ = true;
 };
 
+// The command starting at each word, read from the start: a command's own
+// words start none.
+std::vector<std::optional<Command>> find_commands(const text::WordTokens& tokens) {
+  std::vector<std::optional<Command>> commands(tokens.size());
+  for (std::size_t i = 0; i < tokens.size();) {
+    commands[i] = text::command_at(tokens, i);
+    i += commands[i] ? commands[i]->words : 1;
+  }
+  return commands;
+}
+
 }  // namespace
 
 std::string apply(std::string_view text) {
   std::string valid = unicode::to_valid_utf8(text);
   const text::WordTokens tokens = text::split_words(valid);
-  std::vector<std::optional<Command>> commands(tokens.size());
-  bool any = false;
-  for (std::size_t i = 0; i < tokens.size();) {
-    commands[i] = text::command_at(tokens, i);
-    any = any || commands[i].has_value();
-    i += commands[i] ? commands[i]->words : 1;
-  }
-  if (!any) return valid;
+  const auto commands = find_commands(tokens);
+  if (std::ranges::none_of(commands, [](const auto& command) { return command.has_value(); })) return valid;
 
   Writer writer;
   for (std::size_t i = 0; i < tokens.size();) {
