@@ -53,11 +53,11 @@ bool Typesetter::in_address(std::size_t at) const {
          unicode::is_alphanumeric(token[at_sign - 1]) && unicode::is_alphanumeric(token[at_sign + 1]);
 }
 
-// Marks in [from, to) end a word: white space or the end follows, or, for
-// "?" and "!", a closing mark. Otherwise they sit inside something: 15:30,
-// std::string, an emoticon ":)".
+// Marks in [from, to) end a word: white space, the end or a closing quote
+// follows, or, for "?" and "!", another closing mark. Otherwise they sit
+// inside something: 15:30, std::string, an emoticon ":)".
 bool Typesetter::marks_end_here(std::size_t from, std::size_t to) const {
-  if (to == in_.size() || unicode::is_white_space(in_[to])) return true;
+  if (to == in_.size() || unicode::is_white_space(in_[to]) || in_[to] == close_quote) return true;
   for (std::size_t i = from; i < to; ++i) {
     if (in_[i] == U':' || in_[i] == U';') return false;
   }

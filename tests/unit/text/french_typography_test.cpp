@@ -35,7 +35,8 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"Quoi ?!", "Quoi" NNBSP "?!"}, Case{"(vraiment ?)", "(vraiment" NNBSP "?)"},
                     Case{"ça va  ?", "ça va" NNBSP "?"}, Case{"Bonjour,\nça va ?", "Bonjour,\nça va" NNBSP "?"},
                     Case{"Trois choses :\n- une", "Trois choses" NNBSP ":\n- une"},
-                    Case{"« Vraiment ? »", "«" NNBSP "Vraiment" NNBSP "?" NNBSP "»"}));
+                    Case{"« Vraiment ? »", "«" NNBSP "Vraiment" NNBSP "?" NNBSP "»"},
+                    Case{"«Note:»", "«" NNBSP "Note" NNBSP ":" NNBSP "»"}));
 
 INSTANTIATE_TEST_SUITE_P(
     Kept, FrenchTypography,
