@@ -78,7 +78,7 @@ bench: build
 # New corpus entries stay in $(FUZZ_DIR); fuzz/corpus holds the seeds.
 FUZZ_DIR      ?= build-fuzz
 FUZZ_SECONDS  ?= 60
-FUZZ_TARGETS  ?= itn vocab_correct snippets sse_reader settings_codec store_parser wav_pipeline page_call shortcut \
+FUZZ_TARGETS  ?= itn vocab_correct snippets french_text sse_reader settings_codec store_parser wav_pipeline page_call shortcut \
                  request_checks desktop_entry
 fuzz: setup
 	@CXX=clang++-16 cmake -S fuzz -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

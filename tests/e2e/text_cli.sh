@@ -23,6 +23,11 @@ JSON
 out=$(printf 'Merci. Ma signature, sig' | "$bin" text snippets --snippets-file "$work/snippets.json" --app Slack; echo "|")
 check "snippets" "Merci. Cordialement, Jean, J. (Slack)|" "$out"
 
+out=$(printf 'bonjour virgule ça va point d'"'"'interrogation' | "$bin" text format; echo "|")
+check "format" "Bonjour, ça va ?|" "$out"
+out=$(printf 'Bonjour, ça va ? « Oui » à 15:30' | "$bin" text typography; echo "|")
+check "typography" $'Bonjour, ça va\xe2\x80\xaf? «\xe2\x80\xafOui\xe2\x80\xaf» à 15:30|' "$out"
+
 printf 'on déploie sur versel avec next' > "$work/old.txt"
 out=$(printf 'on déploie sur Vercel avec Next.js et Vercel' | "$bin" text learn-edit --old-file "$work/old.txt" --term next.js; echo "|")
 check "learn-edit" "Vercel

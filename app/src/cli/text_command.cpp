@@ -10,6 +10,8 @@
 #include "ulo/itn.hpp"
 #include "ulo/json_text.hpp"
 #include "ulo/snippets.hpp"
+#include "ulo/text/french_typography.hpp"
+#include "ulo/text/spoken_formatting.hpp"
 #include "ulo/unicode.hpp"
 #include "ulo/vocab.hpp"
 #include "ulo/vocab_correct.hpp"
@@ -83,17 +85,6 @@ int run_filter(const std::string& name, auto&& step) {
   return EXIT_SUCCESS;
 }
 
-void add_itn(CLI::App& text, int& exit_code) {
-  auto* command = text.add_subcommand("itn", "Write amounts, years, addresses and phone numbers in written form");
-  command->callback([&exit_code] {
-    exit_code = run_filter("itn", []() -> Input<std::string> {
-      const auto input = read_stdin();
-      if (!input) return input;
-      return itn::normalize(*input);
-    });
-  });
-}
-
 void add_vocab(CLI::App& text, int& exit_code) {
   auto* command = text.add_subcommand("vocab", "Correct words towards the vocabulary");
   auto terms = std::make_shared<std::vector<std::string>>();
@@ -124,6 +115,19 @@ void add_snippets(CLI::App& text, int& exit_code) {
       const auto input = read_stdin();
       if (!input) return input;
       return snippets::expand(*input, *snippets, *focused_app);
+    });
+  });
+}
+
+// A filter whose step needs nothing but its input.
+void add_plain_step(CLI::App& text, int& exit_code, const std::string& name, const std::string& description,
+                    std::string (*step)(std::string_view)) {
+  auto* command = text.add_subcommand(name, description);
+  command->callback([name, step, &exit_code] {
+    exit_code = run_filter(name, [step]() -> Input<std::string> {
+      const auto input = read_stdin();
+      if (!input) return input;
+      return step(*input);
     });
   });
 }
@@ -161,9 +165,14 @@ CLI::App* text_group(CLI::App& app) {
 
 void add_text_commands(CLI::App& app, int& exit_code) {
   auto& text = *text_group(app);
-  add_itn(text, exit_code);
+  add_plain_step(text, exit_code, "itn", "Write amounts, years, addresses and phone numbers in written form",
+                 itn::normalize);
   add_vocab(text, exit_code);
   add_snippets(text, exit_code);
+  add_plain_step(text, exit_code, "format", "Write dictated punctuation and layout commands as marks",
+                 spoken_formatting::apply);
+  add_plain_step(text, exit_code, "typography", "Set the narrow no-break spaces of French typography",
+                 french_typography::apply);
   add_learn_edit(text, exit_code);
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // The text path of a dictation after recognition: vocabulary correction,
 // normalisation, snippets (named after the focused application's profile),
-// then, when asked and served by a usable language-model service, the
-// cleanup model. A failed cleanup keeps the processed text.
+// spoken formatting commands, then, when asked and served by a usable
+// language-model service, the cleanup model; French typography last. A
+// failed cleanup keeps the processed text.
 
 #include <optional>
 #include <string>

@@ -171,6 +171,7 @@ Result<SessionSnapshot> DictationController::snapshot(std::uint64_t epoch) {
     snapshot.profile_label = profile->label;
   }
   snapshot.context_line = cleanup::select_profile(settings.app_profiles, bundle_id);
+  snapshot.french_text = french_text::plan_for(settings, snapshot.cleanup_on, bundle_id);
   return snapshot;
 }
 

@@ -13,6 +13,7 @@
 #include "ulo/llm/model_service.hpp"
 #include "ulo/platform/desktop_input.hpp"
 #include "ulo/settings/voice_settings.hpp"
+#include "ulo/text/french_text_plan.hpp"
 
 namespace ulo::app {
 
@@ -33,6 +34,7 @@ struct SessionSnapshot {
   // From the matching application profile.
   std::optional<std::string> profile_label;
   std::optional<std::string> context_line;
+  french_text::Plan french_text;
   std::shared_ptr<const Recogniser> recogniser;
 
   std::optional<std::string> app_context() const {

@@ -49,7 +49,8 @@ std::string processed_text(const SessionSnapshot& snapshot, const std::string& r
   const auto focused_app = snapshot.profile_label ? std::optional<std::string_view>(*snapshot.profile_label)
                                                   : std::nullopt;
   auto text = vocab_correct::correct(raw, snapshot.custom_vocabulary);
-  return snippets::expand(itn::normalize(text), snapshot.snippets, focused_app);
+  text = snippets::expand(itn::normalize(text), snapshot.snippets, focused_app);
+  return french_text::before_correction(snapshot.french_text, std::move(text));
 }
 
 void insert_final_text(AppState& state, const SessionSnapshot& snapshot, const std::string& text) {
@@ -144,7 +145,7 @@ Result<DictationResult> DictationRun::run() {
   if (!tail_text) return std::unexpected(tail_text.error());
   const auto processed = processed_text(snapshot_, join_two(join_all(committed_texts), *tail_text));
   if (cancelled("dictée annulée (avant cleanup) — collage sauté")) return DictationResult{};
-  const auto final_text = cleaned_text(processed, *tail_text);
+  const auto final_text = french_text::for_pasting(snapshot_.french_text, cleaned_text(processed, *tail_text));
   if (cancelled("dictée annulée (avant collage) — collage et historique sautés")) return DictationResult{};
 
   if (!final_text.empty()) insert_final_text(state_, snapshot_, final_text);

@@ -53,6 +53,7 @@ void LiveCleanup::run(AppState& state, const SessionSnapshot& snapshot, const Pa
     while (auto piece = pieces_->receive()) {
       auto processed = vocab_correct::correct(*piece, snapshot.custom_vocabulary);
       processed = snippets::expand(itn::normalize(processed), snapshot.snippets, focused_app);
+      processed = french_text::before_correction(snapshot.french_text, std::move(processed));
       const cleanup::Piece request{processed,
                                    cleaned,
                                    snapshot.context_line,
@@ -67,7 +68,7 @@ void LiveCleanup::run(AppState& state, const SessionSnapshot& snapshot, const Pa
       } else {
         log::warn(target, "cleanup pass failed", {{"error", answer.error().message()}});
         state.events.emit("app:error", {{"code", "cleanup"}, {"message", answer.error().message()}});
-        result = std::move(processed);
+        result = french_text::uncorrected(snapshot.french_text, std::move(processed));
       }
       cleaned = join_with_space(cleaned, std::string(llm::trim(result)));
     }

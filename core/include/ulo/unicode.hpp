@@ -43,5 +43,7 @@ void append_lower(std::u32string& out, char32_t c);
 char32_t first_of_lower(char32_t c);
 std::u32string to_lower(std::u32string_view text);
 std::string to_lower_utf8(std::u32string_view text);
+// The simple title-case mapping: the form of a letter that starts a sentence.
+char32_t to_title(char32_t c);
 
 }  // namespace ulo::unicode

@@ -10,6 +10,10 @@ bool Position::after_virgule() const {
   return index > 0 && joins_run(tokens.separators[index]) && tokens.lower[index - 1] == "virgule";
 }
 
+bool Position::after_number_word() const {
+  return index > 0 && joins_run(tokens.separators[index]) && is_number_word(tokens.lower[index - 1]);
+}
+
 namespace {
 
 // The rules in order of precedence; the first that produces text wins.

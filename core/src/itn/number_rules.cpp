@@ -37,7 +37,8 @@ std::optional<Rewrite> rewrite_year(const Position& at) {
     if (auto rest = whole_number_at(at, 2); rest && rest->value >= 1 && rest->value <= 99) {
       return Rewrite{std::to_string(2000 + rest->value), 2 + rest->words};
     }
-  } else if (lower[at.index] == "mille") {
+  } else if (lower[at.index] == "mille" && !at.after_number_word()) {
+    // After a number word, "mille" is the thousands of a larger number, not a year.
     if (auto year = whole_number_at(at, 0); year && year->value >= 1900 && year->value <= 1999) {
       return Rewrite{std::to_string(year->value), year->words};
     }

@@ -24,6 +24,8 @@ struct Position {
   std::size_t run_length() const { return end() - index; }
   // "virgule" just before, within the same run: a decimal, not an amount.
   bool after_virgule() const;
+  // A number word just before, within the same run: this word continues a number.
+  bool after_number_word() const;
 };
 
 std::optional<Rewrite> rewrite_amount(const Position& at);

@@ -60,6 +60,10 @@ bool may_start_number(std::string_view word) {
   return word == "cent" || word == "cents" || word == "mille" || unit_value(word) || tens_value(word);
 }
 
+bool is_number_word(std::string_view word) {
+  return may_start_number(word) || is_any_of(word, {"vingts", "million", "millions"});
+}
+
 bool is_top_level_domain(std::string_view word) {
   return std::ranges::find(top_level_domains, word) != top_level_domains.end();
 }

@@ -14,6 +14,9 @@ std::optional<unsigned> tens_value(std::string_view word);
 // Only such a word (or a digit group) can start a number, an amount, a year
 // or a telephone number.
 bool may_start_number(std::string_view word);
+// A word that can stand inside a spoken number: a unit, a tens word,
+// "vingts", a multiplier, or a group of digits.
+bool is_number_word(std::string_view word);
 bool is_top_level_domain(std::string_view word);
 // Words that never start a dictated domain (articles, pronouns, ...).
 bool is_domain_stop_word(std::string_view word);

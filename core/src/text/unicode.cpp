@@ -161,4 +161,10 @@ std::u32string to_lower(std::u32string_view text) {
 
 std::string to_lower_utf8(std::u32string_view text) { return encode(to_lower(text)); }
 
+char32_t to_title(char32_t c) {
+  if (c < 0x80) return c >= 'a' && c <= 'z' ? c - 0x20 : c;
+  if (c > 0x10FFFF) return c;
+  return static_cast<char32_t>(u_totitle(static_cast<UChar32>(c)));
+}
+
 }  // namespace ulo::unicode

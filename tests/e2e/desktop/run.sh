@@ -6,8 +6,9 @@
 # applications dictated into, and ulo-voice on a temp HOME without a model.
 # One instance goes through the scenarios in order: first run and model
 # download, hold dictation, toggle dictation with the focus moved, cleanup
-# (answered, then failing), command mode, cancel from the overlay, quit from
-# the tray. Screenshots of each step: build/screenshots/desktop-app-*.png.
+# (answered, then failing), command mode, cancel from the overlay, spoken
+# formatting in strict local mode, quit from the tray. Screenshots of each
+# step: build/screenshots/desktop-app-*.png.
 #   run.sh <ulo-voice binary>
 set -u
 binary=$(realpath "$1")
@@ -46,6 +47,7 @@ correction_runs_on_this_machine
 command_mode_replaces_the_selection
 command_mode_on_this_machine
 cancel_from_the_overlay_keeps_nothing
+spoken_formatting_in_strict_local_mode
 quit_from_the_tray_keeps_the_data
 
 echo "-- done (at ${SECONDS} s)"

@@ -76,5 +76,20 @@ TEST_F(TextPipelineTest, FailedCleanupKeepsTheProcessedText) {
   EXPECT_EQ(result.cleanup_failure->detail(), cleanup::kServerErrorMessage);
 }
 
+// With "auto" the correction gets the spoken commands as words; the pasted
+// text, its answer or the uncorrected text, is French typography either way.
+TEST_F(TextPipelineTest, SpokenCommandsAreTheCorrectionsToWrite) {
+  server.stream(events::answer({"Ça va ?"}));
+  const auto result = run("ça va point d'interrogation", true);
+  EXPECT_EQ(result.text, "Ça va\u202F?");
+  const auto body = nlohmann::json::parse(server.requests().at(0).body);
+  EXPECT_EQ(body["messages"][0]["content"], "<transcription>ça va point d'interrogation</transcription>");
+}
+
+TEST_F(TextPipelineTest, FailedCleanupWritesTheSpokenCommands) {
+  server.stream({events::message_start(), events::error()});
+  EXPECT_EQ(run("ça va point d'interrogation", true).text, "Ça va\u202F?");
+}
+
 }  // namespace
 }  // namespace ulo::app

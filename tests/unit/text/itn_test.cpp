@@ -49,7 +49,12 @@ INSTANTIATE_TEST_SUITE_P(Years, Normalize,
                                          Case{"mille neuf cent quatre-vingt-dix", "1990"},
                                          Case{"deux mille", "deux mille"}, Case{"deux mille cent", "deux mille cent"},
                                          Case{"mille huit cents", "mille huit cents"},
-                                         Case{"en deux mille un.", "en 2001."}));
+                                         Case{"en deux mille un.", "en 2001."},
+                                         Case{"soixante-douze mille neuf cent soixante et un",
+                                              "soixante-douze mille neuf cent soixante et un"},
+                                         Case{"72 mille neuf cent quatre-vingt-dix", "72 mille neuf cent quatre-vingt-dix"},
+                                         Case{"quatre-vingts mille neuf cent dix", "quatre-vingts mille neuf cent dix"},
+                                         Case{"en deux, mille neuf cent dix", "en deux, 1910"}));
 
 INSTANTIATE_TEST_SUITE_P(
     Addresses, Normalize,

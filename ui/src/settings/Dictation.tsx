@@ -2,6 +2,7 @@
 import { useEditor } from "./context";
 import { Group, Row, Select } from "./controls";
 import { Correction } from "./Correction";
+import { FrenchText } from "./FrenchText";
 import { MicrophoneRow } from "./MicrophoneChoice";
 import { SettingSwitch } from "./SettingSwitch";
 
@@ -44,6 +45,7 @@ export function Dictation() {
           failureTitle="Réglage non enregistré"
         />
       </Group>
+      <FrenchText />
       <Correction>
         {profiles.map((profile) => (
           <div class="profile" key={profile.bundleId}>
