@@ -112,9 +112,9 @@ GVariant* token_options(const char* handle_token) {
   return g_variant_builder_end(&options);
 }
 
-class PortalHotkeys final : public HotkeyService {
+class PortalShortcuts final : public HotkeyService {
  public:
-  PortalHotkeys(portal::Bus bus, std::string session)
+  PortalShortcuts(portal::Bus bus, std::string session)
       : bus_(std::move(bus)), session_(std::move(session)), context_(g_main_context_new()),
         cancel_(g_cancellable_new()) {
     thread_ = std::thread([this] {
@@ -123,7 +123,7 @@ class PortalHotkeys final : public HotkeyService {
     });
   }
 
-  ~PortalHotkeys() override {
+  ~PortalShortcuts() override {
     stopping_ = true;
     g_cancellable_cancel(cancel_);
     g_main_context_wakeup(context_);
@@ -137,8 +137,8 @@ class PortalHotkeys final : public HotkeyService {
     g_main_context_unref(context_);
   }
 
-  PortalHotkeys(const PortalHotkeys&) = delete;
-  PortalHotkeys& operator=(const PortalHotkeys&) = delete;
+  PortalShortcuts(const PortalShortcuts&) = delete;
+  PortalShortcuts& operator=(const PortalShortcuts&) = delete;
 
   std::expected<void, std::string> register_shortcut(const Shortcut& shortcut, Handler handler) override {
     std::lock_guard lock(mutex_);
@@ -194,7 +194,7 @@ class PortalHotkeys final : public HotkeyService {
   }
 
   static gboolean bind_now(gpointer self) {
-    static_cast<PortalHotkeys*>(self)->bind();
+    static_cast<PortalShortcuts*>(self)->bind();
     return G_SOURCE_REMOVE;
   }
 
@@ -255,11 +255,11 @@ class PortalHotkeys final : public HotkeyService {
 
   static void on_signal(GDBusConnection*, const char*, const char*, const char*, const char* signal,
                         GVariant* parameters, gpointer self) {
-    static_cast<PortalHotkeys*>(self)->handle(signal, parameters);
+    static_cast<PortalShortcuts*>(self)->handle(signal, parameters);
   }
 
   static void on_portal_vanished(GDBusConnection*, const char*, gpointer self) {
-    static_cast<PortalHotkeys*>(self)->session_ended("the desktop portal left the session bus");
+    static_cast<PortalShortcuts*>(self)->session_ended("the desktop portal left the session bus");
   }
 
   void session_ended(std::string_view why) {
@@ -321,7 +321,7 @@ GVariant* session_options(const char* handle_token) {
 
 }  // namespace
 
-std::expected<std::unique_ptr<HotkeyService>, std::string> make_portal_hotkeys() {
+std::expected<PortalHotkeys, std::string> make_portal_hotkeys() {
   auto bus = portal::session_bus();
   if (!bus) return std::unexpected(bus.error());
   if (auto version = portal::interface_version(bus->get(), interface); !version) {
@@ -338,13 +338,10 @@ std::expected<std::unique_ptr<HotkeyService>, std::string> make_portal_hotkeys()
   portal::Variant handle(g_variant_lookup_value(created->results.get(), "session_handle", nullptr));
   const auto session = string_of(handle.get());
   if (session.empty()) return std::unexpected(std::string("the desktop gave no shortcuts session"));
-  return std::make_unique<PortalHotkeys>(std::move(*bus), session);
+  auto service = std::make_unique<PortalShortcuts>(std::move(*bus), session);
+  auto* live = service.get();
+  return PortalHotkeys{std::move(service), [live] { return live->open(); }};
 }
 
-std::optional<bool> portal_session_open(HotkeyService& hotkeys) {
-  const auto* portal = dynamic_cast<PortalHotkeys*>(&hotkeys);
-  if (portal == nullptr) return std::nullopt;
-  return portal->open();
-}
 
 }  // namespace ulo::platform

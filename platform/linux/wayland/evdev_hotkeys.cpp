@@ -72,8 +72,6 @@ class EvdevHotkeys final : public HotkeyService {
 
 }  // namespace
 
-bool is_evdev_hotkeys(HotkeyService& hotkeys) { return dynamic_cast<EvdevHotkeys*>(&hotkeys) != nullptr; }
-
 std::expected<std::unique_ptr<HotkeyService>, std::string> make_evdev_hotkeys() {
   auto hotkeys = std::make_unique<EvdevHotkeys>();
   if (!hotkeys->start()) {

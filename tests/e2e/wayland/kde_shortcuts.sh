@@ -102,7 +102,7 @@ log_has() { grep -qF -- "$1" "$e2e_home/app.log"; }
 
 portal_chosen_and_shortcuts_registered() {
   scenario "the portal's shortcuts chosen and registered in the desktop"
-  log_has 'shortcuts="desktop portal"' || fail "the portal's shortcuts were not chosen"
+  log_has 'shortcuts="desktop-portal"' || fail "the portal's shortcuts were not chosen"
   wait_for 30 log_has "desktop portal shortcuts" || fail "the shortcuts were not bound"
   local actions
   actions=$(kglobalaccel -o /kglobalaccel -m org.kde.KGlobalAccel.allActionsForComponent "['ulo_voice']")
@@ -206,7 +206,7 @@ without_a_back_end_the_app_falls_back() {
   start_portal_frontend GNOME
   start_desktop_app WAYLAND_DISPLAY=wayland-absent XDG_CURRENT_DESKTOP=GNOME GDK_BACKEND=x11
   log_has "desktop portal shortcuts unavailable" || fail "the missing portal shortcuts were not logged"
-  log_has 'shortcuts="XWayland (its windows only)"' || fail "the fallback was not logged"
+  log_has 'shortcuts="x11"' || fail "the fallback was not logged"
   check "guidance without the portal's shortcuts" "xwayland" "$(invoke permissions_guidance | jq -r .shortcutReach)"
   stop_app TERM || fail "the app did not stop cleanly"
 }

@@ -118,7 +118,8 @@ mkdir -p "$models"
 start_desktop_app ULO_MODEL_BASE_URL="$loopback_url" ULO_ANTHROPIC_BASE_URL="$loopback_url" \
   ANTHROPIC_API_KEY=sk-ant-e2e-wayland
 follow_events
-grep -q "Wayland input chosen" "$e2e_home/app.log" || fail "the app did not choose the Wayland input"
+grep -q 'desktop abilities chosen.* clipboard="data-control" chords="virtual-keyboard" typing="virtual-keyboard" focus="foreign-toplevel"' \
+  "$e2e_home/app.log" || fail "the app did not choose the compositor's protocols"
 wait_for 60 grep -q "Whisper model loaded" "$e2e_home/app.log" || fail "the model was not loaded"
 
 dictation_lands_in_the_native_window
