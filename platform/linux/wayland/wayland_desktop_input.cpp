@@ -17,6 +17,7 @@
 #include "keymap_text.hpp"
 #include "session.hpp"
 #include "toplevels.hpp"
+#include "ulo/log.hpp"
 #include "ulo/platform/linux/wayland_input.hpp"
 #include "virtual_keyboard.hpp"
 #include "wayland_desktop_input.hpp"
@@ -30,6 +31,8 @@ using namespace std::chrono_literals;
 // and at most `unfetched_restore` when the target never asks for it.
 constexpr auto fetched_grace = 120ms;
 constexpr auto unfetched_restore = 1500ms;
+
+constexpr std::string_view log_target = "ulo_voice::typing";
 
 std::unexpected<InputError> keyboard_error(std::string message) {
   return std::unexpected(InputError{InputErrorKind::keyboard, std::move(message)});
@@ -95,11 +98,19 @@ class WaylandDesktopInput final : public DesktopInput {
     return send_chord(wayland::paste_key);
   }
 
+  // Text only, as on X11: a control character would be a command to the
+  // target (a Return in a terminal runs its line).
   std::expected<void, InputError> type_text(std::string_view text, unsigned delay_ms) override {
     if (!keyboard_.available() && xwayland_) return xwayland_->type_text(text, delay_ms);
     const auto code_points = x11::decode_utf8(text);
     if (!code_points) return keyboard_error("le texte n'est pas de l'UTF-8 valide");
-    if (auto typed = keyboard_.type(*code_points, delay_ms); !typed) return keyboard_error(typed.error());
+    const bool terminal = focused_terminal();
+    const auto typed = wayland::typed_keys(*code_points, terminal);
+    if (typed.dropped > 0) {
+      log::info(log_target, "typing: control characters are not sent as keys",
+                {{"count", typed.dropped}, {"terminal", terminal}});
+    }
+    if (auto sent = keyboard_.type(typed.keys, delay_ms); !sent) return keyboard_error(sent.error());
     return {};
   }
 
@@ -118,6 +129,14 @@ class WaylandDesktopInput final : public DesktopInput {
   }
 
  private:
+  // Unknown without the window list: taken as a terminal then, where a
+  // line break typed as Return would run the line.
+  bool focused_terminal() {
+    if (!windows_.available()) return true;
+    const auto window = windows_.active();
+    return window && x11::is_terminal({window->app_id, window->app_id});
+  }
+
   // Terminal emulators take Control+Shift with the letter.
   std::expected<void, InputError> send_chord(std::uint32_t key) {
     const auto window = windows_.active();
