@@ -91,7 +91,7 @@ Reach shortcut_reach(const DesktopCapabilities& capabilities, const LiveGrants& 
     case ShortcutSource::none:
     case ShortcutSource::desktop_settings: return Reach::none;
     case ShortcutSource::keyboard_devices: return Reach::all;
-    case ShortcutSource::desktop_portal: return holds(grants.portal_shortcuts_open) ? Reach::all : Reach::none;
+    case ShortcutSource::desktop_portal: return holds(grants.portal_shortcuts_bound) ? Reach::all : Reach::none;
     case ShortcutSource::x11: return x_reach(capabilities.session);
   }
   return Reach::none;

@@ -165,7 +165,7 @@ DesktopServices open_desktop_services(const std::filesystem::path& remote_deskto
     services.grants.portal_keys_allowed = [remote_desktop] { return remote_desktop->ready(); };
   }
   if (chosen.shortcuts == ShortcutSource::desktop_portal) {
-    services.grants.portal_shortcuts_open = std::move(probed.portal->session_open);
+    services.grants.portal_shortcuts_bound = std::move(probed.portal->dictation_bound);
   }
   services.input = open_input(chosen, probed, std::move(remote_desktop));
   services.hotkeys = open_hotkeys(chosen, probed);

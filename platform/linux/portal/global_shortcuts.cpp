@@ -83,6 +83,12 @@ std::string triggers_of(const Listed& listed) {
   return out.empty() ? "none" : out;
 }
 
+// Whether the desktop gives the dictation shortcut a key: on a fresh KDE it
+// holds the shortcut with none until the user sets one in its settings.
+bool dictation_has_keys(const Listed& listed) {
+  return std::ranges::any_of(listed, [](const auto& entry) { return entry.first == shortcut_ids[0] && !entry.second.empty(); });
+}
+
 bool lists_all(const Listed& listed, const std::vector<Bound>& wanted) {
   return std::ranges::all_of(wanted, [&](const Bound& bound) {
     return std::ranges::any_of(listed, [&](const auto& entry) { return entry.first == bound.id; });
@@ -158,7 +164,9 @@ class PortalShortcuts final : public HotkeyService {
     return {};
   }
 
-  bool open() const { return open_; }
+  // Whether the dictation shortcut fires: the session is open and the
+  // desktop holds a key for it.
+  bool dictation_bound() const { return open_ && dictation_keys_; }
 
  private:
   void run() {
@@ -213,6 +221,7 @@ class PortalShortcuts final : public HotkeyService {
     if (wanted.empty() || wanted == bound_ || !open_) return;
     if (const auto held = list(); held && lists_all(*held, wanted)) {
       bound_ = wanted;
+      dictation_keys_ = dictation_has_keys(*held);
       log::info(target, "desktop portal shortcuts in place; the desktop keeps its keys",
                 {{"triggers", triggers_of(*held)}});
       return;
@@ -229,6 +238,7 @@ class PortalShortcuts final : public HotkeyService {
       return;
     }
     bound_ = wanted;
+    dictation_keys_ = dictation_has_keys(*response);
     log::info(target, "desktop portal shortcuts bound", {{"triggers", triggers_of(*response)}});
   }
 
@@ -278,8 +288,9 @@ class PortalShortcuts final : public HotkeyService {
     if (string_of(session.get()) != session_) return;
     if (signal == "ShortcutsChanged") {
       portal::Variant shortcuts(g_variant_get_child_value(parameters, 1));
-      log::info(target, "the desktop's keys for our shortcuts changed",
-                {{"triggers", triggers_of(listed_of(shortcuts.get()))}});
+      const auto listed = listed_of(shortcuts.get());
+      dictation_keys_ = dictation_has_keys(listed);
+      log::info(target, "the desktop's keys for our shortcuts changed", {{"triggers", triggers_of(listed)}});
       return;
     }
     portal::Variant id(g_variant_get_child_value(parameters, 1));
@@ -303,6 +314,7 @@ class PortalShortcuts final : public HotkeyService {
   bool bind_pending_ = false;
   std::vector<Bound> bound_;  // worker thread only
   std::atomic<bool> open_ = true;
+  std::atomic<bool> dictation_keys_ = false;
   std::atomic<bool> stopping_ = false;
   std::thread thread_;
 };
@@ -340,7 +352,7 @@ std::expected<PortalHotkeys, std::string> make_portal_hotkeys() {
   if (session.empty()) return std::unexpected(std::string("the desktop gave no shortcuts session"));
   auto service = std::make_unique<PortalShortcuts>(std::move(*bus), session);
   auto* live = service.get();
-  return PortalHotkeys{std::move(service), [live] { return live->open(); }};
+  return PortalHotkeys{std::move(service), [live] { return live->dictation_bound(); }};
 }
 
 

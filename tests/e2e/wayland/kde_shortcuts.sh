@@ -110,7 +110,8 @@ portal_chosen_and_shortcuts_registered() {
     grep -qF -- "$described" <<<"$actions" || fail "kglobalaccel lacks [$described]: $actions"
   done
   check "no settings page opened at start" "" "$(cat "$e2e_home/opened" 2>/dev/null)"
-  check "guidance: shortcuts reach" "all" "$(invoke permissions_guidance | jq -r .shortcutReach)"
+  # Plasma 5.27 takes no suggested key: nothing fires until the user sets one.
+  check "guidance: no key bound yet" "none" "$(invoke permissions_guidance | jq -r .shortcutReach)"
 }
 
 user_assigns_keys() {
@@ -118,6 +119,7 @@ user_assigns_keys() {
   assign_key dictation "Aurelo : dictée" "$ctrl_alt_f"
   assign_key command "Aurelo : mode commande" "$ctrl_alt_c"
   wait_for 30 log_has "dictation=Ctrl+Alt+F" || fail "the app did not log the desktop's new keys"
+  check "guidance: shortcuts reach once bound" "all" "$(invoke permissions_guidance | jq -r .shortcutReach)"
 }
 
 hold_dictation_lands() {

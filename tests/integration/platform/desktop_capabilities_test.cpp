@@ -83,18 +83,18 @@ TEST(DesktopCapabilities, EachAbilityFallsBackOnItsOwn) {
     EXPECT_EQ(name_of(chosen.typing), name_of(desktop.chosen.typing));
     EXPECT_EQ(name_of(chosen.focus), name_of(desktop.chosen.focus));
     EXPECT_EQ(name_of(chosen.shortcuts), name_of(desktop.chosen.shortcuts));
-    const LiveGrants open{.portal_keys_allowed = {}, .portal_shortcuts_open = [] { return true; }};
-    const LiveGrants allowed{.portal_keys_allowed = [] { return true; }, .portal_shortcuts_open = [] { return true; }};
+    const LiveGrants open{.portal_keys_allowed = {}, .portal_shortcuts_bound = [] { return true; }};
+    const LiveGrants allowed{.portal_keys_allowed = [] { return true; }, .portal_shortcuts_bound = [] { return true; }};
     EXPECT_EQ(name_of(paste_reach(chosen, open)), name_of(desktop.paste_before));
     EXPECT_EQ(name_of(paste_reach(chosen, allowed)), name_of(desktop.paste_allowed));
     EXPECT_EQ(name_of(shortcut_reach(chosen, open)), name_of(desktop.shortcuts));
   }
 }
 
-TEST(DesktopCapabilities, ClosedPortalSessionReachesNoWindow) {
+TEST(DesktopCapabilities, PortalShortcutsWithoutAKeyOrSessionReachNoWindow) {
   const auto chosen = choose_capabilities(wayland({.x_server = true, .portal_shortcuts = true}));
   EXPECT_EQ(shortcut_reach(chosen, {}), Reach::none);
-  EXPECT_EQ(shortcut_reach(chosen, {.portal_keys_allowed = {}, .portal_shortcuts_open = [] { return false; }}),
+  EXPECT_EQ(shortcut_reach(chosen, {.portal_keys_allowed = {}, .portal_shortcuts_bound = [] { return false; }}),
             Reach::none);
 }
 

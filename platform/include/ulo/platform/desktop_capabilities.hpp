@@ -50,7 +50,8 @@ struct DesktopCapabilities {
 // services holding it report it; an empty function stands for "no".
 struct LiveGrants {
   std::function<bool()> portal_keys_allowed;    // the user allowed the RemoteDesktop keyboard
-  std::function<bool()> portal_shortcuts_open;  // the portal's shortcut session is open
+  // the portal's shortcut session is open and the desktop has a key for the dictation
+  std::function<bool()> portal_shortcuts_bound;
 };
 
 DesktopCapabilities choose_capabilities(const SessionOffer& offer);

@@ -14,8 +14,9 @@ namespace ulo::platform {
 
 struct PortalHotkeys {
   std::unique_ptr<HotkeyService> service;
-  // Whether the desktop still holds the session; callable while `service` lives.
-  std::function<bool()> session_open;
+  // Whether the dictation shortcut fires: the desktop still holds the
+  // session and has a key for it. Callable while `service` lives.
+  std::function<bool()> dictation_bound;
 };
 
 // Fails when the portal, its GlobalShortcuts interface or a desktop back end
