@@ -13,6 +13,7 @@
 #include "state/app_state.hpp"
 #include "ulo/platform/desktop_capabilities.hpp"
 #include "ulo/platform/linux/gnome_custom_shortcuts.hpp"
+#include "ulo/platform/running_program.hpp"
 
 namespace ulo::app {
 namespace {
@@ -100,9 +101,8 @@ std::string shell_word(const std::string& text) {
 }  // namespace
 
 std::string program_path() {
-  std::error_code error;
-  auto path = std::filesystem::read_symlink("/proc/self/exe", error).string();
-  return error || path.empty() ? "ulo-voice" : shell_word(path);
+  const auto path = platform::running_program();
+  return !path || path->empty() ? "ulo-voice" : shell_word(path->string());
 }
 
 std::string desktop_family(std::string_view current_desktop) {

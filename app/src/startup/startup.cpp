@@ -27,6 +27,7 @@
 #include "ulo/platform/headless/headless_shell.hpp"
 #include "ulo/platform/linux/desktop_services.hpp"
 #include "ulo/platform/linux/gtk_shell.hpp"
+#include "ulo/platform/running_program.hpp"
 #include "ulo/platform/secret_service.hpp"
 
 namespace ulo::app {
@@ -182,9 +183,9 @@ void shut_down(AppState& state, PageBridge& bridge, SignalWatcher& signals) {
 
 // This program as the user can run it again from any directory.
 std::string program_command() {
-  std::error_code error;
-  const auto path = std::filesystem::read_symlink("/proc/self/exe", error).string();
-  if (error || path.empty()) return "ulo-voice";
+  const auto program = platform::running_program();
+  if (!program || program->empty()) return "ulo-voice";
+  const auto path = program->string();
   const bool plain = std::all_of(path.begin(), path.end(), [](unsigned char c) {
     return std::isalnum(c) != 0 || std::string_view("/._+-").find(static_cast<char>(c)) != std::string_view::npos;
   });
