@@ -166,6 +166,7 @@ DesktopServices open_desktop_services(const std::filesystem::path& remote_deskto
   }
   if (chosen.shortcuts == ShortcutSource::desktop_portal) {
     services.grants.portal_shortcuts_bound = std::move(probed.portal->dictation_bound);
+    services.grants.desktop_keys = std::move(probed.portal->keys);
   }
   services.input = open_input(chosen, probed, std::move(remote_desktop));
   services.hotkeys = open_hotkeys(chosen, probed);

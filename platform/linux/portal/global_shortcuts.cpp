@@ -83,10 +83,16 @@ std::string triggers_of(const Listed& listed) {
   return out.empty() ? "none" : out;
 }
 
-// Whether the desktop gives the dictation shortcut a key: on a fresh KDE it
-// holds the shortcut with none until the user sets one in its settings.
-bool dictation_has_keys(const Listed& listed) {
-  return std::ranges::any_of(listed, [](const auto& entry) { return entry.first == shortcut_ids[0] && !entry.second.empty(); });
+// The keys the desktop shows for each of ours: on a fresh KDE it holds the
+// shortcuts with none until the user sets them in its settings.
+DesktopKeys keys_of(const Listed& listed) {
+  DesktopKeys keys;
+  for (const auto& [id, shown] : listed) {
+    if (shown.empty()) continue;
+    if (id == shortcut_ids[0]) keys.dictation = shown;
+    if (id == shortcut_ids[1]) keys.command = shown;
+  }
+  return keys;
 }
 
 bool lists_all(const Listed& listed, const std::vector<Bound>& wanted) {
@@ -166,9 +172,19 @@ class PortalShortcuts final : public HotkeyService {
 
   // Whether the dictation shortcut fires: the session is open and the
   // desktop holds a key for it.
-  bool dictation_bound() const { return open_ && dictation_keys_; }
+  bool dictation_bound() const { return open_ && desktop_keys().dictation.has_value(); }
+
+  DesktopKeys desktop_keys() const {
+    std::lock_guard lock(keys_mutex_);
+    return keys_;
+  }
 
  private:
+  void remember_keys(const Listed& listed) {
+    std::lock_guard lock(keys_mutex_);
+    keys_ = keys_of(listed);
+  }
+
   void run() {
     g_main_context_push_thread_default(context_);
     const std::vector<guint> subscriptions = {
@@ -221,7 +237,7 @@ class PortalShortcuts final : public HotkeyService {
     if (wanted.empty() || wanted == bound_ || !open_) return;
     if (const auto held = list(); held && lists_all(*held, wanted)) {
       bound_ = wanted;
-      dictation_keys_ = dictation_has_keys(*held);
+      remember_keys(*held);
       log::info(target, "desktop portal shortcuts in place; the desktop keeps its keys",
                 {{"triggers", triggers_of(*held)}});
       return;
@@ -238,7 +254,7 @@ class PortalShortcuts final : public HotkeyService {
       return;
     }
     bound_ = wanted;
-    dictation_keys_ = dictation_has_keys(*response);
+    remember_keys(*response);
     log::info(target, "desktop portal shortcuts bound", {{"triggers", triggers_of(*response)}});
   }
 
@@ -289,7 +305,7 @@ class PortalShortcuts final : public HotkeyService {
     if (signal == "ShortcutsChanged") {
       portal::Variant shortcuts(g_variant_get_child_value(parameters, 1));
       const auto listed = listed_of(shortcuts.get());
-      dictation_keys_ = dictation_has_keys(listed);
+      remember_keys(listed);
       log::info(target, "the desktop's keys for our shortcuts changed", {{"triggers", triggers_of(listed)}});
       return;
     }
@@ -314,7 +330,8 @@ class PortalShortcuts final : public HotkeyService {
   bool bind_pending_ = false;
   std::vector<Bound> bound_;  // worker thread only
   std::atomic<bool> open_ = true;
-  std::atomic<bool> dictation_keys_ = false;
+  mutable std::mutex keys_mutex_;
+  DesktopKeys keys_;  // as the desktop last reported them
   std::atomic<bool> stopping_ = false;
   std::thread thread_;
 };
@@ -352,7 +369,8 @@ std::expected<PortalHotkeys, std::string> make_portal_hotkeys() {
   if (session.empty()) return std::unexpected(std::string("the desktop gave no shortcuts session"));
   auto service = std::make_unique<PortalShortcuts>(std::move(*bus), session);
   auto* live = service.get();
-  return PortalHotkeys{std::move(service), [live] { return live->dictation_bound(); }};
+  return PortalHotkeys{std::move(service), [live] { return live->dictation_bound(); },
+                       [live] { return live->desktop_keys(); }};
 }
 
 

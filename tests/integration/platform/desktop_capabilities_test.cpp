@@ -20,6 +20,13 @@ struct Desktop {
   Reach shortcuts;
 };
 
+LiveGrants grants(bool keys_allowed, bool shortcuts_bound) {
+  LiveGrants live;
+  live.portal_keys_allowed = [keys_allowed] { return keys_allowed; };
+  live.portal_shortcuts_bound = [shortcuts_bound] { return shortcuts_bound; };
+  return live;
+}
+
 SessionOffer x11_session() { return {.x_server = true}; }
 
 SessionOffer wayland(SessionOffer offer) {
@@ -83,8 +90,8 @@ TEST(DesktopCapabilities, EachAbilityFallsBackOnItsOwn) {
     EXPECT_EQ(name_of(chosen.typing), name_of(desktop.chosen.typing));
     EXPECT_EQ(name_of(chosen.focus), name_of(desktop.chosen.focus));
     EXPECT_EQ(name_of(chosen.shortcuts), name_of(desktop.chosen.shortcuts));
-    const LiveGrants open{.portal_keys_allowed = {}, .portal_shortcuts_bound = [] { return true; }};
-    const LiveGrants allowed{.portal_keys_allowed = [] { return true; }, .portal_shortcuts_bound = [] { return true; }};
+    const auto open = grants(false, true);
+    const auto allowed = grants(true, true);
     EXPECT_EQ(name_of(paste_reach(chosen, open)), name_of(desktop.paste_before));
     EXPECT_EQ(name_of(paste_reach(chosen, allowed)), name_of(desktop.paste_allowed));
     EXPECT_EQ(name_of(shortcut_reach(chosen, open)), name_of(desktop.shortcuts));
@@ -94,8 +101,7 @@ TEST(DesktopCapabilities, EachAbilityFallsBackOnItsOwn) {
 TEST(DesktopCapabilities, PortalShortcutsWithoutAKeyOrSessionReachNoWindow) {
   const auto chosen = choose_capabilities(wayland({.x_server = true, .portal_shortcuts = true}));
   EXPECT_EQ(shortcut_reach(chosen, {}), Reach::none);
-  EXPECT_EQ(shortcut_reach(chosen, {.portal_keys_allowed = {}, .portal_shortcuts_bound = [] { return false; }}),
-            Reach::none);
+  EXPECT_EQ(shortcut_reach(chosen, grants(true, false)), Reach::none);
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 // guidance and the permissions page read this record, never the services.
 
 #include <functional>
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace ulo::platform {
@@ -46,12 +48,22 @@ struct DesktopCapabilities {
   bool operator==(const DesktopCapabilities&) const = default;
 };
 
+// The keys a desktop that owns our shortcuts shows for them; none where it
+// holds a shortcut without a key (the user sets them in its settings).
+struct DesktopKeys {
+  std::optional<std::string> dictation;
+  std::optional<std::string> command;
+  bool operator==(const DesktopKeys&) const = default;
+};
+
 // The part of an ability's reach that changes while the app runs, as the
 // services holding it report it; an empty function stands for "no".
 struct LiveGrants {
   std::function<bool()> portal_keys_allowed;    // the user allowed the RemoteDesktop keyboard
   // the portal's shortcut session is open and the desktop has a key for the dictation
   std::function<bool()> portal_shortcuts_bound;
+  // Empty where the app binds its keys itself.
+  std::function<DesktopKeys()> desktop_keys;
 };
 
 DesktopCapabilities choose_capabilities(const SessionOffer& offer);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "ulo/platform/desktop_capabilities.hpp"
 #include "ulo/platform/hotkey_service.hpp"
 
 namespace ulo::platform {
@@ -17,6 +18,8 @@ struct PortalHotkeys {
   // Whether the dictation shortcut fires: the desktop still holds the
   // session and has a key for it. Callable while `service` lives.
   std::function<bool()> dictation_bound;
+  // The keys the desktop shows for both shortcuts, as it last reported them.
+  std::function<DesktopKeys()> keys;
 };
 
 // Fails when the portal, its GlobalShortcuts interface or a desktop back end
