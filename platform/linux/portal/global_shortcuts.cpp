@@ -234,6 +234,7 @@ class PortalShortcuts final : public HotkeyService {
         wanted.push_back({shortcut_ids[index], portal::preferred_trigger(bindings_[index].shortcut)});
       }
     }
+    if (wanted != bound_) report_unsuggestable(wanted);
     if (wanted.empty() || wanted == bound_ || !open_) return;
     if (const auto held = list(); held && lists_all(*held, wanted)) {
       bound_ = wanted;
@@ -256,6 +257,16 @@ class PortalShortcuts final : public HotkeyService {
     bound_ = wanted;
     remember_keys(*response);
     log::info(target, "desktop portal shortcuts bound", {{"triggers", triggers_of(*response)}});
+  }
+
+  // A lone modifier (the default right Alt) has no name in the portal's
+  // trigger syntax: the desktop is offered no key for it.
+  void report_unsuggestable(const std::vector<Bound>& wanted) {
+    for (const auto& bound : wanted) {
+      if (bound.trigger) continue;
+      log::info(target, "the desktop cannot be offered this key: set one in its own shortcut settings",
+                {{"shortcut", bound.id}});
+    }
   }
 
   // The shortcuts the desktop holds for this session; none when it does not

@@ -110,8 +110,11 @@ portal_chosen_and_shortcuts_registered() {
     grep -qF -- "$described" <<<"$actions" || fail "kglobalaccel lacks [$described]: $actions"
   done
   check "no settings page opened at start" "" "$(cat "$e2e_home/opened" 2>/dev/null)"
-  # Plasma 5.27 takes no suggested key: nothing fires until the user sets one.
+  # The default right Alt has no name the portal takes, and Plasma 5.27
+  # takes no suggested key anyway: nothing fires until the user sets one.
+  log_has "the desktop cannot be offered this key" || fail "the unsuggestable default key was not reported"
   check "guidance: no key bound yet" "none" "$(invoke permissions_guidance | jq -r .shortcutReach)"
+  check "status: the desktop holds no key yet" "null" "$(invoke shortcuts_status | jq -c .desktopKeys.dictation)"
 }
 
 user_assigns_keys() {
@@ -120,6 +123,7 @@ user_assigns_keys() {
   assign_key command "Aurelo : mode commande" "$ctrl_alt_c"
   wait_for 30 log_has "dictation=Ctrl+Alt+F" || fail "the app did not log the desktop's new keys"
   check "guidance: shortcuts reach once bound" "all" "$(invoke permissions_guidance | jq -r .shortcutReach)"
+  check "status: the desktop's key" "Ctrl+Alt+F" "$(invoke shortcuts_status | jq -r .desktopKeys.dictation)"
 }
 
 hold_dictation_lands() {
