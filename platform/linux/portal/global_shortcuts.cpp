@@ -24,7 +24,8 @@ namespace {
 constexpr std::string_view target = "ulo_voice::shortcuts";
 constexpr const char* interface = "org.freedesktop.portal.GlobalShortcuts";
 constexpr const char* session_interface = "org.freedesktop.portal.Session";
-constexpr auto session_wait = std::chrono::seconds(20);
+// CreateSession shows no dialog; the application's start waits for it.
+constexpr auto session_wait = std::chrono::seconds(5);
 // Long enough for a person to answer the desktop's dialog, if it shows one.
 constexpr auto bind_wait = std::chrono::minutes(3);
 constexpr auto list_wait = std::chrono::seconds(10);
