@@ -60,6 +60,9 @@ Probed probe() {
   Probed probed;
   auto& offer = probed.offer;
   offer.x_server = x_server_answers();
+  if (!offer.x_server) {
+    log::warn(target, "the X server named by DISPLAY does not answer: shortcuts, paste and typing through X11 are off");
+  }
   offer.wayland_session = env_set("WAYLAND_DISPLAY");
   if (!offer.wayland_session) return probed;
   probe_compositor(probed);
