@@ -114,7 +114,7 @@ class X11DesktopInput final : public DesktopInput {
     if (text.empty()) return {};
     if (!xtest_) return keyboard_error(std::string(no_xtest));
     refresh_if_replaced(previous);
-    const auto offer = owner_->offer(x11::text_entries(text));
+    const auto offer = owner_->offer(x11::transient_text_entries(text));
     if (!offer) {
       return std::unexpected(InputError{InputErrorKind::internal, "clipboard set payload failed: " + offer.error()});
     }

@@ -91,7 +91,7 @@ class WaylandDesktopInput final : public DesktopInput {
     if (clipboard_.stamp() != previous.owner_stamp) {
       if (auto fresh = clipboard_.snapshot()) previous = std::move(*fresh);
     }
-    const auto offer = clipboard_.offer(x11::text_entries(text));
+    const auto offer = clipboard_.offer(x11::transient_text_entries(text));
     if (!offer) return std::unexpected(InputError{InputErrorKind::internal, "clipboard set payload failed: " + offer.error()});
     // Given back even when the chord fails: the clipboard must not keep our text.
     clipboard_.restore_after_fetch(*offer, std::move(previous), fetched_grace, unfetched_restore);
