@@ -109,11 +109,10 @@ PlatformServices choose_platform(const RunOptions& options, const AppPaths& path
     log::warn(target, "desktop shell unavailable; using the headless shell", {{"error", shell.error()}});
     return headless_platform(windows);
   }
-  auto* pages = dynamic_cast<platform::PageHost*>(shell->get());
-  PlatformServices services{std::move(*shell), std::make_unique<platform::HeadlessHotkeys>(),
+  PlatformServices services{std::move(shell->shell), std::make_unique<platform::HeadlessHotkeys>(),
                             platform::make_secret_service_store()};
   add_desktop_services(services, paths);
-  services.pages = pages;
+  services.pages = shell->pages;
   services.login_item = platform::make_xdg_autostart_login_item();
   services.tray = platform::make_status_notifier_tray((paths.cache_dir / "icons").string());
   return services;
