@@ -10,6 +10,7 @@
 #include "ulo/platform/desktop_entry.hpp"
 #include "ulo/platform/linux/xdg_autostart.hpp"
 #include "ulo/platform/login_item.hpp"
+#include "ulo/platform/running_program.hpp"
 
 namespace ulo::platform {
 namespace {
@@ -28,13 +29,6 @@ std::expected<std::filesystem::path, std::string> entry_file() {
   auto dir = autostart_dir();
   if (!dir) return dir;
   return *dir / (std::string(desktop_id) + ".desktop");
-}
-
-std::expected<std::filesystem::path, std::string> running_program() {
-  std::error_code error;
-  auto program = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) return std::unexpected("cannot find the running program: " + error.message());
-  return program;
 }
 
 bool is_installed(const std::filesystem::path& program) {
@@ -107,7 +101,17 @@ std::expected<bool, std::string> refresh_xdg_autostart_entry(const std::filesyst
   auto exec = exec_argument(program.string());
   if (!exec) return std::unexpected(exec.error());
   if (text.find("\nExec=" + *exec + "\n") != std::string::npos) return false;
-  if (auto written = write_entry(*file, program); !written) return std::unexpected(written.error());
+  // Only the program changes: what the user or the desktop set in the entry
+  // (X-GNOME-Autostart-enabled=false) stays.
+  const auto exec_line = text.find("\nExec=");
+  if (exec_line == std::string::npos) {
+    if (auto written = write_entry(*file, program); !written) return std::unexpected(written.error());
+    return true;
+  }
+  const auto line_end = text.find('\n', exec_line + 1);
+  auto updated = text.substr(0, exec_line) + "\nExec=" + *exec +
+                 (line_end == std::string::npos ? std::string("\n") : text.substr(line_end));
+  if (auto written = write_file_atomically(*file, updated, 0644); !written) return std::unexpected(written.error());
   return true;
 }
 

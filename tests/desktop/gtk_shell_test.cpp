@@ -493,11 +493,11 @@ int main(int argc, char** argv) {
     std::cerr << "cannot start the GTK shell: " << shell.error() << '\n';
     return 1;
   }
-  ulo::platform::GtkShellTest::shell = shell->get();
-  ulo::platform::GtkShellTest::pages = dynamic_cast<ulo::platform::PageHost*>(shell->get());
+  ulo::platform::GtkShellTest::shell = shell->shell.get();
+  ulo::platform::GtkShellTest::pages = shell->pages;
   ulo::platform::GtkShellTest::x = XOpenDisplay(nullptr);
   const int result = RUN_ALL_TESTS();
   XCloseDisplay(ulo::platform::GtkShellTest::x);
-  shell->reset();
+  shell->shell.reset();
   return result;
 }

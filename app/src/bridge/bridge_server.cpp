@@ -1,6 +1,7 @@
 #include "bridge/bridge_server.hpp"
 
 #include <fcntl.h>
+#include <sys/socket.h>
 
 #include "bridge/socket_stream.hpp"
 
@@ -25,10 +26,14 @@ class HandOver : public httplib::TaskQueue {
 
 BridgeServer::BridgeServer(ConnectionLimits limits, std::chrono::milliseconds request_time)
     : request_time_(request_time),
-      connections_([this](int socket) { return serve_requests(socket); }, limits) {
+      connections_([this](int socket, std::string head) { return serve_requests(socket, std::move(head)); }, limits) {
   new_task_queue = [this] { return new HandOver(connections_); };
   // The time a kept-alive connection may wait, as the client is told.
   set_keep_alive_timeout(std::chrono::duration_cast<std::chrono::seconds>(limits.idle).count());
+}
+
+void BridgeServer::deepen_backlog() {
+  if (svr_sock_ != INVALID_SOCKET) ::listen(svr_sock_, SOMAXCONN);
 }
 
 bool BridgeServer::process_and_close_socket(socket_t socket) {
@@ -38,8 +43,8 @@ bool BridgeServer::process_and_close_socket(socket_t socket) {
   return true;
 }
 
-bool BridgeServer::serve_requests(int socket) {
-  BridgeSocketStream stream(socket, connections_.stop_descriptor(), write_timeout);
+bool BridgeServer::serve_requests(int socket, std::string head) {
+  BridgeSocketStream stream(socket, connections_.stop_descriptor(), write_timeout, std::move(head));
   do {
     stream.set_read_deadline(BridgeSocketStream::Clock::now() + request_time_);
     bool connection_closed = false;

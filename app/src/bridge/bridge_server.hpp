@@ -3,6 +3,7 @@
 // ConnectionThreads admits and bounds, read through BridgeSocketStream.
 
 #include <chrono>
+#include <string>
 
 #include <httplib.h>
 
@@ -17,13 +18,17 @@ class BridgeServer : public httplib::Server {
                         std::chrono::milliseconds request_time = std::chrono::seconds(5));
 
   std::size_t threads_running() const { return connections_.threads_running(); }
+  // Once bound: a burst of connections (a page's, beside a flood of a local
+  // client's) waits in the kernel's queue instead of being dropped, which
+  // would cost each one a second of retransmission.
+  void deepen_backlog();
 
  private:
   // Called by the listener for each accepted socket: hands it over at once.
   bool process_and_close_socket(socket_t socket) override;
   // One request, and any a pipelining client has already sent; true when
   // the connection stays open.
-  bool serve_requests(int socket);
+  bool serve_requests(int socket, std::string head);
 
   std::chrono::milliseconds request_time_;
   ConnectionThreads connections_;

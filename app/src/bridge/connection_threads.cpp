@@ -1,6 +1,7 @@
 #include "bridge/connection_threads.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <system_error>
 
@@ -59,7 +60,7 @@ void ConnectionThreads::admit(int socket) {
 bool ConnectionThreads::take_admitted(std::vector<Waiting>& waiting) {
   const std::lock_guard lock(mutex_);
   const auto now = std::chrono::steady_clock::now();
-  for (const int socket : admitted_) waiting.push_back({socket, now});
+  for (const int socket : admitted_) waiting.push_back({socket, now, {}});
   admitted_.clear();
   waiting_count_ = waiting.size();
   if (stopping_) {
@@ -85,13 +86,16 @@ void ConnectionThreads::poll_waiting() {
       std::uint64_t ignored = 0;
       (void)!::read(wake_descriptor_, &ignored, sizeof ignored);
     }
-    // A request (or the client's hang-up) to read: it goes to a thread.
+    // A complete head goes to a thread; a hang-up ends the connection.
     const auto now = std::chrono::steady_clock::now();
     std::vector<Waiting> still_waiting;
     for (std::size_t index = 0; index < waiting.size(); ++index) {
-      const auto& connection = waiting[index];
-      if (watched[index + 2].revents != 0) {
-        serve_on_thread(connection.socket);
+      auto& connection = waiting[index];
+      const auto read = watched[index + 2].revents != 0 ? read_head(connection) : Read::waiting;
+      if (read == Read::complete) {
+        serve_on_thread(connection.socket, std::move(connection.head));
+      } else if (read == Read::closed) {
+        close_connection(connection.socket);
       } else if (now - connection.since >= limits_.idle) {
         close_connection(connection.socket);
       } else {
@@ -102,7 +106,19 @@ void ConnectionThreads::poll_waiting() {
   }
 }
 
-void ConnectionThreads::serve_on_thread(int socket) {
+ConnectionThreads::Read ConnectionThreads::read_head(Waiting& connection) const {
+  char chunk[4096];
+  const auto received = ::recv(connection.socket, chunk, sizeof chunk, MSG_DONTWAIT);
+  if (received < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return Read::waiting;
+  if (received <= 0) return Read::closed;
+  // The end of the head may straddle two reads.
+  const auto searched_from = connection.head.size() < 3 ? 0 : connection.head.size() - 3;
+  connection.head.append(chunk, static_cast<std::size_t>(received));
+  const bool complete = connection.head.find("\r\n\r\n", searched_from) != std::string::npos;
+  return complete || connection.head.size() >= limits_.max_head ? Read::complete : Read::waiting;
+}
+
+void ConnectionThreads::serve_on_thread(int socket, std::string head) {
   {
     const std::lock_guard lock(count_->mutex);
     if (count_->running >= limits_.max_threads) {
@@ -113,8 +129,8 @@ void ConnectionThreads::serve_on_thread(int socket) {
     ++count_->running;
   }
   try {
-    start_thread_([this, socket] {
-      if (serve_(socket)) {
+    start_thread_([this, socket, head = std::move(head)]() mutable {
+      if (serve_(socket, std::move(head))) {
         admit(socket);
       } else {
         close_connection(socket);

@@ -1,9 +1,10 @@
 #pragma once
 // The bridge's connections. A connection waits for its next request in one
-// poller thread, costing no thread of its own (a browser's spare sockets, a
-// kept-alive client, a thousand idle sockets of a hostile local user); once
-// it has something to read it gets a thread for that request, so long-lived
-// event streams never take the threads that serve commands. Past the limits a
+// poller thread, which also reads the request's head, costing no thread of
+// its own (a browser's spare sockets, a kept-alive client, a thousand idle
+// or half-sent heads of a hostile local user); once its head is complete it
+// gets a thread for that request, so neither unfinished heads nor long-lived
+// event streams take the threads that serve commands. Past the limits a
 // connection is closed at once, and a thread that cannot start costs only
 // that connection.
 
@@ -13,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -22,12 +24,16 @@ struct ConnectionLimits {
   std::size_t max_threads = 256;    // requests being served, event streams included
   std::size_t max_waiting = 4096;   // connections waiting for a request
   std::chrono::milliseconds idle = std::chrono::seconds(5);  // then a waiting connection is closed
+  // A head still unfinished at this size goes to a thread all the same,
+  // whose HTTP server refuses it.
+  std::size_t max_head = 8192;
 };
 
 class ConnectionThreads {
  public:
-  // Serves one request on the socket; true keeps the connection for the next.
-  using Serve = std::function<bool(int socket)>;
+  // Serves one request on the socket, whose first bytes (its head, complete
+  // or past max_head) were read already; true keeps the connection for the next.
+  using Serve = std::function<bool(int socket, std::string head)>;
   // Starts `body` on a thread of its own; throws std::system_error when it cannot.
   using StartThread = std::function<void(std::function<void()> body)>;
 
@@ -51,7 +57,9 @@ class ConnectionThreads {
   struct Waiting {
     int socket;
     std::chrono::steady_clock::time_point since;
+    std::string head;  // what the client sent of its next request so far
   };
+  enum class Read { waiting, complete, closed };
   struct Count {
     std::mutex mutex;
     std::condition_variable changed;
@@ -61,7 +69,9 @@ class ConnectionThreads {
   void poll_waiting();
   // Moves newly admitted sockets into `waiting`; false once stopping.
   bool take_admitted(std::vector<Waiting>& waiting);
-  void serve_on_thread(int socket);
+  // Reads what the socket holds into the connection's head.
+  Read read_head(Waiting& connection) const;
+  void serve_on_thread(int socket, std::string head);
   void end_thread();
 
   Serve serve_;

@@ -185,6 +185,7 @@ std::expected<std::unique_ptr<PageBridge>, std::string> PageBridge::bind(AppStat
   const int bound = port == 0 ? impl->server.bind_to_any_port("127.0.0.1")
                               : (impl->server.bind_to_port("127.0.0.1", port) ? port : -1);
   if (bound <= 0) return std::unexpected("cannot listen on 127.0.0.1:" + std::to_string(port));
+  impl->server.deepen_backlog();
   impl->port = static_cast<std::uint16_t>(bound);
   return std::unique_ptr<PageBridge>(new PageBridge(std::move(impl)));
 }

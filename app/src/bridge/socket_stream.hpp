@@ -15,9 +15,11 @@ class BridgeSocketStream final : public httplib::Stream {
  public:
   using Clock = std::chrono::steady_clock;
 
-  // `stop_descriptor` becomes readable when the bridge stops.
-  BridgeSocketStream(int socket, int stop_descriptor, std::chrono::milliseconds write_timeout)
-      : socket_(socket), stop_descriptor_(stop_descriptor), write_timeout_(write_timeout) {}
+  // `stop_descriptor` becomes readable when the bridge stops; `received` is
+  // what was read from the socket already, and is read first.
+  BridgeSocketStream(int socket, int stop_descriptor, std::chrono::milliseconds write_timeout,
+                     std::string received = {})
+      : socket_(socket), stop_descriptor_(stop_descriptor), write_timeout_(write_timeout), buffer_(std::move(received)) {}
 
   // Reading fails from `deadline` on (the request took too long to arrive).
   void set_read_deadline(Clock::time_point deadline) { read_deadline_ = deadline; }

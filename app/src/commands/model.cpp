@@ -76,7 +76,7 @@ Result<Json> select_model(const Args& args, AppState& state) {
   if (!engine || engine->model_path() != file) {
     auto loaded = WhisperEngine::load(file, recognition_backend(state.settings.get()));
     if (!loaded) {
-      set_aside_unloadable(file);
+      set_aside_unloadable(file, loaded.error());
       return std::unexpected(loaded.error());
     }
     loaded->warm_up();

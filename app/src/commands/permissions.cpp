@@ -24,13 +24,15 @@ std::string microphone_state(platform::AudioHost& audio) {
   return device->default_input_config() ? "granted" : "denied";
 }
 
+// What the desktop allows, as chosen at start: the chords that paste, and
+// shortcuts the app itself receives.
 Result<Json> permissions_status(const Args&, AppState& state) {
-  // What the input chosen at start can do (X11, Wayland or none).
-  auto& input = *state.platform.input;
+  const auto& chosen = state.platform.capabilities;
   Json status;
   status["microphone"] = microphone_state(*state.platform.audio);
-  status["accessibility"] = input.can_synthesise_keys();
-  status["inputMonitoring"] = input.can_observe_keys();
+  status["accessibility"] = chosen.chords != platform::KeySource::none;
+  status["inputMonitoring"] = chosen.shortcuts != platform::ShortcutSource::none &&
+                              chosen.shortcuts != platform::ShortcutSource::desktop_settings;
   return status;
 }
 

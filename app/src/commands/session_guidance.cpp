@@ -11,10 +11,9 @@
 #include <vector>
 
 #include "state/app_state.hpp"
+#include "ulo/platform/desktop_capabilities.hpp"
 #include "ulo/platform/linux/gnome_custom_shortcuts.hpp"
-#include "ulo/platform/linux/portal_shortcuts.hpp"
-#include "ulo/platform/linux/wayland_input.hpp"
-#include "ulo/platform/linux/x11_input.hpp"
+#include "ulo/platform/running_program.hpp"
 
 namespace ulo::app {
 namespace {
@@ -23,17 +22,6 @@ std::string lower(std::string_view text) {
   std::string out(text);
   std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
   return out;
-}
-
-bool env_set(const char* name) {
-  const char* value = std::getenv(name);
-  return value != nullptr && *value != '\0';
-}
-
-std::string session_kind() {
-  if (env_set("WAYLAND_DISPLAY")) return "wayland";
-  if (env_set("DISPLAY")) return "x11";
-  return "none";
 }
 
 // The `input` group gives the keyboard event devices; a new membership
@@ -61,37 +49,27 @@ InputGroup input_group() {
   return result;
 }
 
-// "all" (every window), "xwayland" (XWayland windows only) or "none".
-std::string reach(bool able, bool wayland_session, bool wayland_input) {
-  if (!able) return "none";
-  return wayland_session && !wayland_input ? "xwayland" : "all";
-}
-
+// Where each ability reaches ("all", "xwayland" or "none") and where it comes
+// from, as chosen at start; the grants the user may still give or take back
+// are read now.
 Result<Json> permissions_guidance(const Args&, AppState& state) {
-  const auto session = session_kind();
-  const bool wayland = session == "wayland";
-  auto& input = *state.platform.input;
-  const bool wayland_input = platform::is_wayland_input(input);
-  // The X11 input's chords reach native Wayland windows through the
-  // desktop portal's keyboard once the user allowed it; its shortcuts do not.
-  const bool keys_everywhere = wayland_input || platform::x11_keys_reach_every_window(input);
+  const auto& chosen = state.platform.capabilities;
+  const auto& grants = state.platform.grants;
   const char* desktop = std::getenv("XDG_CURRENT_DESKTOP");
   const auto group = input_group();
   Json guidance;
-  guidance["session"] = session;
+  guidance["session"] = platform::name_of(chosen.session);
   const auto family = desktop_family(desktop != nullptr ? desktop : "");
   guidance["desktop"] = family;
-  guidance["pasteReach"] = reach(input.can_synthesise_keys(), wayland, keys_everywhere);
-  // Shortcuts read from the event devices reach every window; through
-  // XWayland only its own windows. The desktop portal's reach every window
-  // while its session lasts.
-  if (const auto portal = platform::portal_session_open(*state.platform.hotkeys)) {
-    guidance["shortcutReach"] = *portal ? "all" : "none";
-  } else if (platform::is_evdev_hotkeys(*state.platform.hotkeys)) {
-    guidance["shortcutReach"] = "all";
-  } else {
-    guidance["shortcutReach"] = input.can_observe_keys() ? reach(true, wayland, wayland_input) : "none";
-  }
+  guidance["pasteReach"] = platform::name_of(platform::paste_reach(chosen, grants));
+  guidance["typingReach"] = platform::name_of(platform::typing_reach(chosen));
+  guidance["focusReach"] = platform::name_of(platform::focus_reach(chosen));
+  guidance["shortcutReach"] = platform::name_of(platform::shortcut_reach(chosen, grants));
+  guidance["sources"] = {{"clipboard", platform::name_of(chosen.clipboard)},
+                         {"chords", platform::name_of(chosen.chords)},
+                         {"typing", platform::name_of(chosen.typing)},
+                         {"focus", platform::name_of(chosen.focus)},
+                         {"shortcuts", platform::name_of(chosen.shortcuts)}};
   guidance["inputGroupMember"] = group.member;
   guidance["inputGroupActive"] = group.active;
   const auto program = program_path();
@@ -123,9 +101,8 @@ std::string shell_word(const std::string& text) {
 }  // namespace
 
 std::string program_path() {
-  std::error_code error;
-  auto path = std::filesystem::read_symlink("/proc/self/exe", error).string();
-  return error || path.empty() ? "ulo-voice" : shell_word(path);
+  const auto path = platform::running_program();
+  return !path || path->empty() ? "ulo-voice" : shell_word(path->string());
 }
 
 std::string desktop_family(std::string_view current_desktop) {

@@ -17,11 +17,21 @@ Result<Json> none(Result<void> outcome) {
 
 Json text_or_null(const std::optional<std::string>& text) { return text ? Json(*text) : Json(nullptr); }
 
+// Where the desktop owns the keys (its portal), the ones it really fires,
+// which need not be ours: it keeps the keys set in its own settings.
+Json desktop_keys(const platform::LiveGrants& grants) {
+  if (!grants.desktop_keys) return nullptr;
+  const auto keys = grants.desktop_keys();
+  return Json{{"dictation", text_or_null(keys.dictation)}, {"command", text_or_null(keys.command)}};
+}
+
 // What the hotkey service holds now: a page's capture pauses the keys, and
 // this is how anyone can see that they came back.
 Result<Json> shortcuts_status(const Args&, AppState& state) {
   const auto registered = state.registered_shortcuts.get();
-  return Json{{"recording", text_or_null(registered.record)}, {"command", text_or_null(registered.command)}};
+  return Json{{"recording", text_or_null(registered.record)},
+              {"command", text_or_null(registered.command)},
+              {"desktopKeys", desktop_keys(state.platform.grants)}};
 }
 
 }  // namespace

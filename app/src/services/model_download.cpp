@@ -55,11 +55,11 @@ AppError fetch_failure(const FetchError& error) {
 }
 
 // Loads the model file, starts its warm-up and puts it in the slot. A file
-// that does not load is set aside, so it no longer counts as downloaded.
+// at fault is set aside, so it no longer counts as downloaded.
 Result<void> install_engine(const fs::path& file, RecogniserSlot& slot, Backend backend) {
   auto engine = WhisperEngine::load(file, backend);
   if (!engine) {
-    set_aside_unloadable(file);
+    set_aside_unloadable(file, engine.error());
     return std::unexpected(engine.error());
   }
   engine->warm_up();

@@ -53,8 +53,9 @@ using DownloadReply = std::function<void(Result<nlohmann::ordered_json>)>;
 // for a turbo choice) unless its file is present, then makes sure the slot
 // holds an engine of it, and calls `done` with the status record. Progress
 // and completion events of variants other than the turbo ones carry their
-// `variant` id. A file that fails to load is set aside as ".bad" (see
-// set_aside_unloadable), so the next call downloads afresh. One
+// `variant` id. A file that fails to load through its own fault is set
+// aside as ".bad" (see set_aside_unloadable), so the next call downloads
+// afresh. One
 // download at a time in the process: a second call is queued (holding no
 // thread) until the first ends and then finds the file present. The transfer
 // and the model load run on the runtime's blocking pool.

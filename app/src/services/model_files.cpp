@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "services/whisper_local.hpp"
 #include "ulo/asr/model_catalogue.hpp"
 #include "ulo/atomic_file.hpp"
 #include "ulo/log.hpp"
@@ -13,7 +14,8 @@ constexpr std::string_view target = "ulo_voice::model_files";
 
 }  // namespace
 
-void set_aside_unloadable(const std::filesystem::path& file) {
+void set_aside_unloadable(const std::filesystem::path& file, const AppError& failure) {
+  if (!is_model_file_fault(failure)) return;
   const auto bad = asr::bad_path(file);
   if (auto moved = rename_durably(file, bad); !moved) {
     log::error(target, "could not set the unloadable model file aside", {{"model", file}, {"error", moved.error()}});

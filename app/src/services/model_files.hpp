@@ -8,10 +8,11 @@
 
 namespace ulo::app {
 
-// Moves a model file that failed to load to its ".bad" name (replacing an
-// older one), so it no longer counts as downloaded and a new download can
-// take its place; logs the move, or why it failed.
-void set_aside_unloadable(const std::filesystem::path& file);
+// Moves a model file whose load failed because of the file itself (see
+// is_model_file_fault) to its ".bad" name (replacing an older one), so it no
+// longer counts as downloaded and a new download can take its place; logs
+// the move, or why it failed. Any other failure leaves the file in place.
+void set_aside_unloadable(const std::filesystem::path& file, const AppError& failure);
 
 // Removes the model file and any partial or set-aside copy of it. A missing
 // file is no error.

@@ -24,13 +24,14 @@ std::optional<std::filesystem::path> model_to_load(const std::filesystem::path& 
 void hydrate_recogniser(const std::filesystem::path& models_dir, RecogniserSlot& slot, std::string_view chosen,
                         Backend backend) {
   Result<WhisperEngine> engine = fail(ErrorKind::internal, "no model");
-  // Each failed file is set aside, so the next one on disk gets its turn.
+  // A file at fault is set aside, so the next one on disk gets its turn; any
+  // other failure (no CPU kernels, no GPU) would fail every file alike.
   for (auto model = model_to_load(models_dir, chosen); model; model = model_to_load(models_dir, chosen)) {
     engine = WhisperEngine::load(*model, backend);
     if (engine) break;
     log::error(target, "failed to hydrate Whisper engine", {{"error", engine.error().message()}});
-    set_aside_unloadable(*model);
-    if (asr::is_model_present(*model)) return;  // could not be moved: do not try it forever
+    set_aside_unloadable(*model, engine.error());
+    if (asr::is_model_present(*model)) return;  // left in place, or could not be moved: do not try it forever
   }
   if (!engine) return;
   // The warm-up holds its own clone; it never touches the slot.

@@ -37,6 +37,11 @@ whisper_context_params context_params(bool use_gpu) {
 
 using ContextHandle = std::unique_ptr<whisper_context, ContextDeleter>;
 
+// The load failures that lie in the model file itself.
+constexpr std::string_view unreadable_file =
+    "failed to load Whisper model: whisper.cpp could not read the file (see its log lines)";
+constexpr std::string_view no_weights = "failed to load Whisper model: the file holds no weights (truncated?)";
+
 // Null when whisper.cpp could not read the file (its log says why); an error
 // when setting up the GPU threw, which ggml's Vulkan back end does when the
 // device refuses to start.
@@ -88,10 +93,7 @@ Result<ContextHandle> open_model(const std::string& path, Backend backend, std::
     }
   }
   if (!context) return fail(ErrorKind::transcription, "failed to load Whisper model: " + context.error());
-  if (!*context) {
-    return fail(ErrorKind::transcription,
-                "failed to load Whisper model: whisper.cpp could not read the file (see its log lines)");
-  }
+  if (!*context) return fail(ErrorKind::transcription, std::string(unreadable_file));
   return std::move(*context);
 }
 
@@ -222,13 +224,17 @@ Result<WhisperEngine> WhisperEngine::load(const std::filesystem::path& model, Ba
   if (model_load_found_no_weights()) {
     log::error(whisper_log_target, "Whisper model file holds no weights (truncated download?)",
                {{"model", model}});
-    return fail(ErrorKind::transcription, "failed to load Whisper model: the file holds no weights (truncated?)");
+    return fail(ErrorKind::transcription, std::string(no_weights));
   }
   inner->backend_name = gpu ? gpu->backend : "cpu";
   inner->device = gpu ? gpu->description : cpu_description();
   log::info(whisper_log_target, "Whisper model loaded",
             {{"model", model}, {"backend", inner->backend_name}, {"device", inner->device}});
   return WhisperEngine(std::move(inner));
+}
+
+bool is_model_file_fault(const AppError& error) {
+  return error.kind() == ErrorKind::transcription && (error.detail() == unreadable_file || error.detail() == no_weights);
 }
 
 const std::filesystem::path& WhisperEngine::model_path() const { return inner_->model_path; }

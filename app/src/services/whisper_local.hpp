@@ -95,6 +95,11 @@ class WhisperEngine {
   std::shared_ptr<Inner> inner_;
 };
 
+// Whether a failed load lies in the model file (whisper.cpp cannot read it,
+// or it holds no weights) rather than in the installation (no CPU kernels),
+// the machine (no GPU) or the path given: only such a file is set aside.
+bool is_model_file_fault(const AppError& error);
+
 // The recognition on the runtime's blocking pool. An exception escaping the
 // worker becomes the transcription error "whisper task crashed: {error}".
 std::future<Result<Transcript>> transcribe_async(Runtime& runtime, WhisperEngine engine, TranscribeRequest request);

@@ -25,10 +25,9 @@
 #include "ulo/log.hpp"
 #include "ulo/platform/headless/headless_hotkeys.hpp"
 #include "ulo/platform/headless/headless_shell.hpp"
-#include "ulo/platform/linux/x11_input.hpp"
-#include "ulo/platform/linux/wayland_input.hpp"
-#include "ulo/platform/linux/portal_shortcuts.hpp"
+#include "ulo/platform/linux/desktop_services.hpp"
 #include "ulo/platform/linux/gtk_shell.hpp"
+#include "ulo/platform/running_program.hpp"
 #include "ulo/platform/secret_service.hpp"
 
 namespace ulo::app {
@@ -82,91 +81,14 @@ void warn_without_x11(std::string_view error) {
             {{"error", error}});
 }
 
-// In a Wayland session XTest reaches XWayland's windows only: the chords go
-// through the desktop portal's keyboard once the user allows it.
-std::unique_ptr<platform::KeySender> wayland_session_keys(const AppPaths& paths) {
-  if (std::getenv("WAYLAND_DISPLAY") == nullptr) return nullptr;
-  return platform::make_remote_desktop_keyboard(paths.data_dir / "remote-desktop-token");
-}
-
-// In a Wayland session XWayland's keys fire only while one of its windows has
-// the focus: the keyboard event devices, where readable, see every window.
-std::expected<std::unique_ptr<platform::HotkeyService>, std::string> x11_session_hotkeys() {
-  if (std::getenv("WAYLAND_DISPLAY") != nullptr) {
-    auto devices = platform::make_evdev_hotkeys();
-    if (devices) {
-      log::info(target, "shortcuts from the keyboard event devices");
-      return devices;
-    }
-    log::info(target, "keyboard event devices unavailable", {{"error", devices.error()}});
-  }
-  return platform::make_x11_hotkeys();
-}
-
-// The X11 shortcuts and input, or the headless ones when the X server cannot
-// be reached.
-void add_x11_input(PlatformServices& services, const AppPaths& paths) {
-  auto hotkeys = x11_session_hotkeys();
-  auto input = hotkeys ? platform::make_x11_input({}, wayland_session_keys(paths)) : std::unexpected(hotkeys.error());
-  if (!hotkeys || !input) {
-    warn_without_x11(hotkeys ? input.error() : hotkeys.error());
-    return;
-  }
-  services.hotkeys = std::move(*hotkeys);
-  services.input = std::move(*input);
-}
-
-// In a Wayland session the desktop portal's shortcuts come first where the
-// desktop serves them (KDE): every window, press and release, and the keys
-// are the user's to change in the desktop's settings.
-std::unique_ptr<platform::HotkeyService> portal_shortcuts() {
-  if (std::getenv("WAYLAND_DISPLAY") == nullptr) return nullptr;
-  auto hotkeys = platform::make_portal_hotkeys();
-  if (!hotkeys) {
-    log::info(target, "desktop portal shortcuts unavailable", {{"error", hotkeys.error()}});
-    return nullptr;
-  }
-  return std::move(*hotkeys);
-}
-
-// In a Wayland session the X11 input reaches XWayland windows only: the
-// compositor's own protocols come first where it offers them, and shortcuts
-// from the keyboard event devices unless the portal binds them; without those
-// the desktop's own shortcut settings run `ulo-voice toggle` (XWayland's keys
-// would fire only while one of its windows has the focus). False when the
-// session is not Wayland or its compositor offers nothing we speak (GNOME):
-// the X11 input is used then.
-bool add_wayland_input(PlatformServices& services, bool portal_shortcuts) {
-  if (std::getenv("WAYLAND_DISPLAY") == nullptr) return false;
-  platform::WaylandAbilities offered;
-  auto input = platform::make_wayland_input(&offered);
-  if (!input) {
-    log::info(target, "Wayland input unavailable; using XWayland's",
-              {{"error", input.error()},
-               {"shortcuts", portal_shortcuts ? "desktop portal" : "XWayland (its windows only)"},
-               {"chords", "RemoteDesktop portal once allowed, else XTest"}});
-    return false;
-  }
-  services.input = std::move(*input);
-  bool device_keys = false;
-  if (!portal_shortcuts) {
-    auto hotkeys = platform::make_evdev_hotkeys();
-    device_keys = hotkeys.has_value();
-    if (hotkeys) {
-      services.hotkeys = std::move(*hotkeys);
-    } else {
-      log::info(target, "keyboard event devices unavailable", {{"error", hotkeys.error()}});
-    }
-  }
-  const auto yes_no = [](bool offered_here) { return offered_here ? "yes" : "no"; };
-  log::info(target, "Wayland input chosen",
-            {{"virtual_keyboard", yes_no(offered.virtual_keyboard)},
-             {"data_control", yes_no(offered.data_control)},
-             {"foreign_toplevel", yes_no(offered.toplevels)},
-             {"shortcuts", portal_shortcuts ? "desktop portal"
-                           : device_keys   ? "keyboard event devices"
-                                           : "`ulo-voice toggle` bound in the desktop's settings"}});
-  return true;
+// What the desktop allows, ability by ability, and the services that carry
+// it out; what cannot be opened keeps the headless stand-in.
+void add_desktop_services(PlatformServices& services, const AppPaths& paths) {
+  auto desktop = platform::open_desktop_services(paths.data_dir / "remote-desktop-token");
+  if (desktop.input) services.input = std::move(desktop.input);
+  if (desktop.hotkeys) services.hotkeys = std::move(desktop.hotkeys);
+  services.capabilities = desktop.capabilities;
+  services.grants = std::move(desktop.grants);
 }
 
 std::optional<platform::PageAssetData> embedded_page(std::string_view path) {
@@ -187,13 +109,10 @@ PlatformServices choose_platform(const RunOptions& options, const AppPaths& path
     log::warn(target, "desktop shell unavailable; using the headless shell", {{"error", shell.error()}});
     return headless_platform(windows);
   }
-  auto* pages = dynamic_cast<platform::PageHost*>(shell->get());
-  PlatformServices services{std::move(*shell), std::make_unique<platform::HeadlessHotkeys>(),
+  PlatformServices services{std::move(shell->shell), std::make_unique<platform::HeadlessHotkeys>(),
                             platform::make_secret_service_store()};
-  auto portal = portal_shortcuts();
-  if (!add_wayland_input(services, portal != nullptr)) add_x11_input(services, paths);
-  if (portal) services.hotkeys = std::move(portal);
-  services.pages = pages;
+  add_desktop_services(services, paths);
+  services.pages = shell->pages;
   services.login_item = platform::make_xdg_autostart_login_item();
   services.tray = platform::make_status_notifier_tray((paths.cache_dir / "icons").string());
   return services;
@@ -263,9 +182,9 @@ void shut_down(AppState& state, PageBridge& bridge, SignalWatcher& signals) {
 
 // This program as the user can run it again from any directory.
 std::string program_command() {
-  std::error_code error;
-  const auto path = std::filesystem::read_symlink("/proc/self/exe", error).string();
-  if (error || path.empty()) return "ulo-voice";
+  const auto program = platform::running_program();
+  if (!program || program->empty()) return "ulo-voice";
+  const auto path = program->string();
   const bool plain = std::all_of(path.begin(), path.end(), [](unsigned char c) {
     return std::isalnum(c) != 0 || std::string_view("/._+-").find(static_cast<char>(c)) != std::string_view::npos;
   });

@@ -22,6 +22,7 @@
 #include "store/kv_store.hpp"
 #include "ulo/db/sqlite.hpp"
 #include "ulo/platform/audio_host.hpp"
+#include "ulo/platform/desktop_capabilities.hpp"
 #include "ulo/platform/desktop_input.hpp"
 #include "ulo/platform/headless/headless_input.hpp"
 #include "ulo/platform/hotkey_service.hpp"
@@ -58,6 +59,10 @@ struct PlatformServices {
   std::unique_ptr<platform::Tray> tray{};
   // The shell's own page host (web views), when it has one; owned by `shell`.
   platform::PageHost* pages = nullptr;
+  // What the desktop allows and where each ability comes from, as chosen at
+  // start; nothing without a desktop.
+  platform::DesktopCapabilities capabilities{};
+  platform::LiveGrants grants{};
 };
 
 struct AppState {

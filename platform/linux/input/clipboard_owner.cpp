@@ -311,4 +311,10 @@ std::vector<ClipboardSnapshot::Entry> text_entries(std::string_view text) {
   return entries;
 }
 
+std::vector<ClipboardSnapshot::Entry> transient_text_entries(std::string_view text) {
+  auto entries = text_entries(text);
+  entries.push_back({"x-kde-passwordManagerHint", "secret"});
+  return entries;
+}
+
 }  // namespace ulo::platform::x11

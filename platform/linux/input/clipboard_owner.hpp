@@ -50,4 +50,9 @@ class ClipboardOwner {
 // The entries that offer `text` under every usual text type.
 std::vector<ClipboardSnapshot::Entry> text_entries(std::string_view text);
 
+// The same, for text that sits on the clipboard only for a paste: marked so
+// that clipboard managers (Klipper, and those that honour its hint) keep it
+// out of their history.
+std::vector<ClipboardSnapshot::Entry> transient_text_entries(std::string_view text);
+
 }  // namespace ulo::platform::x11

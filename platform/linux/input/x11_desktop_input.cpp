@@ -61,21 +61,10 @@ std::unexpected<InputError> keyboard_error(std::string message) {
   return std::unexpected(InputError{InputErrorKind::keyboard, std::move(message)});
 }
 
-// Control + letter, with Shift when `shift`, released in reverse order.
-std::vector<KeysymEvent> control_chord(KeySym letter, bool shift) {
-  std::vector<KeySym> held{XK_Control_L};
-  if (shift) held.push_back(XK_Shift_L);
-  held.push_back(letter);
-  std::vector<KeysymEvent> events;
-  for (const KeySym key : held) events.push_back({static_cast<std::uint32_t>(key), true});
-  for (auto key = held.rbegin(); key != held.rend(); ++key) events.push_back({static_cast<std::uint32_t>(*key), false});
-  return events;
-}
-
 class X11DesktopInput final : public DesktopInput {
  public:
   X11DesktopInput(std::unique_ptr<x11::Connection> connection, std::unique_ptr<x11::ClipboardOwner> owner,
-                  std::unique_ptr<KeySender> keys)
+                  std::shared_ptr<KeySender> keys)
       : connection_(std::move(connection)),
         owner_(std::move(owner)),
         keys_(std::move(keys)),
@@ -125,7 +114,7 @@ class X11DesktopInput final : public DesktopInput {
     if (text.empty()) return {};
     if (!xtest_) return keyboard_error(std::string(no_xtest));
     refresh_if_replaced(previous);
-    const auto offer = owner_->offer(x11::text_entries(text));
+    const auto offer = owner_->offer(x11::transient_text_entries(text));
     if (!offer) {
       return std::unexpected(InputError{InputErrorKind::internal, "clipboard set payload failed: " + offer.error()});
     }
@@ -240,7 +229,7 @@ class X11DesktopInput final : public DesktopInput {
     const bool terminal = window_class && x11::is_terminal(*window_class);
     if (after_release) x11::wait_for_modifiers_released(connection_->display());
     if (keys_reach_every_window()) {
-      const auto sent = keys_->send(control_chord(letter, terminal));
+      const auto sent = keys_->send(control_chord(static_cast<std::uint32_t>(letter), terminal));
       if (sent) return {};
       log::warn(log_target, "chord through the key sender failed; using XTest", {{"error", sent.error()}});
     }
@@ -253,7 +242,7 @@ class X11DesktopInput final : public DesktopInput {
   std::mutex mutex_;  // guards the connection, the reader and the typist
   std::unique_ptr<x11::Connection> connection_;
   std::unique_ptr<x11::ClipboardOwner> owner_;
-  std::unique_ptr<KeySender> keys_;  // null: XTest alone
+  std::shared_ptr<KeySender> keys_;  // null: XTest alone
   x11::ClipboardReader reader_;
   x11::UnicodeTypist typist_;
   bool xtest_;
@@ -268,17 +257,12 @@ std::expected<std::unique_ptr<DesktopInput>, std::string> make_x11_input(const s
 }
 
 std::expected<std::unique_ptr<DesktopInput>, std::string> make_x11_input(const std::string& display_name,
-                                                                        std::unique_ptr<KeySender> keys) {
+                                                                        std::shared_ptr<KeySender> keys) {
   auto connection = x11::Connection::open(display_name);
   if (!connection) return std::unexpected(connection.error());
   auto owner = x11::ClipboardOwner::start(display_name);
   if (!owner) return std::unexpected(owner.error());
   return std::make_unique<X11DesktopInput>(std::move(*connection), std::move(*owner), std::move(keys));
-}
-
-bool x11_keys_reach_every_window(DesktopInput& input) {
-  auto* x11_input = dynamic_cast<X11DesktopInput*>(&input);
-  return x11_input != nullptr && x11_input->keys_reach_every_window();
 }
 
 }  // namespace ulo::platform

@@ -24,7 +24,8 @@ namespace {
 constexpr std::string_view target = "ulo_voice::shortcuts";
 constexpr const char* interface = "org.freedesktop.portal.GlobalShortcuts";
 constexpr const char* session_interface = "org.freedesktop.portal.Session";
-constexpr auto session_wait = std::chrono::seconds(20);
+// CreateSession shows no dialog; the application's start waits for it.
+constexpr auto session_wait = std::chrono::seconds(5);
 // Long enough for a person to answer the desktop's dialog, if it shows one.
 constexpr auto bind_wait = std::chrono::minutes(3);
 constexpr auto list_wait = std::chrono::seconds(10);
@@ -83,6 +84,18 @@ std::string triggers_of(const Listed& listed) {
   return out.empty() ? "none" : out;
 }
 
+// The keys the desktop shows for each of ours: on a fresh KDE it holds the
+// shortcuts with none until the user sets them in its settings.
+DesktopKeys keys_of(const Listed& listed) {
+  DesktopKeys keys;
+  for (const auto& [id, shown] : listed) {
+    if (shown.empty()) continue;
+    if (id == shortcut_ids[0]) keys.dictation = shown;
+    if (id == shortcut_ids[1]) keys.command = shown;
+  }
+  return keys;
+}
+
 bool lists_all(const Listed& listed, const std::vector<Bound>& wanted) {
   return std::ranges::all_of(wanted, [&](const Bound& bound) {
     return std::ranges::any_of(listed, [&](const auto& entry) { return entry.first == bound.id; });
@@ -112,9 +125,9 @@ GVariant* token_options(const char* handle_token) {
   return g_variant_builder_end(&options);
 }
 
-class PortalHotkeys final : public HotkeyService {
+class PortalShortcuts final : public HotkeyService {
  public:
-  PortalHotkeys(portal::Bus bus, std::string session)
+  PortalShortcuts(portal::Bus bus, std::string session)
       : bus_(std::move(bus)), session_(std::move(session)), context_(g_main_context_new()),
         cancel_(g_cancellable_new()) {
     thread_ = std::thread([this] {
@@ -123,7 +136,7 @@ class PortalHotkeys final : public HotkeyService {
     });
   }
 
-  ~PortalHotkeys() override {
+  ~PortalShortcuts() override {
     stopping_ = true;
     g_cancellable_cancel(cancel_);
     g_main_context_wakeup(context_);
@@ -137,8 +150,8 @@ class PortalHotkeys final : public HotkeyService {
     g_main_context_unref(context_);
   }
 
-  PortalHotkeys(const PortalHotkeys&) = delete;
-  PortalHotkeys& operator=(const PortalHotkeys&) = delete;
+  PortalShortcuts(const PortalShortcuts&) = delete;
+  PortalShortcuts& operator=(const PortalShortcuts&) = delete;
 
   std::expected<void, std::string> register_shortcut(const Shortcut& shortcut, Handler handler) override {
     std::lock_guard lock(mutex_);
@@ -158,9 +171,21 @@ class PortalHotkeys final : public HotkeyService {
     return {};
   }
 
-  bool open() const { return open_; }
+  // Whether the dictation shortcut fires: the session is open and the
+  // desktop holds a key for it.
+  bool dictation_bound() const { return open_ && desktop_keys().dictation.has_value(); }
+
+  DesktopKeys desktop_keys() const {
+    std::lock_guard lock(keys_mutex_);
+    return keys_;
+  }
 
  private:
+  void remember_keys(const Listed& listed) {
+    std::lock_guard lock(keys_mutex_);
+    keys_ = keys_of(listed);
+  }
+
   void run() {
     g_main_context_push_thread_default(context_);
     const std::vector<guint> subscriptions = {
@@ -194,7 +219,7 @@ class PortalHotkeys final : public HotkeyService {
   }
 
   static gboolean bind_now(gpointer self) {
-    static_cast<PortalHotkeys*>(self)->bind();
+    static_cast<PortalShortcuts*>(self)->bind();
     return G_SOURCE_REMOVE;
   }
 
@@ -210,9 +235,11 @@ class PortalHotkeys final : public HotkeyService {
         wanted.push_back({shortcut_ids[index], portal::preferred_trigger(bindings_[index].shortcut)});
       }
     }
+    if (wanted != bound_) report_unsuggestable(wanted);
     if (wanted.empty() || wanted == bound_ || !open_) return;
     if (const auto held = list(); held && lists_all(*held, wanted)) {
       bound_ = wanted;
+      remember_keys(*held);
       log::info(target, "desktop portal shortcuts in place; the desktop keeps its keys",
                 {{"triggers", triggers_of(*held)}});
       return;
@@ -229,7 +256,18 @@ class PortalHotkeys final : public HotkeyService {
       return;
     }
     bound_ = wanted;
+    remember_keys(*response);
     log::info(target, "desktop portal shortcuts bound", {{"triggers", triggers_of(*response)}});
+  }
+
+  // A lone modifier (the default right Alt) has no name in the portal's
+  // trigger syntax: the desktop is offered no key for it.
+  void report_unsuggestable(const std::vector<Bound>& wanted) {
+    for (const auto& bound : wanted) {
+      if (bound.trigger) continue;
+      log::info(target, "the desktop cannot be offered this key: set one in its own shortcut settings",
+                {{"shortcut", bound.id}});
+    }
   }
 
   // The shortcuts the desktop holds for this session; none when it does not
@@ -255,11 +293,11 @@ class PortalHotkeys final : public HotkeyService {
 
   static void on_signal(GDBusConnection*, const char*, const char*, const char*, const char* signal,
                         GVariant* parameters, gpointer self) {
-    static_cast<PortalHotkeys*>(self)->handle(signal, parameters);
+    static_cast<PortalShortcuts*>(self)->handle(signal, parameters);
   }
 
   static void on_portal_vanished(GDBusConnection*, const char*, gpointer self) {
-    static_cast<PortalHotkeys*>(self)->session_ended("the desktop portal left the session bus");
+    static_cast<PortalShortcuts*>(self)->session_ended("the desktop portal left the session bus");
   }
 
   void session_ended(std::string_view why) {
@@ -278,8 +316,9 @@ class PortalHotkeys final : public HotkeyService {
     if (string_of(session.get()) != session_) return;
     if (signal == "ShortcutsChanged") {
       portal::Variant shortcuts(g_variant_get_child_value(parameters, 1));
-      log::info(target, "the desktop's keys for our shortcuts changed",
-                {{"triggers", triggers_of(listed_of(shortcuts.get()))}});
+      const auto listed = listed_of(shortcuts.get());
+      remember_keys(listed);
+      log::info(target, "the desktop's keys for our shortcuts changed", {{"triggers", triggers_of(listed)}});
       return;
     }
     portal::Variant id(g_variant_get_child_value(parameters, 1));
@@ -303,6 +342,8 @@ class PortalHotkeys final : public HotkeyService {
   bool bind_pending_ = false;
   std::vector<Bound> bound_;  // worker thread only
   std::atomic<bool> open_ = true;
+  mutable std::mutex keys_mutex_;
+  DesktopKeys keys_;  // as the desktop last reported them
   std::atomic<bool> stopping_ = false;
   std::thread thread_;
 };
@@ -321,7 +362,7 @@ GVariant* session_options(const char* handle_token) {
 
 }  // namespace
 
-std::expected<std::unique_ptr<HotkeyService>, std::string> make_portal_hotkeys() {
+std::expected<PortalHotkeys, std::string> make_portal_hotkeys() {
   auto bus = portal::session_bus();
   if (!bus) return std::unexpected(bus.error());
   if (auto version = portal::interface_version(bus->get(), interface); !version) {
@@ -338,13 +379,11 @@ std::expected<std::unique_ptr<HotkeyService>, std::string> make_portal_hotkeys()
   portal::Variant handle(g_variant_lookup_value(created->results.get(), "session_handle", nullptr));
   const auto session = string_of(handle.get());
   if (session.empty()) return std::unexpected(std::string("the desktop gave no shortcuts session"));
-  return std::make_unique<PortalHotkeys>(std::move(*bus), session);
+  auto service = std::make_unique<PortalShortcuts>(std::move(*bus), session);
+  auto* live = service.get();
+  return PortalHotkeys{std::move(service), [live] { return live->dictation_bound(); },
+                       [live] { return live->desktop_keys(); }};
 }
 
-std::optional<bool> portal_session_open(HotkeyService& hotkeys) {
-  const auto* portal = dynamic_cast<PortalHotkeys*>(&hotkeys);
-  if (portal == nullptr) return std::nullopt;
-  return portal->open();
-}
 
 }  // namespace ulo::platform

@@ -8,6 +8,8 @@
 namespace ulo::platform::portal {
 namespace {
 
+constexpr int call_timeout_ms = 5000;
+
 struct ErrorFree {
   void operator()(GError* error) const { g_error_free(error); }
 };
@@ -87,7 +89,7 @@ std::expected<std::uint32_t, std::string> interface_version(GDBusConnection* bus
   GError* raw = nullptr;
   GVariant* reply = g_dbus_connection_call_sync(bus, service, object_path, "org.freedesktop.DBus.Properties", "Get",
                                                 g_variant_new("(ss)", interface, "version"), G_VARIANT_TYPE("(v)"),
-                                                G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, &raw);
+                                                G_DBUS_CALL_FLAGS_NONE, call_timeout_ms, nullptr, &raw);
   Error error(raw);
   if (reply == nullptr) return std::unexpected(std::string(interface) + ": " + error->message);
   Variant owned(reply);
@@ -116,9 +118,11 @@ std::expected<Response, std::string> request(GDBusConnection* bus, const char* i
       bus, service, "org.freedesktop.portal.Request", "Response", nullptr, nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
       on_response, &waiting, nullptr);
   GError* raw = nullptr;
+  // The method itself only hands out the request (its answer comes later):
+  // a portal that takes longer is stuck, and start-up must not wait on it.
   GVariant* reply = g_dbus_connection_call_sync(bus, service, object_path, interface, method,
                                                 parameters(token.c_str()), G_VARIANT_TYPE("(o)"),
-                                                G_DBUS_CALL_FLAGS_NONE, -1, cancellable, &raw);
+                                                G_DBUS_CALL_FLAGS_NONE, call_timeout_ms, cancellable, &raw);
   Error error(raw);
   if (reply != nullptr) {
     const char* handle = nullptr;

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "portal_request.hpp"
 #include "remote_desktop_grant.hpp"
@@ -75,27 +76,44 @@ class RemoteDesktopKeyboard final : public KeySender {
 
   bool ready() override { return ready_; }
 
+  // A sequence that fails half-way releases what it pressed: a Control left
+  // down would turn the user's next keys into shortcuts.
   std::expected<void, std::string> send(std::span<const KeysymEvent> events) override {
     std::lock_guard lock(mutex_);
     if (!ready_) return std::unexpected("the RemoteDesktop keyboard is not allowed");
+    std::vector<std::uint32_t> down;
     for (const auto& event : events) {
-      GError* raw = nullptr;
-      GVariant* reply = g_dbus_connection_call_sync(
-          bus_.get(), portal::service, portal::object_path, remote_desktop, "NotifyKeyboardKeysym",
-          g_variant_new("(oa{sv}iu)", session_.c_str(), nullptr, static_cast<gint32>(event.keysym),
-                        event.pressed ? 1U : 0U),
-          nullptr, G_DBUS_CALL_FLAGS_NONE, call_timeout_ms, nullptr, &raw);
-      if (reply == nullptr) {
-        std::string message = std::string("NotifyKeyboardKeysym: ") + raw->message;
-        g_error_free(raw);
-        return std::unexpected(std::move(message));
+      if (auto sent = notify(event); !sent) {
+        for (auto key = down.rbegin(); key != down.rend(); ++key) (void)notify({*key, false});
+        return sent;
       }
-      g_variant_unref(reply);
+      if (event.pressed) {
+        down.push_back(event.keysym);
+      } else {
+        std::erase(down, event.keysym);
+      }
     }
     return {};
   }
 
  private:
+  // Called with mutex_ held.
+  std::expected<void, std::string> notify(const KeysymEvent& event) {
+    GError* raw = nullptr;
+    GVariant* reply = g_dbus_connection_call_sync(
+        bus_.get(), portal::service, portal::object_path, remote_desktop, "NotifyKeyboardKeysym",
+        g_variant_new("(oa{sv}iu)", session_.c_str(), nullptr, static_cast<gint32>(event.keysym),
+                      event.pressed ? 1U : 0U),
+        nullptr, G_DBUS_CALL_FLAGS_NONE, call_timeout_ms, nullptr, &raw);
+    if (reply == nullptr) {
+      std::string message = std::string("NotifyKeyboardKeysym: ") + raw->message;
+      g_error_free(raw);
+      return std::unexpected(std::move(message));
+    }
+    g_variant_unref(reply);
+    return {};
+  }
+
   void run() {
     if (auto started = start(); !started) {
       if (!stopping_) {

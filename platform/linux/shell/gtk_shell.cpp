@@ -424,8 +424,8 @@ std::string page_url(const WindowDeclaration& window) {
   return "ulo://app" + window.page + "?window=" + window.label;
 }
 
-std::expected<std::unique_ptr<WindowShell>, std::string> make_gtk_shell(const std::vector<WindowDeclaration>& windows,
-                                                                       PageAssetSource assets) {
+std::expected<DesktopShell, std::string> make_gtk_shell(const std::vector<WindowDeclaration>& windows,
+                                                        PageAssetSource assets) {
   // The shell speaks X11 (input shapes, desktop properties); under Wayland it
   // runs through XWayland.
   gdk_set_allowed_backends("x11");
@@ -433,7 +433,9 @@ std::expected<std::unique_ptr<WindowShell>, std::string> make_gtk_shell(const st
   // keeps about 55 MB less in the web processes. The user's choice wins.
   setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", 0);
   if (!init_gtk_keeping_software_gl_out()) return std::unexpected(std::string("cannot open the X display"));
-  return std::make_unique<GtkShell>(windows, std::move(assets));
+  auto shell = std::make_unique<GtkShell>(windows, std::move(assets));
+  auto* pages = shell.get();
+  return DesktopShell{std::move(shell), pages};
 }
 
 }  // namespace ulo::platform

@@ -29,20 +29,16 @@ std::optional<int> open_keyboard(const std::filesystem::path& node) {
   return std::nullopt;
 }
 
-std::vector<int> open_keyboards() {
-  std::vector<int> fds;
+bool keyboards_readable(const std::filesystem::path& directory) {
   std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator("/dev/input", error)) {
+  for (const auto& entry : std::filesystem::directory_iterator(directory, error)) {
     if (!entry.path().filename().string().starts_with("event")) continue;
-    if (const auto fd = open_keyboard(entry.path())) fds.push_back(*fd);
+    const int fd = open(entry.path().c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    close(fd);
+    return true;
   }
-  return fds;
-}
-
-bool keyboards_readable() {
-  const auto fds = open_keyboards();
-  for (const int fd : fds) close(fd);
-  return !fds.empty();
+  return false;
 }
 
 }  // namespace ulo::platform::wayland

@@ -12,11 +12,9 @@ namespace ulo::platform::wayland {
 // process may read.
 std::optional<int> open_keyboard(const std::filesystem::path& node);
 
-// Every keyboard device this process may read, opened non-blocking; the
-// caller closes them.
-std::vector<int> open_keyboards();
-
-// Whether at least one keyboard device is readable.
-bool keyboards_readable();
+// Whether this process may read the keyboards of `directory`: one of its
+// event devices opens (a keyboard, or a mouse or power button while no
+// keyboard is plugged in or awake: the keyboards that come are read then).
+bool keyboards_readable(const std::filesystem::path& directory = "/dev/input");
 
 }  // namespace ulo::platform::wayland

@@ -28,11 +28,12 @@ class EvdevHotkeys final : public HotkeyService {
  public:
   EvdevHotkeys() = default;
 
-  // Starts reading; false when no keyboard is readable.
+  // Starts reading; false when the event devices cannot be read. Without a
+  // keyboard yet, the ones plugged in or woken later are read.
   bool start() {
     reader_.emplace("/dev/input", wayland::open_keyboard,
                     [this](std::span<const input_event> events) { feed(events); });
-    return reader_->device_count() > 0;
+    return reader_->device_count() > 0 || wayland::keyboards_readable();
   }
 
   std::expected<void, std::string> register_shortcut(const Shortcut& shortcut, Handler handler) override {
@@ -71,8 +72,6 @@ class EvdevHotkeys final : public HotkeyService {
 };
 
 }  // namespace
-
-bool is_evdev_hotkeys(HotkeyService& hotkeys) { return dynamic_cast<EvdevHotkeys*>(&hotkeys) != nullptr; }
 
 std::expected<std::unique_ptr<HotkeyService>, std::string> make_evdev_hotkeys() {
   auto hotkeys = std::make_unique<EvdevHotkeys>();

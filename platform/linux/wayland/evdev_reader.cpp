@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -18,6 +19,21 @@ namespace {
 constexpr std::string_view target = "ulo_voice::shortcuts";
 
 bool is_event_node(const std::filesystem::path& node) { return node.filename().string().starts_with("event"); }
+
+input_event release_of(std::uint16_t key) { return {{}, EV_KEY, key, 0}; }
+input_event report() { return {{}, EV_SYN, SYN_REPORT, 0}; }
+
+// The keys down on the device now; none when it cannot say (it is gone, or
+// no real device): every held key counts as released then.
+std::set<std::uint16_t> keys_down(int fd) {
+  unsigned char bits[KEY_MAX / 8 + 1] = {};
+  std::set<std::uint16_t> down;
+  if (ioctl(fd, EVIOCGKEY(sizeof bits), bits) < 0) return down;
+  for (std::uint16_t key = 0; key <= KEY_MAX; ++key) {
+    if ((bits[key / 8] & (1 << (key % 8))) != 0) down.insert(key);
+  }
+  return down;
+}
 
 }  // namespace
 
@@ -45,7 +61,7 @@ EvdevReader::~EvdevReader() {
   const std::uint64_t one = 1;
   if (wake_fd_ >= 0) (void)!write(wake_fd_, &one, sizeof one);
   thread_.join();
-  for (const auto& [fd, node] : devices_) close(fd);
+  for (const auto& [fd, device] : devices_) close(fd);
   if (watch_fd_ >= 0) close(watch_fd_);
   if (wake_fd_ >= 0) close(wake_fd_);
 }
@@ -59,14 +75,14 @@ void EvdevReader::add(const std::filesystem::path& node, bool announce) {
   if (!is_event_node(node)) return;
   {
     std::lock_guard lock(mutex_);
-    for (const auto& [fd, open_node] : devices_) {
-      if (open_node == node) return;
+    for (const auto& [fd, device] : devices_) {
+      if (device.node == node) return;
     }
   }
   const auto fd = open_(node);
   if (!fd) return;
   std::lock_guard lock(mutex_);
-  devices_.emplace(*fd, node);
+  devices_.insert_or_assign(*fd, Device{node, next_serial_++, {}, false});
   if (announce) log::info(target, "keyboard device added", {{"device", node.string()}});
 }
 
@@ -74,29 +90,74 @@ void EvdevReader::drop_node(const std::filesystem::path& node) {
   int fd = -1;
   {
     std::lock_guard lock(mutex_);
-    for (const auto& [open_fd, open_node] : devices_) {
-      if (open_node == node) fd = open_fd;
+    for (const auto& [open_fd, device] : devices_) {
+      if (device.node == node) fd = open_fd;
     }
   }
   if (fd >= 0) drop(fd);
 }
 
-void EvdevReader::drop(int fd) {
-  std::lock_guard lock(mutex_);
-  const auto found = devices_.find(fd);
-  if (found == devices_.end()) return;
-  log::info(target, "keyboard device removed", {{"device", found->second.string()}});
-  close(fd);
-  devices_.erase(found);
+// The keys it held are released: the hold it was part of is over.
+void EvdevReader::drop(int fd, std::optional<std::uint64_t> serial) {
+  std::vector<input_event> releases;
+  {
+    std::lock_guard lock(mutex_);
+    const auto found = devices_.find(fd);
+    if (found == devices_.end() || (serial && found->second.serial != *serial)) return;
+    log::info(target, "keyboard device removed", {{"device", found->second.node.string()}});
+    for (const auto key : found->second.held) releases.push_back(release_of(key));
+    close(fd);
+    devices_.erase(found);
+  }
+  if (releases.empty()) return;
+  releases.push_back(report());
+  events_(releases);
+}
+
+std::vector<input_event> EvdevReader::follow(Device& device, std::span<const input_event> events, int fd) const {
+  std::vector<input_event> out;
+  for (const auto& event : events) {
+    if (event.type == EV_SYN && event.code == SYN_DROPPED) {
+      device.resyncing = true;
+      continue;
+    }
+    if (device.resyncing) {
+      if (event.type != EV_SYN || event.code != SYN_REPORT) continue;
+      // Only releases come out of a resync: a press seen late could start
+      // a dictation nobody asked for.
+      device.resyncing = false;
+      const auto down = keys_down(fd);
+      for (auto key = device.held.begin(); key != device.held.end();) {
+        if (down.contains(*key)) {
+          ++key;
+          continue;
+        }
+        out.push_back(release_of(*key));
+        key = device.held.erase(key);
+      }
+      out.push_back(report());
+      continue;
+    }
+    if (event.type == EV_KEY && event.value == 1) device.held.insert(event.code);
+    if (event.type == EV_KEY && event.value == 0) device.held.erase(event.code);
+    out.push_back(event);
+  }
+  return out;
 }
 
 void EvdevReader::read_loop() {
   while (!stopping_) {
     std::vector<pollfd> fds{{wake_fd_, POLLIN, 0}};
     if (watch_fd_ >= 0) fds.push_back({watch_fd_, POLLIN, 0});
+    // The device each descriptor stood for when polled: handling a change
+    // may close one and open another under the same number meanwhile.
+    std::map<int, std::uint64_t> polled;
     {
       std::lock_guard lock(mutex_);
-      for (const auto& [fd, node] : devices_) fds.push_back({fd, POLLIN, 0});
+      for (const auto& [fd, device] : devices_) {
+        fds.push_back({fd, POLLIN, 0});
+        polled.emplace(fd, device.serial);
+      }
     }
     // Without a wake-up descriptor (none could be made) the stop is noticed
     // by looking now and then.
@@ -106,23 +167,32 @@ void EvdevReader::read_loop() {
       if (ready.fd == watch_fd_) {
         read_changes();
       } else if ((ready.revents & POLLIN) != 0) {
-        read_device(ready.fd);
+        read_device(ready.fd, polled.at(ready.fd));
       } else {
-        drop(ready.fd);  // unplugged: the node answers only with an error now
+        drop(ready.fd, polled.at(ready.fd));  // unplugged: the node answers only with an error now
       }
     }
   }
 }
 
-void EvdevReader::read_device(int fd) {
-  input_event events[64];
-  const auto count = read(fd, events, sizeof events);
-  if (count < 0 && (errno == EAGAIN || errno == EINTR)) return;
-  if (count <= 0) {
-    drop(fd);
-    return;
+void EvdevReader::read_device(int fd, std::uint64_t serial) {
+  std::vector<input_event> followed;
+  bool gone = false;
+  {
+    std::lock_guard lock(mutex_);
+    const auto found = devices_.find(fd);
+    if (found == devices_.end() || found->second.serial != serial) return;
+    input_event events[64];
+    const auto count = read(fd, events, sizeof events);
+    if (count < 0 && (errno == EAGAIN || errno == EINTR)) return;
+    gone = count <= 0;
+    if (!gone) followed = follow(found->second, {events, static_cast<std::size_t>(count) / sizeof(input_event)}, fd);
   }
-  events_(std::span<const input_event>(events, static_cast<std::size_t>(count) / sizeof(input_event)));
+  if (gone) {
+    drop(fd, serial);
+  } else if (!followed.empty()) {
+    events_(followed);
+  }
 }
 
 void EvdevReader::read_changes() {

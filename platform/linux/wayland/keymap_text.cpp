@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "../input/typed_text.hpp"
+
 namespace ulo::platform::wayland {
 namespace {
 
@@ -55,6 +57,15 @@ std::uint32_t symbol_key(std::size_t index) {
 xkb_keysym_t keysym_for(char32_t code_point) {
   if (code_point == U'\n') return XKB_KEY_Return;
   return xkb_utf32_to_keysym(static_cast<std::uint32_t>(code_point));
+}
+
+TypedKeys typed_keys(const std::vector<char32_t>& text, bool terminal) {
+  const auto typeable = x11::typeable_text(text, terminal);
+  TypedKeys typed{{}, typeable.dropped};
+  for (const auto code_point : typeable.points) {
+    if (const auto symbol = keysym_for(code_point); symbol != XKB_KEY_NoSymbol) typed.keys.push_back(symbol);
+  }
+  return typed;
 }
 
 }  // namespace ulo::platform::wayland

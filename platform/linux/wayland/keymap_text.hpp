@@ -41,4 +41,13 @@ std::uint32_t symbol_key(std::size_t index);
 // The key symbol that types this code point (Return for a line feed).
 xkb_keysym_t keysym_for(char32_t code_point);
 
+// The keys that type a text: text only, as on X11. Line breaks and tabs
+// stay keys in text areas and become spaces in a terminal (where a Return
+// runs the line); every other control character is left out.
+struct TypedKeys {
+  std::vector<xkb_keysym_t> keys;
+  std::size_t dropped = 0;  // control characters left out or turned into spaces
+};
+TypedKeys typed_keys(const std::vector<char32_t>& text, bool terminal);
+
 }  // namespace ulo::platform::wayland

@@ -21,18 +21,6 @@ namespace {
 
 constexpr std::string_view target = "ulo_voice::wayland";
 
-struct Advertised {
-  std::string interface;
-  std::uint32_t name;
-  std::uint32_t version;
-};
-
-void on_global(void* data, wl_registry*, std::uint32_t name, const char* interface, std::uint32_t version) {
-  static_cast<std::vector<Advertised>*>(data)->push_back({interface, name, version});
-}
-void on_global_remove(void*, wl_registry*, std::uint32_t) {}
-const wl_registry_listener registry_listener{on_global, on_global_remove};
-
 // Binds the first global of this interface, at most at `version` (the
 // version our protocol description stops at).
 template <typename T>
@@ -46,14 +34,27 @@ T* bind(wl_registry* registry, const std::vector<Advertised>& advertised, const 
 
 }  // namespace
 
+// The registry keeps announcing globals for the whole connection (an output
+// plugged in, a seat added), on the session's thread once it dispatches: the
+// list they go to lives as long as the session.
+void Session::on_global(void* data, wl_registry*, std::uint32_t name, const char* interface, std::uint32_t version) {
+  static_cast<Session*>(data)->advertised_.push_back({interface, name, version});
+}
+
+void Session::on_global_remove(void* data, wl_registry*, std::uint32_t name) {
+  std::erase_if(static_cast<Session*>(data)->advertised_, [name](const Advertised& global) { return global.name == name; });
+}
+
+const wl_registry_listener Session::registry_listener{Session::on_global, Session::on_global_remove};
+
 std::expected<std::unique_ptr<Session>, std::string> Session::connect() {
   wl_display* display = wl_display_connect(nullptr);
   if (display == nullptr) return std::unexpected(std::string("cannot connect to the Wayland compositor"));
   std::unique_ptr<Session> session(new Session(display));
-  std::vector<Advertised> advertised;
   session->registry_ = wl_display_get_registry(display);
-  wl_registry_add_listener(session->registry_, &registry_listener, &advertised);
+  wl_registry_add_listener(session->registry_, &registry_listener, session.get());
   if (wl_display_roundtrip(display) < 0) return std::unexpected(std::string("the Wayland compositor hung up"));
+  const auto& advertised = session->advertised_;
   auto& globals = session->globals_;
   globals.seat = bind<wl_seat>(session->registry_, advertised, wl_seat_interface, 1);
   globals.virtual_keyboard = bind<zwp_virtual_keyboard_manager_v1>(session->registry_, advertised,
@@ -71,7 +72,12 @@ std::expected<std::unique_ptr<Session>, std::string> Session::connect() {
 Session::~Session() {
   stop();
   if (wake_fd_ >= 0) close(wake_fd_);
-  // Closing the connection frees every object the compositor knows of ours.
+  // The owners of the objects made from these globals have destroyed theirs.
+  if (globals_.toplevels != nullptr) zwlr_foreign_toplevel_manager_v1_destroy(globals_.toplevels);
+  if (globals_.data_control != nullptr) zwlr_data_control_manager_v1_destroy(globals_.data_control);
+  if (globals_.virtual_keyboard != nullptr) zwp_virtual_keyboard_manager_v1_destroy(globals_.virtual_keyboard);
+  if (globals_.seat != nullptr) wl_seat_destroy(globals_.seat);
+  if (registry_ != nullptr) wl_registry_destroy(registry_);
   wl_display_disconnect(display_);
 }
 

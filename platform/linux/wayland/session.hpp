@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 struct zwp_virtual_keyboard_manager_v1;
 struct zwlr_data_control_manager_v1;
@@ -24,6 +25,13 @@ struct Globals {
   zwp_virtual_keyboard_manager_v1* virtual_keyboard = nullptr;
   zwlr_data_control_manager_v1* data_control = nullptr;
   zwlr_foreign_toplevel_manager_v1* toplevels = nullptr;
+};
+
+// A global as the registry announced it.
+struct Advertised {
+  std::string interface;
+  std::uint32_t name;
+  std::uint32_t version;
 };
 
 class Session {
@@ -49,11 +57,16 @@ class Session {
   bool broken() const { return broken_; }
 
  private:
+  static void on_global(void* data, wl_registry*, std::uint32_t name, const char* interface, std::uint32_t version);
+  static void on_global_remove(void* data, wl_registry*, std::uint32_t name);
+  static const wl_registry_listener registry_listener;
+
   explicit Session(wl_display* display) : display_(display) {}
   void dispatch_loop();
 
   wl_display* display_;
   wl_registry* registry_ = nullptr;
+  std::vector<Advertised> advertised_;  // the registry's globals, as last announced
   Globals globals_;
   int wake_fd_ = -1;
   std::atomic<bool> stopping_ = false;

@@ -80,13 +80,9 @@ std::expected<void, std::string> VirtualKeyboard::chord(std::uint32_t letter_key
   return {};
 }
 
-std::expected<void, std::string> VirtualKeyboard::type(const std::vector<char32_t>& text, unsigned delay_ms) {
+std::expected<void, std::string> VirtualKeyboard::type(const std::vector<xkb_keysym_t>& keys, unsigned delay_ms) {
   if (!available()) return std::unexpected(std::string("the compositor offers no virtual keyboard"));
   std::lock_guard lock(mutex_);
-  std::vector<xkb_keysym_t> keys;  // the symbol of every key to send, in order
-  for (const auto code_point : text) {
-    if (const auto symbol = keysym_for(code_point); symbol != XKB_KEY_NoSymbol) keys.push_back(symbol);
-  }
   // One keymap for as many keys as it can hold, then the next.
   for (auto begin = keys.begin(); begin != keys.end();) {
     std::vector<xkb_keysym_t> symbols;

@@ -29,8 +29,8 @@ class VirtualKeyboard {
   // Control + the key `key` (copy_key or paste_key: every keymap of ours has
   // them), with Shift too when `shift`.
   std::expected<void, std::string> chord(std::uint32_t key, bool shift);
-  // Each code point as a key press and release, `delay_ms` apart.
-  std::expected<void, std::string> type(const std::vector<char32_t>& text, unsigned delay_ms);
+  // Each key symbol as a key press and release, `delay_ms` apart.
+  std::expected<void, std::string> type(const std::vector<xkb_keysym_t>& keys, unsigned delay_ms);
 
  private:
   std::expected<void, std::string> load_keymap(const std::vector<std::pair<std::uint32_t, xkb_keysym_t>>& keys);

@@ -102,7 +102,7 @@ log_has() { grep -qF -- "$1" "$e2e_home/app.log"; }
 
 portal_chosen_and_shortcuts_registered() {
   scenario "the portal's shortcuts chosen and registered in the desktop"
-  log_has 'shortcuts="desktop portal"' || fail "the portal's shortcuts were not chosen"
+  log_has 'shortcuts="desktop-portal"' || fail "the portal's shortcuts were not chosen"
   wait_for 30 log_has "desktop portal shortcuts" || fail "the shortcuts were not bound"
   local actions
   actions=$(kglobalaccel -o /kglobalaccel -m org.kde.KGlobalAccel.allActionsForComponent "['ulo_voice']")
@@ -110,7 +110,11 @@ portal_chosen_and_shortcuts_registered() {
     grep -qF -- "$described" <<<"$actions" || fail "kglobalaccel lacks [$described]: $actions"
   done
   check "no settings page opened at start" "" "$(cat "$e2e_home/opened" 2>/dev/null)"
-  check "guidance: shortcuts reach" "all" "$(invoke permissions_guidance | jq -r .shortcutReach)"
+  # The default right Alt has no name the portal takes, and Plasma 5.27
+  # takes no suggested key anyway: nothing fires until the user sets one.
+  log_has "the desktop cannot be offered this key" || fail "the unsuggestable default key was not reported"
+  check "guidance: no key bound yet" "none" "$(invoke permissions_guidance | jq -r .shortcutReach)"
+  check "status: the desktop holds no key yet" "null" "$(invoke shortcuts_status | jq -c .desktopKeys.dictation)"
 }
 
 user_assigns_keys() {
@@ -118,6 +122,8 @@ user_assigns_keys() {
   assign_key dictation "Aurelo : dictée" "$ctrl_alt_f"
   assign_key command "Aurelo : mode commande" "$ctrl_alt_c"
   wait_for 30 log_has "dictation=Ctrl+Alt+F" || fail "the app did not log the desktop's new keys"
+  check "guidance: shortcuts reach once bound" "all" "$(invoke permissions_guidance | jq -r .shortcutReach)"
+  check "status: the desktop's key" "Ctrl+Alt+F" "$(invoke shortcuts_status | jq -r .desktopKeys.dictation)"
 }
 
 hold_dictation_lands() {
@@ -206,7 +212,7 @@ without_a_back_end_the_app_falls_back() {
   start_portal_frontend GNOME
   start_desktop_app WAYLAND_DISPLAY=wayland-absent XDG_CURRENT_DESKTOP=GNOME GDK_BACKEND=x11
   log_has "desktop portal shortcuts unavailable" || fail "the missing portal shortcuts were not logged"
-  log_has 'shortcuts="XWayland (its windows only)"' || fail "the fallback was not logged"
+  log_has 'shortcuts="x11"' || fail "the fallback was not logged"
   check "guidance without the portal's shortcuts" "xwayland" "$(invoke permissions_guidance | jq -r .shortcutReach)"
   stop_app TERM || fail "the app did not stop cleanly"
 }

@@ -85,7 +85,7 @@ mkdir -p "$models"
 xwayland_clipboard_is_mirrored
 start_desktop_app XDG_CURRENT_DESKTOP=GNOME
 follow_events
-grep -q "Wayland input unavailable; using XWayland's" "$e2e_home/app.log" ||
+grep -q 'desktop abilities chosen.* clipboard="x11" chords="remote-desktop-portal"' "$e2e_home/app.log" ||
   fail "the app did not fall back to XWayland's input"
 wait_for 30 grep -q "RemoteDesktop keyboard unavailable" "$e2e_home/app.log" ||
   fail "without a desktop portal the app did not say its keys stay on XWayland"

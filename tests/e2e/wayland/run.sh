@@ -57,6 +57,23 @@ dictation_lands_in_the_native_window() {
   step_screenshot dictation-pasted
 }
 
+output_count() { swaymsg -t get_outputs | jq length; }
+more_outputs_than() { [ "$(output_count)" -gt "$1" ]; }
+
+# A monitor plugged in during the session: the compositor announces a new
+# global to every client, long after start-up.
+a_monitor_added_keeps_the_app_running() {
+  scenario "a monitor added during the session"
+  local outputs
+  outputs=$(output_count)
+  swaymsg create_output >/dev/null || fail "swaymsg create_output failed"
+  wait_for 10 more_outputs_than "$outputs" || fail "sway added no output"
+  # The announcement reaches the app's connection a moment later.
+  sleep 1
+  kill -0 "$app_pid" 2>/dev/null || fail "the app exited when a monitor was added"
+  check "monitor added: the bridge still answers" "pong" "$(invoke ping | jq -r .)"
+}
+
 command_mode_replaces_the_selection() {
   scenario "command mode over a selection in a native Wayland window"
   local mark requests_before
@@ -101,10 +118,12 @@ mkdir -p "$models"
 start_desktop_app ULO_MODEL_BASE_URL="$loopback_url" ULO_ANTHROPIC_BASE_URL="$loopback_url" \
   ANTHROPIC_API_KEY=sk-ant-e2e-wayland
 follow_events
-grep -q "Wayland input chosen" "$e2e_home/app.log" || fail "the app did not choose the Wayland input"
+grep -q 'desktop abilities chosen.* clipboard="data-control" chords="virtual-keyboard" typing="virtual-keyboard" focus="foreign-toplevel"' \
+  "$e2e_home/app.log" || fail "the app did not choose the compositor's protocols"
 wait_for 60 grep -q "Whisper model loaded" "$e2e_home/app.log" || fail "the model was not loaded"
 
 dictation_lands_in_the_native_window
+a_monitor_added_keeps_the_app_running
 command_mode_replaces_the_selection
 
 echo "-- done (at ${SECONDS} s)"

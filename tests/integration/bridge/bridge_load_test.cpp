@@ -157,6 +157,32 @@ TEST_F(BridgeLoadTest, HostileLocalClientsNeitherDelayCommandsNorQuitting) {
   EXPECT_LT(stop_ms, 1500.0);
 }
 
+// A local client holding a thousand connections, each with a request head it
+// never finishes, takes no serving place: the pages' commands keep answering.
+TEST_F(BridgeLoadTest, UnfinishedRequestHeadsTakeNoServingPlace) {
+  std::vector<std::unique_ptr<RawClient>> clients;
+  for (int index = 0; index < 1000; ++index) {
+    clients.push_back(std::make_unique<RawClient>(
+        bridge->port(), "POST /ipc/ping HTTP/1.1\r\nHost: " + host + "\r\nContent-Length: 2\r\n"));
+    ASSERT_TRUE(clients.back()->connected());
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // every head has reached the bridge
+  std::vector<double> latencies_ms;
+  for (int round = 0; round < 20; ++round) {
+    const auto started = Clock::now();
+    const auto ping = call("ping");
+    latencies_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - started).count());
+    ASSERT_TRUE(ping) << "ping got no answer in round " << round;
+    EXPECT_EQ(ping->body, R"("pong")");
+  }
+  std::ranges::sort(latencies_ms);
+  std::cout << "[ figures  ] ping with 1000 unfinished request heads: median " << latencies_ms[10] << " ms, max "
+            << latencies_ms.back() << " ms\n";
+  EXPECT_LT(latencies_ms.back(), 2000.0);
+  const auto still_open = std::ranges::count_if(clients, [](const auto& client) { return !client->server_has_spoken(); });
+  EXPECT_EQ(still_open, 1000) << "unfinished heads were answered or closed before the pings";
+}
+
 // A client trickling its header a byte at a time is cut off once the request
 // time is over, instead of holding its thread for as long as it likes.
 TEST_F(BridgeLoadTest, SlowHeaderClientIsCutOff) {

@@ -12,7 +12,9 @@
 #include <chrono>
 #include <future>
 #include <system_error>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "bridge/connection_threads.hpp"
 
@@ -32,7 +34,10 @@ struct Client {
     theirs = pair[1];
   }
   ~Client() { ::close(ours); }
-  void send_request() const { EXPECT_EQ(::write(ours, "x", 1), 1); }
+  void send(std::string_view bytes) const {
+    EXPECT_EQ(::write(ours, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+  void send_request() const { send("GET / HTTP/1.1\r\n\r\n"); }
   // Whether the bridge closed its end within `limit`.
   bool closed_within(std::chrono::milliseconds limit) const {
     const timeval timeout{static_cast<time_t>(limit.count() / 1000), static_cast<suseconds_t>(limit.count() % 1000 * 1000)};
@@ -56,12 +61,12 @@ bool wait_until(const std::function<bool()>& condition) {
 // Serves by holding the thread until released.
 struct HeldRequests {
   std::atomic<int> served = 0;
+  std::vector<std::string> heads;  // written by one serving thread at a time in these tests
   std::promise<void> release;
   std::shared_future<void> released = release.get_future().share();
   ConnectionThreads::Serve serve() {
-    return [this](int socket) {
-      char byte;
-      (void)!::read(socket, &byte, 1);
+    return [this](int, std::string head) {
+      heads.push_back(std::move(head));
       ++served;
       released.wait();
       return false;
@@ -93,6 +98,28 @@ TEST(ConnectionThreads, RequestsBeyondTheThreadLimitAreClosedAndIdleOnesCostNoTh
   connections.shutdown();
   EXPECT_LT(Clock::now() - stop_started, std::chrono::milliseconds(1500));
   EXPECT_TRUE(idle.closed_within(std::chrono::seconds(1)));
+}
+
+// A head sent in pieces is served once, whole; an unfinished one holds no
+// thread, and neither does one whose client hangs up.
+TEST(ConnectionThreads, OnlyCompleteHeadsTakeAThread) {
+  HeldRequests requests;
+  ConnectionThreads connections(requests.serve(), {.max_threads = 1, .max_waiting = 16, .idle = std::chrono::seconds(30)});
+  Client unfinished, hung_up, split;
+  for (const auto* client : {&unfinished, &hung_up, &split}) connections.admit(client->theirs);
+  unfinished.send("GET /index.html HTTP/1.1\r\nHost: 127");
+  hung_up.send("GET / HTTP/1.1\r\n");
+  ::shutdown(hung_up.ours, SHUT_WR);
+  EXPECT_TRUE(hung_up.closed_within(std::chrono::seconds(10)));
+  split.send("POST /ipc/ping HTTP/1.1\r\nHost: x\r");
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(connections.threads_running(), 0u);
+  split.send("\n\r\n{}");
+  ASSERT_TRUE(wait_until([&] { return requests.served == 1; }));
+  EXPECT_EQ(requests.heads.front(), "POST /ipc/ping HTTP/1.1\r\nHost: x\r\n\r\n{}");
+  requests.release.set_value();
+  ASSERT_TRUE(wait_until([&] { return connections.threads_running() == 0; }));
+  EXPECT_EQ(requests.served, 1) << "the unfinished head was served";
 }
 
 TEST(ConnectionThreads, AThreadThatCannotStartCostsOnlyItsConnection) {

@@ -12,6 +12,7 @@
 #include "ulo/atomic_file.hpp"
 #include "ulo/platform/desktop_entry.hpp"
 #include "ulo/platform/linux/xdg_autostart.hpp"
+#include "ulo/platform/running_program.hpp"
 
 namespace ulo::platform {
 namespace {
@@ -24,7 +25,13 @@ struct RefreshCase {
   const char* entry_program;  // what the entry starts; nullptr: no entry
   bool hidden;                // turned off by another tool
   bool rewritten;
+  bool gnome_disabled = false;  // turned off in GNOME's startup applications
 };
+
+std::string gnome_disabled(std::string entry) {
+  const std::string enabled = "X-GNOME-Autostart-enabled=true";
+  return entry.replace(entry.find(enabled), enabled.size(), "X-GNOME-Autostart-enabled=false");
+}
 
 class AutostartRefresh : public ::testing::TestWithParam<RefreshCase> {
  protected:
@@ -48,6 +55,7 @@ TEST_P(AutostartRefresh, PointsTheEntryAtTheInstalledProgram) {
   if (when.entry_program != nullptr) {
     const std::string target = *when.entry_program == '\0' ? program().string() : when.entry_program;
     before = autostart_entry(target).value() + (when.hidden ? "Hidden=true\n" : "");
+    if (when.gnome_disabled) before = gnome_disabled(before);
     std::filesystem::create_directories(entry().parent_path());
     ASSERT_TRUE(write_file_atomically(entry(), before, 0644));
   }
@@ -57,7 +65,8 @@ TEST_P(AutostartRefresh, PointsTheEntryAtTheInstalledProgram) {
   if (when.entry_program == nullptr) {
     EXPECT_FALSE(std::filesystem::exists(entry()));
   } else if (when.rewritten) {
-    EXPECT_EQ(read_file(entry()).value(), autostart_entry(program()).value());
+    const auto expected = autostart_entry(program()).value();
+    EXPECT_EQ(read_file(entry()).value(), when.gnome_disabled ? gnome_disabled(expected) : expected);
   } else {
     EXPECT_EQ(read_file(entry()).value(), before);
   }
@@ -70,8 +79,19 @@ INSTANTIATE_TEST_SUITE_P(
                       RefreshCase{"already_this_program", true, "", false, false},
                       RefreshCase{"turned_off_stays_off", true, "/opt/old/ulo-voice", true, false},
                       RefreshCase{"no_entry_none_made", true, nullptr, false, false},
+                      RefreshCase{"gnome_off_stays_off", true, "/opt/old/ulo-voice", false, true, true},
                       RefreshCase{"build_tree_leaves_installed", false, "/usr/bin/ulo-voice", false, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// After a package upgrade the kernel names the running program
+// "<path> (deleted)"; the entries and shortcuts must start <path>.
+TEST(RunningProgram, AReplacedProgramIsNamedByItsPath) {
+  for (const auto& [kernel_name, program] : {std::pair{"/usr/bin/ulo-voice", "/usr/bin/ulo-voice"},
+                                             std::pair{"/usr/bin/ulo-voice (deleted)", "/usr/bin/ulo-voice"},
+                                             std::pair{"/opt/ulo (deleted)/ulo-voice", "/opt/ulo (deleted)/ulo-voice"}}) {
+    EXPECT_EQ(program_at(kernel_name), std::filesystem::path(program)) << kernel_name;
+  }
+}
 
 }  // namespace
 }  // namespace ulo::platform

@@ -29,13 +29,16 @@ std::optional<int> open_pipe(const std::filesystem::path& node) {
   return fd >= 0 ? std::optional(fd) : std::nullopt;
 }
 
-// Codes of the key records received, in order.
+// A key record: its code, and 1 pressed, 0 released.
+using Key = std::pair<std::uint16_t, std::int32_t>;
+
+// The key records received, in order.
 class ReceivedKeys {
  public:
   void add(std::span<const input_event> events) {
     std::lock_guard lock(mutex_);
     for (const auto& event : events) {
-      if (event.type == EV_KEY) codes_.push_back(event.code);
+      if (event.type == EV_KEY) codes_.emplace_back(event.code, event.value);
     }
     changed_.notify_all();
   }
@@ -43,7 +46,7 @@ class ReceivedKeys {
     std::unique_lock lock(mutex_);
     return changed_.wait_for(lock, 10s, [&] { return codes_.size() >= count; });
   }
-  std::vector<std::uint16_t> codes() {
+  std::vector<Key> codes() {
     std::lock_guard lock(mutex_);
     return codes_;
   }
@@ -51,7 +54,7 @@ class ReceivedKeys {
  private:
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::vector<std::uint16_t> codes_;
+  std::vector<Key> codes_;
 };
 
 // A pipe node with a writer, as a keyboard that sends what it is told.
@@ -60,11 +63,12 @@ class FakeKeyboard {
   explicit FakeKeyboard(const std::filesystem::path& node) : node_(node) { EXPECT_EQ(mkfifo(node.c_str(), 0600), 0); }
   ~FakeKeyboard() { unplug(); }
   // Opened once the reader holds the read end.
-  void press(std::uint16_t key) {
+  void press(std::uint16_t key) { send({{{}, EV_KEY, key, 1}, {{}, EV_SYN, SYN_REPORT, 0}}); }
+  void send(const std::vector<input_event>& events) {
     if (writer_ < 0) writer_ = open(node_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
     ASSERT_GE(writer_, 0) << node_;
-    const input_event events[] = {{{}, EV_KEY, key, 1}, {{}, EV_SYN, SYN_REPORT, 0}};
-    ASSERT_EQ(write(writer_, events, sizeof events), static_cast<ssize_t>(sizeof events));
+    const auto bytes = static_cast<ssize_t>(events.size() * sizeof(input_event));
+    ASSERT_EQ(write(writer_, events.data(), static_cast<std::size_t>(bytes)), bytes);
   }
   void unplug() {
     if (writer_ >= 0) close(writer_);
@@ -108,8 +112,27 @@ TEST(EvdevReader, ReadsKeyboardsPluggedInLaterAndDropsThoseThatGo) {
   FakeKeyboard again(dir / "event1");  // the same name for the next device
   ASSERT_TRUE(wait_for_devices(reader, 1));
   again.press(KEY_C);
+  ASSERT_TRUE(received.wait_for(5));
+  // A keyboard that goes releases what it held: no hold outlives it.
+  EXPECT_EQ(received.codes(), (std::vector<Key>{{KEY_A, 1}, {KEY_B, 1}, {KEY_A, 0}, {KEY_B, 0}, {KEY_C, 1}}));
+}
+
+// Events the kernel dropped (its buffer full) leave the held keys unknown:
+// the rest of that report is skipped and what the device no longer holds
+// (all of it, for a device that cannot say) is released.
+TEST(EvdevReader, DroppedEventsReleaseTheKeysNoLongerHeld) {
+  testing_support::TempDir dir("input");
+  FakeKeyboard keyboard(dir / "event0");
+  ReceivedKeys received;
+  EvdevReader reader(dir.path(), open_pipe, [&](std::span<const input_event> events) { received.add(events); });
+  keyboard.press(KEY_RIGHTALT);
+  ASSERT_TRUE(received.wait_for(1));
+  keyboard.send({{{}, EV_SYN, SYN_DROPPED, 0}, {{}, EV_KEY, KEY_Q, 1}, {{}, EV_SYN, SYN_REPORT, 0}});
+  ASSERT_TRUE(received.wait_for(2));
+  keyboard.press(KEY_W);
   ASSERT_TRUE(received.wait_for(3));
-  EXPECT_EQ(received.codes(), (std::vector<std::uint16_t>{KEY_A, KEY_B, KEY_C}));
+  EXPECT_EQ(received.codes(), (std::vector<Key>{{KEY_RIGHTALT, 1}, {KEY_RIGHTALT, 0}, {KEY_W, 1}}));
+  EXPECT_EQ(reader.device_count(), 1u);
 }
 
 TEST(EvdevReader, OnlyKeyboardsAreOpened) {
@@ -117,6 +140,17 @@ TEST(EvdevReader, OnlyKeyboardsAreOpened) {
   std::ofstream(dir / "event0") << "not a device";
   EXPECT_EQ(open_keyboard(dir / "event0"), std::nullopt);
   EXPECT_EQ(open_keyboard(dir / "event9"), std::nullopt);
+}
+
+// No keyboard at start (asleep, not plugged in yet) is no refusal: any event
+// device that opens says the keyboards to come can be read.
+TEST(EvdevReader, ReadableDevicesWithoutAKeyboardStillCount) {
+  testing_support::TempDir dir("input");
+  EXPECT_FALSE(keyboards_readable(dir.path()));
+  std::ofstream(dir / "mouse0") << "";
+  EXPECT_FALSE(keyboards_readable(dir.path()));
+  std::ofstream(dir / "event4") << "a power button";
+  EXPECT_TRUE(keyboards_readable(dir.path()));
 }
 
 }  // namespace

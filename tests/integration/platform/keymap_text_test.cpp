@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 #include <xkbcommon/xkbcommon.h>
 
+#include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "keymap_text.hpp"
@@ -65,6 +67,33 @@ TEST(KeymapText, PutsEverySymbolOnItsOwnKey) {
   // The masks the keyboard sends with a chord are the keymap's own.
   EXPECT_EQ(1u << xkb_keymap_mod_get_index(keymap.get(), XKB_MOD_NAME_CTRL), control_mask);
   EXPECT_EQ(1u << xkb_keymap_mod_get_index(keymap.get(), XKB_MOD_NAME_SHIFT), shift_mask);
+}
+
+// What the typing fallback sends through the virtual keyboard: text, never
+// a control character the target would take as a command.
+TEST(TypedKeys, ControlCharactersNeverBecomeKeys) {
+  struct Case {
+    std::u32string text;
+    bool terminal;
+    std::vector<xkb_keysym_t> keys;
+    std::size_t dropped;
+  };
+  const std::vector<Case> cases{
+      {U"Été", false, {XKB_KEY_Eacute, XKB_KEY_t, XKB_KEY_eacute}, 0},
+      {U"a\nb\tc", false, {XKB_KEY_a, XKB_KEY_Return, XKB_KEY_b, XKB_KEY_Tab, XKB_KEY_c}, 0},
+      {U"ls\nrm x\t", true, {XKB_KEY_l, XKB_KEY_s, XKB_KEY_space, XKB_KEY_r, XKB_KEY_m, XKB_KEY_space, XKB_KEY_x,
+                              XKB_KEY_space}, 2},
+      {U"a\rb\x1b" U"c\b\x7f" U"d", false, {XKB_KEY_a, XKB_KEY_b, XKB_KEY_c, XKB_KEY_d}, 4},
+      {U"\r\n", true, {XKB_KEY_space}, 2},
+  };
+  for (const auto& c : cases) {
+    const auto typed = typed_keys({c.text.begin(), c.text.end()}, c.terminal);
+    EXPECT_EQ(typed.keys, c.keys) << "case " << (&c - cases.data());
+    EXPECT_EQ(typed.dropped, c.dropped) << "case " << (&c - cases.data());
+    for (const auto forbidden : {XKB_KEY_Escape, XKB_KEY_BackSpace, XKB_KEY_Delete, XKB_KEY_Linefeed}) {
+      EXPECT_EQ(std::count(typed.keys.begin(), typed.keys.end(), forbidden), 0);
+    }
+  }
 }
 
 }  // namespace

@@ -157,7 +157,7 @@ TEST_F(SettingsTest, EveryUpdateEndsAPausedCaptureWithTheStoredKeysRegistered) {
     ASSERT_EQ(fixture.hotkeys().codes(), std::vector<std::string>{});
     (void)call("update_settings", {{"settings", record}});
     EXPECT_EQ(fixture.hotkeys().codes(), std::vector<std::string>{"AltRight"}) << record.dump().substr(0, 80);
-    EXPECT_EQ(call("shortcuts_status").value(), (Json{{"recording", "AltRight"}, {"command", nullptr}}));
+    EXPECT_EQ(call("shortcuts_status").value(), (Json{{"recording", "AltRight"}, {"command", nullptr}, {"desktopKeys", nullptr}}));
   }
 }
 

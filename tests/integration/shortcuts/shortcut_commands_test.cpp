@@ -111,17 +111,36 @@ TEST_F(ShortcutCommandsTest, StatusShowsWhatIsRegisteredAfterEachCommand) {
     Json status;
   };
   const std::vector<Case> cases{
-      {"register_recording_shortcut", {{"shortcut", "F17"}}, {{"recording", "F17"}, {"command", "Control+KeyK"}}},
-      {"unregister_recording_shortcut", json::object(), {{"recording", nullptr}, {"command", nullptr}}},
-      {"hide_settings_window", json::object(), {{"recording", "F18"}, {"command", "Control+KeyK"}}},
+      {"register_recording_shortcut",
+       {{"shortcut", "F17"}},
+       {{"recording", "F17"}, {"command", "Control+KeyK"}, {"desktopKeys", nullptr}}},
+      {"unregister_recording_shortcut",
+       json::object(),
+       {{"recording", nullptr}, {"command", nullptr}, {"desktopKeys", nullptr}}},
+      {"hide_settings_window",
+       json::object(),
+       {{"recording", "F18"}, {"command", "Control+KeyK"}, {"desktopKeys", nullptr}}},
       {"register_command_shortcut",
        {{"shortcut", "Alt+KeyJ"}, {"enabled", false}},
-       {{"recording", "F18"}, {"command", nullptr}}},
+       {{"recording", "F18"}, {"command", nullptr}, {"desktopKeys", nullptr}}},
   };
   for (const auto& c : cases) {
     ASSERT_TRUE(call(c.command, c.args).has_value()) << c.command;
     EXPECT_EQ(call("shortcuts_status").value(), c.status) << c.command;
   }
+}
+
+// Where the desktop owns the keys, the status shows the ones it fires: a
+// key changed in our settings is not one of them.
+TEST_F(ShortcutCommandsTest, StatusShowsTheKeysADesktopHolds) {
+  fixture.state().platform.grants.desktop_keys = [] {
+    return platform::DesktopKeys{.dictation = "Ctrl+Alt+F", .command = std::nullopt};
+  };
+  ASSERT_TRUE(call("register_recording_shortcut", {{"shortcut", "F17"}}).has_value());
+  EXPECT_EQ(call("shortcuts_status").value(),
+            (Json{{"recording", "F17"},
+                  {"command", "Control+KeyK"},
+                  {"desktopKeys", {{"dictation", "Ctrl+Alt+F"}, {"command", nullptr}}}}));
 }
 
 TEST_F(ShortcutCommandsTest, KeysThatTypeAreRefusedInFrenchAndNothingChanges) {

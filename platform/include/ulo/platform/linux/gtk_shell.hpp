@@ -21,11 +21,16 @@ struct PageAssetData {
 };
 using PageAssetSource = std::function<std::optional<PageAssetData>(std::string_view path)>;
 
+struct DesktopShell {
+  std::unique_ptr<WindowShell> shell;
+  PageHost* pages;  // the shell's web views; owned by `shell`
+};
+
 // Initialises GTK on the calling thread, which becomes the main thread, and
 // creates the windows hidden with their pages loading. Fails without a
 // usable display.
-std::expected<std::unique_ptr<WindowShell>, std::string> make_gtk_shell(const std::vector<WindowDeclaration>& windows,
-                                                                       PageAssetSource assets);
+std::expected<DesktopShell, std::string> make_gtk_shell(const std::vector<WindowDeclaration>& windows,
+                                                        PageAssetSource assets);
 
 // The tray item (StatusNotifierItem) drawn by us; `icon_dir` receives the icon
 // files the tray host reads.

@@ -10,6 +10,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace ulo::platform {
 
@@ -18,6 +19,10 @@ struct KeysymEvent {
   bool pressed;          // false: released
   bool operator==(const KeysymEvent&) const = default;
 };
+
+// Control + `letter` (a keysym: 'v', 'c'), with Shift when `shift`,
+// released in reverse order.
+std::vector<KeysymEvent> control_chord(std::uint32_t letter, bool shift);
 
 class KeySender {
  public:
@@ -35,5 +40,12 @@ class KeySender {
 // and later), its restore token is kept in `token_file` (mode 0600) so the
 // user is asked once. Ends its portal session when destroyed.
 std::unique_ptr<KeySender> make_remote_desktop_keyboard(std::filesystem::path token_file);
+
+// XTest on its own connection to the X server (an empty name: $DISPLAY);
+// under Wayland it reaches XWayland's windows only.
+std::expected<std::unique_ptr<KeySender>, std::string> make_xtest_keys(const std::string& display_name = {});
+
+// The first of `senders` that is ready sends; when it fails, the next ready one.
+std::unique_ptr<KeySender> first_ready_keys(std::vector<std::shared_ptr<KeySender>> senders);
 
 }  // namespace ulo::platform

@@ -4,21 +4,27 @@
 // reports press and release whatever window has the focus.
 
 #include <expected>
+#include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 
+#include "ulo/platform/desktop_capabilities.hpp"
 #include "ulo/platform/hotkey_service.hpp"
 
 namespace ulo::platform {
 
+struct PortalHotkeys {
+  std::unique_ptr<HotkeyService> service;
+  // Whether the dictation shortcut fires: the desktop still holds the
+  // session and has a key for it. Callable while `service` lives.
+  std::function<bool()> dictation_bound;
+  // The keys the desktop shows for both shortcuts, as it last reported them.
+  std::function<DesktopKeys()> keys;
+};
+
 // Fails when the portal, its GlobalShortcuts interface or a desktop back end
 // that opens a session is missing. The first shortcut registered after
 // `unregister_all` is bound as the dictation's, the second as command mode's.
-std::expected<std::unique_ptr<HotkeyService>, std::string> make_portal_hotkeys();
-
-// Whether the portal's session behind `hotkeys` is still open; none when
-// `hotkeys` is not the portal's.
-std::optional<bool> portal_session_open(HotkeyService& hotkeys);
+std::expected<PortalHotkeys, std::string> make_portal_hotkeys();
 
 }  // namespace ulo::platform

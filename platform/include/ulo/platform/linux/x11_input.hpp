@@ -19,10 +19,6 @@ std::expected<std::unique_ptr<DesktopInput>, std::string> make_x11_input(const s
 // The same input whose paste and copy chords go through `keys` while it is
 // ready (XTest otherwise, and when it fails).
 std::expected<std::unique_ptr<DesktopInput>, std::string> make_x11_input(const std::string& display_name,
-                                                                        std::unique_ptr<KeySender> keys);
-
-// Whether `input` is the X11 input and its chords currently reach every
-// window, native Wayland ones included.
-bool x11_keys_reach_every_window(DesktopInput& input);
+                                                                        std::shared_ptr<KeySender> keys);
 
 }  // namespace ulo::platform
