@@ -207,6 +207,7 @@ void DictationRun::observe_speed(std::size_t samples, Clock::time_point started)
 // A model slower than speech may still be on a live segment when the stop
 // comes: recognising that segment with the tail can be sooner than waiting.
 void DictationRun::abandon_slow_segment() {
+  if (!snapshot_.recogniser->abandonable()) return;
   std::size_t length = 0;
   {
     std::lock_guard lock(recording_.samples_mutex);
