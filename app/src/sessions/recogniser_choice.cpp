@@ -22,8 +22,8 @@ std::function<void()> fallback_notice(AppState& state) {
 
 }  // namespace
 
-Result<std::shared_ptr<const Recogniser>> server_recogniser(const VoiceSettings& settings,
-                                                            platform::SecretStore* secrets) {
+Result<std::shared_ptr<const ServerRecogniser>> server_recogniser(const VoiceSettings& settings,
+                                                                  platform::SecretStore* secrets) {
   const auto admitted = net::admit_endpoint(settings.recognizer_url, settings.local_only);
   if (!admitted) {
     return fail(ErrorKind::transcription,
@@ -47,7 +47,7 @@ Result<std::shared_ptr<const Recogniser>> choose_recogniser(AppState& state) {
     log::warn(target, "serveur de reconnaissance refusé, transcription locale", {{"error", server.error().message()}});
     return std::make_shared<WhisperRecogniser>(std::move(*engine));
   }
-  if (!engine) return server;
+  if (!engine) return std::shared_ptr<const Recogniser>(std::move(*server));
   return std::make_shared<RecogniserWithFallback>(std::move(*server), std::move(*engine), fallback_notice(state));
 }
 

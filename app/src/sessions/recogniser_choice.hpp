@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "services/server_recogniser.hpp"
 #include "sessions/recogniser.hpp"
 #include "ulo/error.hpp"
 #include "ulo/platform/secret_store.hpp"
@@ -20,8 +21,8 @@ inline constexpr std::string_view kServerFallbackNotice =
 // The server of the settings, when it may be reached: strict local mode
 // admits this machine only, plain http this machine and private networks.
 // The refusal is a transcription error naming its reason ("refused_by_privacy").
-Result<std::shared_ptr<const Recogniser>> server_recogniser(const VoiceSettings& settings,
-                                                            platform::SecretStore* secrets);
+Result<std::shared_ptr<const ServerRecogniser>> server_recogniser(const VoiceSettings& settings,
+                                                                  platform::SecretStore* secrets);
 
 // None when the local model is chosen and none is loaded. A server that is
 // refused gives way to the local model when there is one, else its refusal.

@@ -12,6 +12,7 @@
 #include "raw_request_server.hpp"
 #include "services/recognizer_key.hpp"
 #include "services/server_recogniser.hpp"
+#include "sessions/kept_dictation.hpp"
 #include "temp_dir.hpp"
 #include "test_model/whisper_test_model.hpp"
 #include "ulo/privacy/audio_bytes.hpp"
@@ -134,6 +135,55 @@ TEST_F(ServerFallback, WithoutALocalModelTheDictationFailsInFrench) {
   ASSERT_FALSE(result);
   EXPECT_TRUE(result.error().detail().starts_with("Serveur de reconnaissance injoignable : ")) << result.error().detail();
   EXPECT_TRUE(input->pasted().empty());
+}
+
+TEST_F(ServerFallback, AFailedDictationKeepsItsAudioUntilARetrySucceeds) {
+  {
+    WhisperServer gone(whisper_server_program, phrase_model());
+    use_server(gone.url(), RecognizerKind::whispercpp);
+  }
+  ASSERT_FALSE(dictate(speech(2.0)));
+  EXPECT_TRUE(std::filesystem::exists(app::kept_dictation_file(state().paths)));
+  EXPECT_EQ(history_rows(), 0);
+  const auto still_gone = router.invoke("retry_dictation", nlohmann::json::object(), state());
+  ASSERT_TRUE(still_gone && !*still_gone);
+  EXPECT_TRUE(std::filesystem::exists(app::kept_dictation_file(state().paths)));
+
+  WhisperServer back(whisper_server_program, phrase_model());
+  use_server(back.url(), RecognizerKind::whispercpp);
+  const auto retried = router.invoke("retry_dictation", nlohmann::json::object(), state());
+  ASSERT_TRUE(retried && *retried) << (retried && !*retried ? retried->error().message() : "rejected");
+  EXPECT_EQ((**retried)["text"], kSaid);
+  EXPECT_EQ((**retried)["durationMs"], 2000);
+  EXPECT_EQ(input->pasted(), std::vector<std::string>{std::string(kSaid)});
+  EXPECT_EQ(history_rows(), 1);
+  EXPECT_FALSE(std::filesystem::exists(app::kept_dictation_file(state().paths)));
+
+  const auto nothing = router.invoke("retry_dictation", nlohmann::json::object(), state());
+  ASSERT_TRUE(nothing && !*nothing);
+  EXPECT_EQ(nothing->error().detail(), "Aucune dictée à réessayer");
+}
+
+TEST_F(ServerFallback, TheTestButtonReportsTheRoundTripAndHowFarTheAudioGoes) {
+  WhisperServer server(whisper_server_program, phrase_model(), "/v1/audio/transcriptions");
+  const auto tested = router.invoke(
+      "recognizer_test", {{"url", server.url() + "/v1"}, {"kind", "openai"}, {"model", "whisper-1"}}, state());
+  ASSERT_TRUE(tested && *tested) << (tested && !*tested ? tested->error().message() : "rejected");
+  EXPECT_EQ((**tested)["text"], kSaid);
+  EXPECT_GT((**tested)["roundTripMs"].get<int>(), 0);
+  EXPECT_EQ((**tested)["reach"], "loopback");
+  EXPECT_EQ((**tested)["cleartext"], false);
+
+  const auto refused = router.invoke("recognizer_test", {{"url", "http://203.0.113.7"}}, state());
+  ASSERT_TRUE(refused && !*refused);
+  EXPECT_EQ(refused->error().detail(), "Serveur de reconnaissance refusé : insecure_url");
+
+  ASSERT_TRUE(router.invoke("recognizer_set_key", {{"key", " sk-serveur "}}, state()));
+  EXPECT_EQ(app::read_recognizer_key(state().platform.secrets.get()), "sk-serveur");
+  const auto status = router.invoke("recognizer_key_status", nlohmann::json::object(), state());
+  EXPECT_EQ(**status, (nlohmann::ordered_json{{"configured", true}, {"fromKeychain", true}}));
+  ASSERT_TRUE(router.invoke("recognizer_clear_key", nlohmann::json::object(), state()));
+  EXPECT_EQ(app::read_recognizer_key(state().platform.secrets.get()), std::nullopt);
 }
 
 TEST_F(ServerFallback, StrictLocalModeRefusesAServerBeyondThisMachine) {

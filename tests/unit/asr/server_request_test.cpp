@@ -19,6 +19,17 @@ TEST(WavFile, IsSixteenKilohertzMonoPcmLittleEndian) {
   EXPECT_EQ(wav, expected_header + std::string("\x01\x00\xfe\xff\x34\x12", 6));
 }
 
+TEST(WavFile, ReadsBackOnlyItsOwnLayout) {
+  const std::vector<std::int16_t> samples{0, 32767, -32768, -1, 7};
+  auto wav = wav_file(samples);
+  EXPECT_EQ(wav_samples(wav), samples);
+  EXPECT_EQ(wav_samples(wav_file({})), std::vector<std::int16_t>{});
+  EXPECT_FALSE(wav_samples(wav.substr(0, wav.size() - 1)));  // half a sample
+  EXPECT_FALSE(wav_samples(wav.substr(0, 40)));
+  wav[22] = 2;  // two channels
+  EXPECT_FALSE(wav_samples(wav));
+}
+
 TEST(MultipartBody, ClosesEveryPartAndTheBody) {
   const std::vector<FormField> fields{{"file", "RIFF..", "audio.wav", "audio/wav"}, {"temperature", "0", {}, {}}};
   const auto built = multipart_body(fields, "b0undary");
