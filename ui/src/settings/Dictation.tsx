@@ -2,6 +2,7 @@
 import { useEditor } from "./context";
 import { Group, Row, Segmented, Select, Switch } from "./controls";
 import { MicrophoneRow } from "./MicrophoneChoice";
+import { RecognitionEngine } from "./RecognitionEngine";
 import { SettingSwitch } from "./SettingSwitch";
 
 const languages = [
@@ -50,6 +51,7 @@ export function Dictation() {
           failureTitle="Réglage non enregistré"
         />
       </Group>
+      <RecognitionEngine />
       <Group
         title="Correction IA"
         description="La transcription passe par l'IA d'Aurelo pour corriger fautes, ponctuation et tournures avant la frappe. Incluse avec Aurelo, rien à configurer. Le ton s'adapte à l'app active (Slack décontracté, Mail formel). En cas d'échec, le texte brut est tapé sans bloquer."
