@@ -50,16 +50,17 @@ inline int free_loopback_port() {
 
 class WhisperServer {
  public:
-  // `inference_path` as whisper-server's --inference-path ("/inference" by default).
+  // `inference_path` as whisper-server's --inference-path ("/inference" by
+  // default); `options` are more of its command-line options.
   WhisperServer(const std::filesystem::path& program, const std::filesystem::path& model,
-                const std::string& inference_path = "/inference")
+                const std::string& inference_path = "/inference", const std::vector<std::string>& options = {})
       : port_(free_loopback_port()), log_(model.parent_path() / ("whisper-server-" + std::to_string(port_) + ".log")) {
     if (!std::filesystem::exists(program)) {
       throw std::runtime_error(program.string() + " is missing: run `ctest --test-dir build -R whisper_server_build`");
     }
-    const std::vector<std::string> args{program.string(), "--host", "127.0.0.1", "--port", std::to_string(port_),
-                                        "--model", model.string(), "--inference-path", inference_path,
-                                        "--threads", "2"};
+    std::vector<std::string> args{program.string(), "--host", "127.0.0.1", "--port", std::to_string(port_),
+                                  "--model", model.string(), "--inference-path", inference_path, "--threads", "2"};
+    args.insert(args.end(), options.begin(), options.end());
     spawn(args);
     wait_until_ready();
   }
