@@ -14,6 +14,7 @@
 #include <whisper.h>
 
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -27,6 +28,7 @@
 #include "file_audio_host.hpp"
 #include "run_program.hpp"
 #include "runtime/available_cpus.hpp"
+#include "services/server_recogniser.hpp"
 #include "temp_dir.hpp"
 #include "test_model/whisper_test_model.hpp"
 #include "ulo/asr/decoding.hpp"
@@ -110,6 +112,14 @@ class BlockCounter {
   std::size_t count_ = 0;
 };
 
+// The server's first decode, as the local engine's warm-up is its own.
+bool warm_up(const std::string& url) {
+  std::vector<std::int16_t> tone(16'000);
+  for (std::size_t i = 0; i < tone.size(); ++i) tone[i] = static_cast<std::int16_t>(8'000 * std::sin(i * 0.0589));
+  const app::ServerRecogniser recogniser({url, RecognizerKind::whispercpp, "", std::nullopt});
+  return recogniser.transcribe({std::move(tone), {}, "fr", true}).has_value();
+}
+
 void BM_ServerStopToText(benchmark::State& state, bool on_server, int seconds) {
   whisper_log_set([](ggml_log_level, const char*, void*) {}, nullptr);
   const auto threads = std::to_string(asr::decoding_threads(static_cast<unsigned>(app::available_cpus())));
@@ -118,6 +128,10 @@ void BM_ServerStopToText(benchmark::State& state, bool on_server, int seconds) {
     server = std::make_unique<testing_support::WhisperServer>(testing_support::whisper_server_program, base_model(),
                                                               "/inference",
                                                               std::vector<std::string>{"--threads", threads, "-nfa"});
+  }
+  if (server && !warm_up(server->url())) {
+    state.SkipWithError("the server's warm-up recognition failed");
+    return;
   }
   testing_support::AppFixture fixture;
   auto& app = fixture.state();

@@ -34,7 +34,7 @@ std::expected<asr::MultipartBody, std::string> request_body(const RecognitionSer
   const auto boundary = random_hex(16);
   if (!boundary) return std::unexpected(boundary.error());
   const asr::RecognitionForm form{server.kind, server.model, request.language,
-                                  asr::initial_prompt(request.terms, request.punctuate)};
+                                  asr::initial_prompt(request.terms, request.punctuate), asr::audio_ctx(kept.size())};
   const auto fields = asr::recognition_fields(form, asr::wav_file(kept));
   return asr::multipart_body(fields, "ulo-voice-" + *boundary);
 }

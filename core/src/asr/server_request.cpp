@@ -39,6 +39,11 @@ std::vector<FormField> recognition_fields(const RecognitionForm& form, std::stri
   if (!form.prompt.empty()) fields.push_back({"prompt", form.prompt, {}, {}});
   fields.push_back({"temperature", "0", {}, {}});
   fields.push_back({"response_format", "json", {}, {}});
+  if (form.kind == RecognizerKind::whispercpp) {
+    if (form.audio_ctx > 0) fields.push_back({"audio_ctx", std::to_string(form.audio_ctx), {}, {}});
+    fields.push_back({"best_of", "1", {}, {}});
+    fields.push_back({"token_timestamps", "false", {}, {}});
+  }
   return fields;
 }
 

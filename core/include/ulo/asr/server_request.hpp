@@ -38,11 +38,14 @@ struct RecognitionForm {
   std::string model;                    // sent to OpenAI-compatible servers only
   std::optional<std::string> language;  // the setting's tag ("fr-FR", "auto"), if any
   std::string prompt;                   // the vocabulary prompt; empty sends none
+  int audio_ctx = 0;                    // the encoder context the local model would use; 0: the full one
 };
 
 // `file` (the WAV), `model` (openai), `language` (the normalised code; none
 // for automatic detection), `prompt`, `temperature` 0 and `response_format`
-// json.
+// json. whisper.cpp's server is also given the local model's decoding
+// choices it would otherwise not make (a reduced `audio_ctx`, one candidate,
+// no token time stamps), so it decodes as fast as this machine would.
 std::vector<FormField> recognition_fields(const RecognitionForm& form, std::string wav);
 
 // Where the form goes: `<base>/audio/transcriptions` (openai, the base with its
