@@ -8,7 +8,7 @@
 // reading of the WAV).
 //
 // Slow (the audio plays in real time): run alone,
-//   build/bench/ulo_bench --benchmark_filter=ServerStopToText
+//   build/bench/ulo_bench --benchmark_filter=RecognitionServer
 
 #include <benchmark/benchmark.h>
 #include <whisper.h>
@@ -120,7 +120,7 @@ bool warm_up(const std::string& url) {
   return recogniser.transcribe({std::move(tone), {}, "fr", true}).has_value();
 }
 
-void BM_ServerStopToText(benchmark::State& state, bool on_server, int seconds) {
+void BM_RecognitionServer(benchmark::State& state, bool on_server, int seconds) {
   whisper_log_set([](ggml_log_level, const char*, void*) {}, nullptr);
   const auto threads = std::to_string(asr::decoding_threads(static_cast<unsigned>(app::available_cpus())));
   std::unique_ptr<testing_support::WhisperServer> server;
@@ -181,8 +181,8 @@ void BM_ServerStopToText(benchmark::State& state, bool on_server, int seconds) {
 const int registered = [] {
   for (const int seconds : {10, 30}) {
     for (const bool on_server : {false, true}) {
-      const auto name = fmt::format("ServerStopToText/base/{}s/{}", seconds, on_server ? "server" : "local");
-      benchmark::RegisterBenchmark(name.c_str(), BM_ServerStopToText, on_server, seconds)
+      const auto name = fmt::format("RecognitionServer/base/{}s/{}", seconds, on_server ? "server" : "local");
+      benchmark::RegisterBenchmark(name.c_str(), BM_RecognitionServer, on_server, seconds)
           ->Iterations(3)
           ->UseManualTime()
           ->Unit(benchmark::kMillisecond);
