@@ -2,6 +2,7 @@
 // A recogniser that answers from a script, one reply per call (text or
 // error, after a delay), and records what it was asked.
 
+#include <atomic>
 #include <chrono>
 #include <deque>
 #include <mutex>
@@ -36,6 +37,10 @@ class ScriptedRecogniser final : public app::Recogniser {
     return lengths_;
   }
 
+  // Live segments recognised side by side, as a server allows.
+  void set_parallel_segments(std::size_t count) { parallel_ = count; }
+  std::size_t parallel_segments() const override { return parallel_; }
+
   Result<app::Transcript> transcribe(const app::TranscribeRequest& request) const override {
     Reply reply{default_text_};
     {
@@ -58,6 +63,7 @@ class ScriptedRecogniser final : public app::Recogniser {
   mutable std::deque<Reply> replies_;
   mutable std::vector<std::size_t> lengths_;
   std::string default_text_ = "bonjour";
+  std::atomic<std::size_t> parallel_{1};
 };
 
 }  // namespace ulo::testing_support

@@ -6,6 +6,10 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/wav_input.hpp"
+#include "services/recognizer_key.hpp"
+#include "services/server_recogniser.hpp"
+#include "ulo/asr/prompt.hpp"
+#include "ulo/net/endpoint.hpp"
 #include "config/paths.hpp"
 #include "services/whisper_local.hpp"
 #include "services/whisper_kernels.hpp"
@@ -41,14 +45,52 @@ nlohmann::ordered_json explanation(const TranscribeTrace& trace, const WhisperEn
           {"cpuKernels", whisper_cpu_kernel_features()}};
 }
 
+nlohmann::ordered_json server_explanation(const TranscribeOptions& options, const ServerTrace& trace,
+                                          const Result<Transcript>& transcript) {
+  const auto language = transcript ? transcript->language : std::nullopt;
+  return {{"server", trace.url},
+          {"kind", options.server_kind == RecognizerKind::openai ? "openai" : "whispercpp"},
+          {"language", language ? nlohmann::ordered_json(*language) : nullptr},
+          {"prompt", asr::initial_prompt(options.terms, options.punctuate)},
+          {"sent", trace.sent},
+          {"audioBytes", trace.audio_bytes},
+          {"roundTripMs", trace.round_trip.count()}};
+}
+
+// The server's recognition, exactly as a dictation's: the same request, the
+// same rules before anything is sent. The key comes from the environment.
+int transcribe_on_server(const TranscribeOptions& options, std::vector<std::int16_t> samples, std::ostream& out,
+                         std::ostream& err) {
+  if (const auto admitted = net::admit_endpoint(*options.server, false); !admitted) {
+    err << "ulo-voice transcribe: server refused: " << net::refusal_code(admitted.error()) << '\n';
+    return exit_bad_input;
+  }
+  const ServerRecogniser recogniser(
+      {*options.server, options.server_kind, options.server_model, read_recognizer_key(nullptr)});
+  ServerTrace trace;
+  const auto transcript =
+      recogniser.transcribe({std::move(samples), options.terms, options.language, options.punctuate}, &trace);
+  if (options.explain) {
+    err << server_explanation(options, trace, transcript).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)
+        << '\n';
+  }
+  if (!transcript) {
+    err << "ulo-voice transcribe: " << transcript.error().message() << '\n';
+    return exit_failed;
+  }
+  out << transcript->text << '\n';
+  return EXIT_SUCCESS;
+}
+
 }  // namespace
 
 int run_transcribe(const TranscribeOptions& options, std::ostream& out, std::ostream& err) {
-  const auto recording = read_wav_recording(options.wav);
+  auto recording = read_wav_recording(options.wav);
   if (!recording) {
     err << "ulo-voice transcribe: " << recording.error() << '\n';
     return exit_bad_input;
   }
+  if (options.server) return transcribe_on_server(options, std::move(*recording), out, err);
   const auto model = model_to_use(options);
   if (!model) {
     err << "ulo-voice transcribe: " << model.error() << '\n';
@@ -77,7 +119,7 @@ int run_transcribe(const TranscribeOptions& options, std::ostream& out, std::ost
 void add_transcribe_command(CLI::App& app, int& exit_code) {
   auto options = std::make_shared<TranscribeOptions>();
   options->language = default_settings().language;
-  auto* command = app.add_subcommand("transcribe", "Recognise a WAV file with the local model and print the text");
+  auto* command = app.add_subcommand("transcribe", "Recognise a WAV file with the local model (or a server) and print the text");
   command->add_option("file", options->wav, "WAV file, any rate and channel count")->required();
   command->add_option("--model", options->model, "model file (default: the installed model)");
   command->add_option("--language", options->language, "language tag such as fr-FR, en or auto")
@@ -89,6 +131,12 @@ void add_transcribe_command(CLI::App& app, int& exit_code) {
       ->transform(CLI::CheckedTransformer(std::map<std::string, Backend>{{"auto", Backend::automatic},
                                                                          {"cpu", Backend::cpu},
                                                                          {"gpu", Backend::gpu}}));
+  command->add_option("--server", options->server,
+                      "recognise on this server instead (whisper.cpp's server URL, or an OpenAI-compatible base URL)");
+  command->add_option("--server-kind", options->server_kind, "the server's protocol: whispercpp or openai")
+      ->transform(CLI::CheckedTransformer(std::map<std::string, RecognizerKind>{
+          {"openai", RecognizerKind::openai}, {"whispercpp", RecognizerKind::whispercpp}}));
+  command->add_option("--server-model", options->server_model, "the model name an OpenAI-compatible server is asked for");
   command->add_flag("--explain", options->explain, "print what the recognition chose as JSON on stderr");
   command->callback([options, &exit_code] { exit_code = run_transcribe(*options, std::cout, std::cerr); });
 }

@@ -10,6 +10,7 @@
 #include "commands/model.hpp"
 #include "commands/permissions.hpp"
 #include "commands/privacy.hpp"
+#include "commands/recognition.hpp"
 #include "commands/settings.hpp"
 #include "commands/shortcuts.hpp"
 #include "commands/transcription.hpp"
@@ -42,6 +43,7 @@ CommandRouter build_command_table() {
   register_toggle_commands(router);
   register_session_guidance_commands(router);
   register_desktop_shortcut_commands(router);
+  register_recognition_commands(router);
   return router;
 }
 

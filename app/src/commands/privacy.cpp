@@ -8,10 +8,12 @@ void register_privacy_commands(CommandRouter& router) {
   router.add("privacy_stats", {}, [](const Args&, AppState& state) -> Result<Json> {
     auto total = drain_privacy_bytes(state);
     if (!total) return std::unexpected(total.error());
+    // Audio leaves the machine only for a recognition server the user chose.
+    auto audio = drain_privacy_audio_bytes(state);
+    if (!audio) return std::unexpected(audio.error());
     Json result;
     result["lifetimeTextBytes"] = *total;
-    // Audio never leaves the machine.
-    result["audioBytes"] = 0;
+    result["audioBytes"] = *audio;
     return result;
   });
 }

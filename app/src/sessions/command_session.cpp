@@ -8,6 +8,7 @@
 #include "privacy/privacy_drain.hpp"
 #include "services/audio_stream.hpp"
 #include "sessions/microphone.hpp"
+#include "sessions/recogniser_choice.hpp"
 #include "services/cleanup.hpp"
 #include "sessions/capture_loop.hpp"
 #include "services/focused_app.hpp"
@@ -92,14 +93,12 @@ void CommandSession::set_connection(command::Connection connection) {
   connection_ = std::move(connection);
 }
 
-std::shared_ptr<const Recogniser> CommandSession::recogniser() const {
+Result<std::shared_ptr<const Recogniser>> CommandSession::recogniser() const {
   {
     std::lock_guard lock(seams_mutex_);
     if (recogniser_source_) return recogniser_source_();
   }
-  auto engine = app_.recogniser.get();
-  if (!engine) return nullptr;
-  return std::make_shared<WhisperRecogniser>(std::move(*engine));
+  return choose_recogniser(app_);
 }
 
 command::Connection CommandSession::model_connection() const {
@@ -148,7 +147,9 @@ Result<std::uint64_t> CommandSession::start() {
   if (own_application_focused(app_.platform)) {
     return refuse_start(epoch, AppError(ErrorKind::keyboard, std::string(own_focus)));
   }
-  auto engine = recogniser();
+  auto chosen = recogniser();
+  if (!chosen) return refuse_start(epoch, chosen.error());
+  auto engine = std::move(*chosen);
   if (!engine) return refuse_start(epoch, AppError(ErrorKind::transcription, std::string(no_model)));
 
   auto inputs = std::make_shared<Inputs>(Inputs{settings.language, settings.custom_vocabulary, std::move(engine),

@@ -64,7 +64,7 @@ class CommandSession {
   Result<command::CommandResult> run(const Inputs& inputs);
   Result<command::CommandResult> record_and_complete(const Inputs& inputs, const command::SelectionCapture& capture,
                                                      const std::optional<platform::FocusedApp>& target);
-  std::shared_ptr<const Recogniser> recogniser() const;
+  Result<std::shared_ptr<const Recogniser>> recogniser() const;
   command::Connection model_connection() const;
   AppError show_failure(std::uint64_t epoch, AppError error);
   Result<std::uint64_t> refuse_start(std::uint64_t epoch, AppError error);

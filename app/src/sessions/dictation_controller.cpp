@@ -6,6 +6,7 @@
 #include "privacy/privacy_drain.hpp"
 #include "services/cleanup.hpp"
 #include "services/focused_app.hpp"
+#include "sessions/recogniser_choice.hpp"
 #include "state/app_state.hpp"
 #include "ulo/db/history.hpp"
 #include "ulo/llm/cleanup_prompt.hpp"
@@ -73,14 +74,12 @@ void DictationController::set_recogniser_source(RecogniserSource source) {
   recogniser_source_ = std::move(source);
 }
 
-std::shared_ptr<const Recogniser> DictationController::recogniser() const {
+Result<std::shared_ptr<const Recogniser>> DictationController::recogniser() const {
   {
     std::lock_guard lock(source_mutex_);
     if (recogniser_source_) return recogniser_source_();
   }
-  auto engine = app_.recogniser.get();
-  if (!engine) return nullptr;
-  return std::make_shared<WhisperRecogniser>(std::move(*engine));
+  return choose_recogniser(app_);
 }
 
 // Counted from the post until the work has run or the pool dropped it
@@ -157,9 +156,10 @@ Result<SessionSnapshot> DictationController::snapshot(std::uint64_t epoch) {
     snapshot.cleanup_on = service.has_value();
     if (service) app_.runtime.post_blocking([service = *service] { cleanup::warm_up(service); });
   }
-  snapshot.recogniser = recogniser();
+  auto chosen = recogniser();
+  if (chosen) snapshot.recogniser = std::move(*chosen);
   if (!snapshot.recogniser) {
-    const AppError error(ErrorKind::transcription, std::string(no_model));
+    const AppError error = chosen ? AppError(ErrorKind::transcription, std::string(no_model)) : chosen.error();
     app_.events.emit("app:error", error.to_json());
     app_.overlay.set_overlay_state(epoch, overlay_state::error);
     app_.overlay.schedule_overlay_dismissal(epoch, overlay_dismissal::after_error);

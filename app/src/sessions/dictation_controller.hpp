@@ -85,7 +85,7 @@ class DictationController {
   void set_recogniser_source(RecogniserSource source);
 
  private:
-  std::shared_ptr<const Recogniser> recogniser() const;
+  Result<std::shared_ptr<const Recogniser>> recogniser() const;
   std::optional<SessionHandle> take_if(const std::function<bool(const SessionHandle&)>& wanted);
   void reap(SessionHandle handle);
   Result<SessionSnapshot> snapshot(std::uint64_t epoch);

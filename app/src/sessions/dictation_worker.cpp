@@ -7,6 +7,7 @@
 #include "sessions/microphone.hpp"
 #include "services/focused_app.hpp"
 #include "sessions/capture_loop.hpp"
+#include "sessions/kept_dictation.hpp"
 #include "sessions/live_cleanup.hpp"
 #include "sessions/segmenter.hpp"
 #include "state/app_state.hpp"
@@ -89,6 +90,7 @@ class DictationRun {
   Result<std::string> final_pass(const std::vector<std::int16_t>& tail, bool has_committed);
   std::string cleaned_text(const std::string& processed, const std::string& tail_text);
   bool cancelled(std::string_view message) const;
+  void keep_for_retry(const std::vector<std::int16_t>& samples);
   void abandon_slow_segment();
   void observe_speed(std::size_t samples, Clock::time_point started);
   asr::RecognitionSpeed expected_speed();
@@ -142,7 +144,10 @@ Result<DictationResult> DictationRun::run() {
              {{"committed_seconds", committed / 16'000}, {"tail_seconds", (length - committed) / 16'000}});
 
   auto tail_text = final_pass(tail, !committed_texts.empty());
-  if (!tail_text) return std::unexpected(tail_text.error());
+  if (!tail_text) {
+    keep_for_retry(tail);
+    return std::unexpected(tail_text.error());
+  }
   const auto processed = processed_text(snapshot_, join_two(join_all(committed_texts), *tail_text));
   if (cancelled("dictée annulée (avant cleanup) — collage sauté")) return DictationResult{};
   const auto final_text = french_text::for_pasting(snapshot_.french_text, cleaned_text(processed, *tail_text));
@@ -208,6 +213,7 @@ void DictationRun::observe_speed(std::size_t samples, Clock::time_point started)
 // A model slower than speech may still be on a live segment when the stop
 // comes: recognising that segment with the tail can be sooner than waiting.
 void DictationRun::abandon_slow_segment() {
+  if (!snapshot_.recogniser->abandonable()) return;
   std::size_t length = 0;
   {
     std::lock_guard lock(recording_.samples_mutex);
@@ -223,6 +229,15 @@ void DictationRun::abandon_slow_segment() {
   live.abandon->requested.store(true);
   log::info(target, "segment en cours abandonné à l'arrêt",
             {{"segment_seconds", (live.to - live.from) / 16'000}, {"tail_seconds", tail / 16'000}});
+}
+
+// Nothing was recognised: the audio waits for `retry_dictation`.
+void DictationRun::keep_for_retry(const std::vector<std::int16_t>& samples) {
+  if (auto kept = keep_dictation(state_.paths, samples); !kept) {
+    log::warn(target, "audio de la dictée non gardé", {{"error", kept.error().message()}});
+    return;
+  }
+  log::info(target, "audio de la dictée gardé pour un nouvel essai", {{"seconds", samples.size() / 16'000}});
 }
 
 bool DictationRun::cancelled(std::string_view message) const {

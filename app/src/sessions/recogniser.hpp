@@ -2,6 +2,7 @@
 // What a dictation recognises its audio with: the loaded whisper engine in
 // the application, a scripted stand-in in tests.
 
+#include <cstddef>
 #include <future>
 #include <memory>
 
@@ -14,6 +15,11 @@ class Recogniser {
   virtual ~Recogniser() = default;
   // Blocking; errors are of the transcription kind.
   virtual Result<Transcript> transcribe(const TranscribeRequest& request) const = 0;
+  // Whether the stop may abandon a live segment's recognition to recognise it
+  // with the tail instead.
+  virtual bool abandonable() const { return true; }
+  // How many live segments may be recognised at once.
+  virtual std::size_t parallel_segments() const { return 1; }
 };
 
 class WhisperRecogniser final : public Recogniser {

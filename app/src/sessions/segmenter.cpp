@@ -1,5 +1,7 @@
 #include "sessions/segmenter.hpp"
 
+#include <algorithm>
+
 #include "sessions/live_cleanup.hpp"
 #include "state/app_state.hpp"
 #include "ulo/asr/stop_plan.hpp"
@@ -65,12 +67,10 @@ bool Segmenter::on_block(const audio::AudioBlock& block) {
     length = recording_.samples.size();
   }
   planner_.observe(length, levels.rms);
-  if (planner_.cut_wanted(recording_.committed.load()) && !recording_.in_flight.exchange(true)) {
-    if (auto cut = planner_.take_cut(recording_.committed.load())) {
-      start_segment(*cut);
-    } else {
-      recording_.in_flight.store(false);
-    }
+  // Only this thread starts segments, so the count read here cannot grow meanwhile.
+  if (recording_.in_flight.load() < context_.snapshot.recogniser->parallel_segments() &&
+      planner_.cut_wanted(cut_basis())) {
+    if (auto cut = planner_.take_cut(cut_basis())) start_segment(*cut);
   }
   if (length >= kSafetyCapSamples) {
     log::warn(target, "recording hit the safety cap — stopping capture", {{"seconds", 300}});
@@ -79,7 +79,16 @@ bool Segmenter::on_block(const audio::AudioBlock& block) {
   return true;
 }
 
+// With nothing in flight every segment started has ended: one that failed
+// left its samples uncommitted, and they are cut again.
+std::size_t Segmenter::cut_basis() const {
+  const auto committed = static_cast<std::size_t>(recording_.committed.load());
+  return recording_.in_flight.load() == 0 ? committed : std::max(committed, recording_.cut_end);
+}
+
 void Segmenter::start_segment(const Cut& cut) {
+  recording_.in_flight.fetch_add(1);
+  recording_.cut_end = cut.to;
   std::vector<std::int16_t> samples;
   {
     std::lock_guard lock(recording_.samples_mutex);
@@ -95,12 +104,15 @@ void Segmenter::start_segment(const Cut& cut) {
                                                           std::make_shared<Abandoning>()};
   }
   std::lock_guard lock(recording_.pending_mutex);
+  auto committed = std::make_shared<std::promise<void>>();
+  auto previous = std::exchange(recording_.last_commit, committed->get_future().share());
   // The recognition outlives this segmenter (it ends with the recording);
   // it takes only what lives until the worker has waited for it.
   recording_.pending.push_back(state_.runtime.spawn_blocking(
       [&state = state_, &context = context_, &recording = recording_, cleanup = cleanup_, cut,
-       samples = std::move(samples)]() mutable {
-        recognise_segment(state, context, recording, cleanup, cut, std::move(samples));
+       samples = std::move(samples), previous = std::move(previous), committed]() mutable {
+        recognise_segment(state, context, recording, cleanup, cut, std::move(samples), previous);
+        committed->set_value();
       }));
 }
 
@@ -121,13 +133,22 @@ void RecordingState::segment_ended(std::size_t length, bool recognised) {
 }
 
 void Segmenter::recognise_segment(AppState& state, const WorkerContext& context, RecordingState& recording,
-                                  LiveCleanup* cleanup, const Cut& cut, std::vector<std::int16_t> samples) {
+                                  LiveCleanup* cleanup, const Cut& cut, std::vector<std::int16_t> samples,
+                                  const std::shared_future<void>& previous) {
   const auto& snapshot = context.snapshot;
   const auto length = samples.size();
   auto request = transcribe_request(snapshot, std::move(samples));
   request.abandon = recording.segment_started();
   auto transcript = recognise(*snapshot.recogniser, request);
   recording.segment_ended(length, transcript.has_value());
+  if (previous.valid()) previous.wait();
+  // An earlier segment that failed left its samples to the final pass, which
+  // recognises these with them.
+  if (transcript && recording.committed.load() != cut.from) {
+    log::info(target, "segment laissé à la passe finale après un segment échoué", {{"seconds", length / 16'000}});
+    recording.in_flight.fetch_sub(1);
+    return;
+  }
   if (!transcript) {
     if (request.abandon && request.abandon->requested.load()) {
       log::info(target, "segment abandonné à l'arrêt, reconnu avec la fin", {{"seconds", length / 16'000}});
@@ -135,7 +156,7 @@ void Segmenter::recognise_segment(AppState& state, const WorkerContext& context,
       log::warn(target, "pré-transcription échouée, le segment repartira dans la passe finale",
                 {{"error", transcript.error().message()}});
     }
-    recording.in_flight.store(false);
+    recording.in_flight.fetch_sub(1);
     return;
   }
   const std::string text(llm::trim(transcript->text));
@@ -148,7 +169,7 @@ void Segmenter::recognise_segment(AppState& state, const WorkerContext& context,
   if (!text.empty() && cleanup != nullptr) cleanup->add(text);
   recording.committed.store(cut.to);
   send_partial(state, context.epoch, itn::normalize(vocab_correct::correct(committed_text, snapshot.custom_vocabulary)));
-  recording.in_flight.store(false);
+  recording.in_flight.fetch_sub(1);
 }
 
 }  // namespace ulo::app

@@ -1,7 +1,8 @@
 #pragma once
 // The recording side of a dictation: every audio block is metered, kept,
 // and, with live transcription, the recording is cut at pauses into segments
-// recognised in the background, one at a time.
+// recognised in the background: one at a time on the local model, side by
+// side on a server, committed in recording order either way.
 
 #include <atomic>
 #include <chrono>
@@ -32,9 +33,16 @@ struct RecordingState {
   std::atomic<std::uint64_t> committed{0};
   std::mutex texts_mutex;
   std::vector<std::string> committed_texts;
-  std::atomic<bool> in_flight{false};
+  // Segment recognitions running (the recogniser says how many may).
+  std::atomic<std::size_t> in_flight{0};
+  // The end of the last segment started; the next one starts there while
+  // others are in flight, else at the committed position.
+  std::size_t cut_end = 0;  // segmenter only
   std::mutex pending_mutex;
   std::vector<std::future<void>> pending;
+  // Resolved once the last segment started has committed its text or given
+  // up: segments recognised side by side commit in recording order.
+  std::shared_future<void> last_commit;  // under pending_mutex
 
   // The segment being recognised, so the stop can abandon it, and the speed
   // the last finished one showed (0: none yet).
@@ -74,8 +82,10 @@ class Segmenter {
 
  private:
   void start_segment(const Cut& cut);
+  std::size_t cut_basis() const;
   static void recognise_segment(AppState& state, const WorkerContext& context, RecordingState& recording,
-                                LiveCleanup* cleanup, const Cut& cut, std::vector<std::int16_t> samples);
+                                LiveCleanup* cleanup, const Cut& cut, std::vector<std::int16_t> samples,
+                                const std::shared_future<void>& previous);
 
   AppState& state_;
   const WorkerContext& context_;

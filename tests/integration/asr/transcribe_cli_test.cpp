@@ -6,6 +6,7 @@
 #include "cli/transcribe_command.hpp"
 #include "ulo/json_text.hpp"
 #include "wav_file.hpp"
+#include "whisper_server.hpp"
 #include "whisper_test_models.hpp"
 
 namespace ulo::app {
@@ -122,6 +123,39 @@ TEST_F(TranscribeCli, WithoutAnInstalledModelSaysSo) {
   EXPECT_EQ(run.exit_code, 2);
   EXPECT_NE(run.err.find("no model installed in " + home + "/data/com.quenlar.voice/models"), std::string::npos)
       << run.err;
+}
+
+// The same file through whisper.cpp's own server: its text, what was sent,
+// exit 1 once the server is gone, exit 2 for a server that may not be reached.
+TEST_F(TranscribeCli, RecognisesThroughAServer) {
+  test_model::Options phrase;
+  phrase.phrase = " Bonjour à tous.";
+  ASSERT_TRUE(test_model::write_model(dir_ / "phrase.bin", phrase));
+  test::write_wav(dir_ / "speech.wav", 16'000, 1, test::tone_in_silence(16'000, 1, 1.0));
+  testing_support::WhisperServer server(testing_support::whisper_server_program, dir_ / "phrase.bin");
+  TranscribeOptions options{dir_ / "speech.wav", std::nullopt, "fr-FR", {"Figma"}, true, true};
+  options.server = server.url();
+
+  const auto run = transcribe(options);
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.out, "Bonjour à tous.\n");
+  const auto explained = parse_json(run.err);
+  ASSERT_TRUE(explained) << run.err;
+  EXPECT_EQ((*explained)["server"], server.url() + "/inference");
+  EXPECT_EQ((*explained)["language"], "fr");
+  EXPECT_EQ((*explained)["prompt"], "Notes de dictée mentionnant Figma.");
+  EXPECT_EQ((*explained)["sent"], true);
+  EXPECT_GT((*explained)["roundTripMs"].get<int>(), 0);
+
+  server.kill();
+  const auto failed = transcribe(options);
+  EXPECT_EQ(failed.exit_code, 1);
+  EXPECT_NE(failed.err.find("Serveur de reconnaissance injoignable : "), std::string::npos) << failed.err;
+
+  options.server = "http://203.0.113.7:8080";  // plain http across the internet
+  const auto refused = transcribe(options);
+  EXPECT_EQ(refused.exit_code, 2);
+  EXPECT_NE(refused.err.find("insecure_url"), std::string::npos) << refused.err;
 }
 
 }  // namespace

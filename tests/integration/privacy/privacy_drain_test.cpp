@@ -6,6 +6,7 @@
 #include "app_fixture.hpp"
 #include "commands/command_table.hpp"
 #include "privacy/privacy_drain.hpp"
+#include "ulo/privacy/audio_bytes.hpp"
 #include "ulo/privacy/text_bytes.hpp"
 
 namespace ulo::app {
@@ -17,8 +18,11 @@ using testing_support::AppFixture;
 class PrivacyDrain : public ::testing::Test {
  protected:
   // The pending counter is process-wide: start every test from zero.
-  void SetUp() override { privacy::take_pending_text_bytes(); }
-  void TearDown() override { privacy::take_pending_text_bytes(); }
+  void SetUp() override { TearDown(); }
+  void TearDown() override {
+    privacy::take_pending_text_bytes();
+    privacy::take_pending_audio_bytes();
+  }
 
   Result<Json> privacy_stats() {
     auto outcome = router.invoke("privacy_stats", json::object(), fixture.state());
@@ -41,6 +45,16 @@ TEST_F(PrivacyDrain, AddsPendingBytesOnceAndWritesOnlyWhenThereAreSome) {
   EXPECT_EQ(privacy_stats(), Json({{"lifetimeTextBytes", 1234}, {"audioBytes", 0}}));
   EXPECT_EQ(privacy_stats(), Json({{"lifetimeTextBytes", 1234}, {"audioBytes", 0}}));
   EXPECT_EQ(stored()["privacyTextBytesLifetime"], 1234);
+}
+
+// Audio is counted apart from text: only a recognition server receives it.
+TEST_F(PrivacyDrain, CountsAudioSentToARecognitionServerApart) {
+  privacy::add_text_bytes(10);
+  privacy::add_audio_bytes(64'044);
+  EXPECT_EQ(privacy_stats(), Json({{"lifetimeTextBytes", 10}, {"audioBytes", 64'044}}));
+  privacy::add_audio_bytes(6);
+  EXPECT_EQ(privacy_stats(), Json({{"lifetimeTextBytes", 10}, {"audioBytes", 64'050}}));
+  EXPECT_EQ(stored()["privacyAudioBytesLifetime"], 64'050);
 }
 
 TEST_F(PrivacyDrain, StoredTotalsThatAreNotCountsReadAsZero) {

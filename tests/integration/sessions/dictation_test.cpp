@@ -65,6 +65,31 @@ TEST_F(DictationTest, FailedSegmentIsRecognisedAgainInTheFinalPass) {
   EXPECT_EQ(result->raw_text, "tout le texte");
 }
 
+// Two segments at once: the second, quicker, still commits after the first;
+// when the first fails, the second's samples go to the final pass with it.
+TEST_F(DictationTest, SideBySideSegmentsCommitInRecordingOrder) {
+  recogniser->set_parallel_segments(2);
+  const auto audio = speech(5.0) + silence(1.0) + speech(5.0) + silence(1.0) + speech(2.0);
+  const std::size_t first = 57 * 1'600;
+  const std::size_t middle = 117 * 1'600 - first;  // from the first cut to the second pause
+  recogniser->push({std::string("alpha"), 300ms});
+  recogniser->push({std::string("bravo")});
+  recogniser->push({std::string("charlie")});
+  auto ordered = dictate(audio);
+  ASSERT_TRUE(ordered.has_value()) << ordered.error().message();
+  EXPECT_EQ(ordered->raw_text, "alpha bravo charlie");
+  EXPECT_EQ(recogniser->requested_lengths(), (std::vector<std::size_t>{first, middle, 14 * second - first - middle}));
+
+  recogniser->push({AppError(ErrorKind::transcription, "decode failed"), 300ms});
+  recogniser->push({std::string("bravo")});
+  recogniser->push({std::string("tout le texte")});
+  auto redone = dictate(audio);
+  ASSERT_TRUE(redone.has_value()) << redone.error().message();
+  EXPECT_EQ(redone->raw_text, "tout le texte");
+  const auto lengths = recogniser->requested_lengths();
+  EXPECT_EQ(lengths.back(), 14 * second);
+}
+
 TEST_F(DictationTest, FinalPassFailureKeepsCommittedSegmentsOrFailsWithoutThem) {
   recogniser->push({std::string("alpha")});
   recogniser->push({AppError(ErrorKind::transcription, "decode failed")});

@@ -14,6 +14,7 @@ import { General } from "../settings/General";
 import { History } from "../settings/History";
 import { Invite } from "../settings/Invite";
 import { useMissingMicrophoneToast } from "../settings/MicrophoneChoice";
+import { useServerFallbackToast } from "../settings/RecognitionEngine";
 import { Shortcuts } from "../settings/Shortcuts";
 import { Snippets } from "../settings/Snippets";
 import { Toasts } from "../settings/Toasts";
@@ -59,6 +60,7 @@ export function App() {
 
 function Frame() {
   useMissingMicrophoneToast();
+  useServerFallbackToast();
   const { current: active, outgoing, show: go } = useCrossFade<SectionId>("home", sectionFadeMs);
   return (
     <div class="frame">

@@ -4,6 +4,7 @@ import { Group, Row, Select } from "./controls";
 import { Correction } from "./Correction";
 import { FrenchText } from "./FrenchText";
 import { MicrophoneRow } from "./MicrophoneChoice";
+import { RecognitionEngine } from "./RecognitionEngine";
 import { SettingSwitch } from "./SettingSwitch";
 
 const languages = [
@@ -45,6 +46,7 @@ export function Dictation() {
           failureTitle="Réglage non enregistré"
         />
       </Group>
+      <RecognitionEngine />
       <FrenchText />
       <Correction>
         {profiles.map((profile) => (

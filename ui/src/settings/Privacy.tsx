@@ -29,12 +29,23 @@ export function Privacy() {
   const textValue = settings.localOnly ? "réseau coupé" : `${formatBytes(stats?.lifetimeTextBytes ?? 0)} au total`;
   return (
     <Group title="Confidentialité" description="Des compteurs mesurés en direct, pas des promesses.">
-      <Row
-        label={<Counter on label="Audio de dictée" />}
-        description="La voix est transcrite sur cet ordinateur. Il n'existe aucun chemin réseau pour l'audio dans l'app."
-      >
-        <span class="counter-value">0 octet envoyé, toujours</span>
-      </Row>
+      {settings.recognizer === "server" ? (
+        <Row
+          label={<Counter on={false} label="Audio de dictée" />}
+          description="Vous avez choisi un serveur de reconnaissance : l'audio de vos dictées part vers lui, et vers lui seul."
+        >
+          <span class="counter-value" data-testid="audio-counter">
+            {`${formatBytes(stats?.audioBytes ?? 0)} au total`}
+          </span>
+        </Row>
+      ) : (
+        <Row
+          label={<Counter on label="Audio de dictée" />}
+          description="La voix est transcrite sur cet ordinateur. L'audio ne part que si vous choisissez un serveur de reconnaissance."
+        >
+          <span class="counter-value">{stats?.audioBytes ? `${formatBytes(stats.audioBytes)} envoyés par le passé` : "0 octet envoyé"}</span>
+        </Row>
+      )}
       <Row
         label={<Counter on={settings.localOnly || onThisMachine} label="Texte vers l'IA de correction" />}
         description={

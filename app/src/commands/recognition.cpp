@@ -1,0 +1,104 @@
+#include "commands/recognition.hpp"
+
+#include <cmath>
+
+#include "commands/secret_store_access.hpp"
+#include "services/recognizer_key.hpp"
+#include "services/server_recogniser.hpp"
+#include "sessions/dictation_retry.hpp"
+#include "sessions/recogniser_choice.hpp"
+#include "state/app_state.hpp"
+#include "ulo/llm/unicode_text.hpp"
+#include "ulo/net/endpoint.hpp"
+
+namespace ulo::app {
+namespace {
+
+Result<Json> set_key(const Args& args, AppState& state) {
+  const auto key = llm::trim(args.get<std::string>("key"));
+  if (key.empty()) return fail(ErrorKind::settings, "Clé du serveur de reconnaissance vide");
+  const auto secrets = secret_store(state);
+  if (!secrets) return std::unexpected(secrets.error());
+  if (auto stored = (*secrets)->store(kRecognizerKeyService, kRecognizerKeyAccount, key); !stored) {
+    return fail(ErrorKind::keyring, stored.error());
+  }
+  return Json(nullptr);
+}
+
+Result<Json> clear_key(const Args&, AppState& state) {
+  const auto secrets = secret_store(state);
+  if (!secrets) return std::unexpected(secrets.error());
+  if (auto removed = (*secrets)->remove(kRecognizerKeyService, kRecognizerKeyAccount); !removed) {
+    return fail(ErrorKind::keyring, removed.error());
+  }
+  return Json(nullptr);
+}
+
+Result<Json> key_status(const Args&, AppState& state) {
+  const bool from_store = recognizer_key_stored(state.platform.secrets.get());
+  const bool configured = from_store || read_recognizer_key(nullptr).has_value();
+  return Json{{"configured", configured}, {"fromKeychain", from_store}};
+}
+
+// One second of silence, then a voiced half second (a 180 Hz tone with its
+// harmonics) the server must recognise as something.
+std::vector<std::int16_t> test_recording() {
+  std::vector<std::int16_t> samples(16'000, 0);
+  for (int i = 0; i < 8'000; ++i) {
+    const double t = i / 16'000.0;
+    double value = 0;
+    for (int harmonic = 1; harmonic <= 4; ++harmonic) value += std::sin(2 * M_PI * 180 * harmonic * t) / harmonic;
+    samples.push_back(static_cast<std::int16_t>(value * 6'000));
+  }
+  samples.resize(samples.size() + 4'000, 0);
+  return samples;
+}
+
+std::string_view reach_name(net::Reach reach) {
+  switch (reach) {
+    case net::Reach::loopback: return "loopback";
+    case net::Reach::private_network: return "private_network";
+    case net::Reach::internet: return "internet";
+  }
+  return "internet";
+}
+
+// The server of the settings, or of the page's unsaved fields.
+Result<Json> test_server(const Args& args, AppState& state) {
+  auto settings = state.settings.get();
+  if (auto url = args.optional<std::string>("url")) settings.recognizer_url = *url;
+  if (auto model = args.optional<std::string>("model")) settings.recognizer_model = *model;
+  if (auto kind = args.optional<std::string>("kind")) {
+    if (*kind != "openai" && *kind != "whispercpp") return fail(ErrorKind::invalid_input, "unknown kind " + *kind);
+    settings.recognizer_kind = *kind == "openai" ? RecognizerKind::openai : RecognizerKind::whispercpp;
+  }
+  const auto admitted = net::admit_endpoint(settings.recognizer_url, settings.local_only);
+  auto server = server_recogniser(settings, state.platform.secrets.get());
+  if (!admitted || !server) return std::unexpected(server.error());
+  ServerTrace trace;
+  auto transcript = (*server)->transcribe({test_recording(), {}, settings.language, true}, &trace);
+  if (!transcript) return std::unexpected(transcript.error());
+  return Json{{"roundTripMs", trace.round_trip.count()},
+              {"text", transcript->text},
+              {"reach", reach_name(admitted->reach)},
+              {"cleartext", admitted->cleartext}};
+}
+
+Result<Json> retry_dictation(const Args&, AppState& state) {
+  auto result = retry_kept_dictation(state);
+  if (!result) return std::unexpected(result.error());
+  return to_json(*result);
+}
+
+}  // namespace
+
+void register_recognition_commands(CommandRouter& router) {
+  router.add("recognizer_set_key", {arg::text("key")}, set_key);
+  router.add("recognizer_clear_key", {}, clear_key);
+  router.add("recognizer_key_status", {}, key_status);
+  router.add("recognizer_test", {arg::optional_text("url"), arg::optional_text("kind"), arg::optional_text("model")},
+             test_server);
+  router.add("retry_dictation", {}, retry_dictation);
+}
+
+}  // namespace ulo::app

@@ -1,0 +1,54 @@
+#include "sessions/recogniser_choice.hpp"
+
+#include <fmt/format.h>
+
+#include "services/recogniser_fallback.hpp"
+#include "services/recognizer_key.hpp"
+#include "services/server_recogniser.hpp"
+#include "state/app_state.hpp"
+#include "ulo/log.hpp"
+#include "ulo/net/endpoint.hpp"
+
+namespace ulo::app {
+namespace {
+
+constexpr std::string_view target = "ulo_voice::recognition_server";
+
+std::function<void()> fallback_notice(AppState& state) {
+  return [&state] {
+    state.events.emit("app:notice", {{"code", "transcription"}, {"message", kServerFallbackNotice}});
+  };
+}
+
+}  // namespace
+
+Result<std::shared_ptr<const ServerRecogniser>> server_recogniser(const VoiceSettings& settings,
+                                                                  platform::SecretStore* secrets) {
+  const auto admitted = net::admit_endpoint(settings.recognizer_url, settings.local_only);
+  if (!admitted) {
+    return fail(ErrorKind::transcription,
+                fmt::format("Serveur de reconnaissance refusé : {}", net::refusal_code(admitted.error())));
+  }
+  RecognitionServer server{settings.recognizer_url, settings.recognizer_kind, settings.recognizer_model,
+                           read_recognizer_key(secrets)};
+  return std::make_shared<ServerRecogniser>(std::move(server));
+}
+
+Result<std::shared_ptr<const Recogniser>> choose_recogniser(AppState& state) {
+  const auto settings = state.settings.get();
+  auto engine = state.recogniser.get();
+  if (settings.recognizer == Recognizer::local) {
+    if (!engine) return nullptr;
+    return std::make_shared<WhisperRecogniser>(std::move(*engine));
+  }
+  auto server = server_recogniser(settings, state.platform.secrets.get());
+  if (!server) {
+    if (!engine) return std::unexpected(server.error());
+    log::warn(target, "serveur de reconnaissance refusé, transcription locale", {{"error", server.error().message()}});
+    return std::make_shared<WhisperRecogniser>(std::move(*engine));
+  }
+  if (!engine) return std::shared_ptr<const Recogniser>(std::move(*server));
+  return std::make_shared<RecogniserWithFallback>(std::move(*server), std::move(*engine), fallback_notice(state));
+}
+
+}  // namespace ulo::app

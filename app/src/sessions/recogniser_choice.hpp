@@ -1,0 +1,31 @@
+#pragma once
+// Which recogniser a dictation uses, from the settings at its start: the
+// local model, or the recognition server the user chose with the local model
+// (when one is installed) as its fall-back.
+
+#include <memory>
+
+#include "services/server_recogniser.hpp"
+#include "sessions/recogniser.hpp"
+#include "ulo/error.hpp"
+#include "ulo/platform/secret_store.hpp"
+#include "ulo/settings/voice_settings.hpp"
+
+namespace ulo::app {
+
+struct AppState;
+
+inline constexpr std::string_view kServerFallbackNotice =
+    "Serveur de reconnaissance injoignable : transcription locale";
+
+// The server of the settings, when it may be reached: strict local mode
+// admits this machine only, plain http this machine and private networks.
+// The refusal is a transcription error naming its reason ("refused_by_privacy").
+Result<std::shared_ptr<const ServerRecogniser>> server_recogniser(const VoiceSettings& settings,
+                                                                  platform::SecretStore* secrets);
+
+// None when the local model is chosen and none is loaded. A server that is
+// refused gives way to the local model when there is one, else its refusal.
+Result<std::shared_ptr<const Recogniser>> choose_recogniser(AppState& state);
+
+}  // namespace ulo::app
