@@ -115,7 +115,9 @@ TEST_F(DesktopCommands, OpenAppStartsAnInstalledEditor) {
 // must not inherit that (it could not be stopped).
 TEST_F(DesktopCommands, StartedProgramsTakeSignalsAgain) {
   const auto file = bin() / "gnote";
-  std::ofstream(file) << "#!/bin/sh\n/bin/grep SigBlk /proc/$$/status >> '" << record().string() << "'\n";
+  // grep takes the shell's place and reads its own mask: the shell itself
+  // blocks every signal for a moment while it starts a child.
+  std::ofstream(file) << "#!/bin/sh\nexec /bin/grep SigBlk /proc/self/status >> '" << record().string() << "'\n";
   std::filesystem::permissions(file, std::filesystem::perms::owner_all);
   sigset_t blocked;
   sigemptyset(&blocked);
