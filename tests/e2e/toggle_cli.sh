@@ -37,7 +37,10 @@ mkdir -p "$models"
 espeak-ng -v fr -w "$e2e_home/speech.wav" "Bonjour, je dicte une phrase de test."
 
 start_app "$binary"
-settings=$(invoke get_settings | jq -c '.cleanupEnabled = false | .commandModeEnabled = true')
+# Command mode needs a language-model service to start: one on this machine
+# that is never reached (the session fails before asking it).
+settings=$(invoke get_settings | jq -c '.cleanupEnabled = false | .commandModeEnabled = true
+  | .llmProvider = "openai" | .llmBaseUrl = "http://127.0.0.1:1/v1" | .llmModel = "qwen2.5:3b"')
 invoke update_settings "{\"settings\": $settings}" >/dev/null || fail "update_settings failed"
 
 # until_true SECONDS COMMAND...: polls COMMAND's output until it prints true.
