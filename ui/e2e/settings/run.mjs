@@ -4,7 +4,7 @@
 // Environment: ULO_BRIDGE_URL (origin), ULO_BRIDGE_TOKEN, ULO_DATA_DIR,
 // ULO_SCREENSHOT_DIR.
 import assert from "node:assert/strict";
-import { mkdirSync, readFileSync, renameSync, rmSync } from "node:fs";
+import { mkdirSync, readFileSync, renameSync, rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { chromium } from "playwright-core";
 
@@ -374,6 +374,44 @@ await step("history: editing an entry teaches the dictionary", async () => {
   await storeBecomes((s) => s.customVocabulary.includes("Netlify"), "learned term stored");
   await open("Dictionnaire");
   await page.getByRole("button", { name: "Netlify", exact: true }).waitFor();
+});
+
+/** Silence as the back end keeps a failed dictation: 16 kHz mono 16-bit WAV. */
+function silentWav(seconds) {
+  const dataBytes = seconds * 16000 * 2;
+  const header = Buffer.alloc(44);
+  header.write("RIFF", 0);
+  header.writeUInt32LE(36 + dataBytes, 4);
+  header.write("WAVEfmt ", 8);
+  header.writeUInt32LE(16, 16);
+  header.writeUInt16LE(1, 20);
+  header.writeUInt16LE(1, 22);
+  header.writeUInt32LE(16000, 24);
+  header.writeUInt32LE(32000, 28);
+  header.writeUInt16LE(2, 32);
+  header.writeUInt16LE(16, 34);
+  header.write("data", 36);
+  header.writeUInt32LE(dataBytes, 40);
+  return Buffer.concat([header, Buffer.alloc(dataBytes)]);
+}
+
+await step("history: a failed dictation's kept audio offers a retry", async () => {
+  const kept = join(dataDir, "kept-dictation.wav");
+  writeFileSync(kept, silentWav(2));
+  try {
+    await open("Insights");
+    await open("Historique");
+    const notice = page.getByTestId("kept-dictation");
+    await notice.getByText("Une dictée de 2 s n'a pas pu être transcrite.", { exact: false }).waitFor();
+    await notice.getByRole("button", { name: "Réessayer" }).click();
+    // No model here and no server chosen: the failure is said and the audio stays for a later try.
+    await notice.getByRole("alert").filter({ hasText: "Modèle Whisper non chargé." }).waitFor();
+    await notice.getByRole("button", { name: "Réessayer" }).waitFor();
+    assert.equal((await invoke("kept_dictation_status")).kept, true);
+    await page.screenshot({ path: join(shots, "history-kept-dictation.png"), fullPage: true });
+  } finally {
+    rmSync(kept, { force: true });
+  }
 });
 
 await step("invitation page without a configured link", async () => {
