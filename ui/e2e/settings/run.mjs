@@ -4,9 +4,10 @@
 // Environment: ULO_BRIDGE_URL (origin), ULO_BRIDGE_TOKEN, ULO_DATA_DIR,
 // ULO_SCREENSHOT_DIR.
 import assert from "node:assert/strict";
-import { mkdirSync, readFileSync, renameSync, rmSync, writeFileSync } from "node:fs";
+import { mkdirSync, readFileSync, renameSync, rmSync } from "node:fs";
 import { join } from "node:path";
 import { chromium } from "playwright-core";
+import { keepDictation } from "../kept-dictation.mjs";
 
 const origin = process.env.ULO_BRIDGE_URL;
 const token = process.env.ULO_BRIDGE_TOKEN;
@@ -376,28 +377,8 @@ await step("history: editing an entry teaches the dictionary", async () => {
   await page.getByRole("button", { name: "Netlify", exact: true }).waitFor();
 });
 
-/** Silence as the back end keeps a failed dictation: 16 kHz mono 16-bit WAV. */
-function silentWav(seconds) {
-  const dataBytes = seconds * 16000 * 2;
-  const header = Buffer.alloc(44);
-  header.write("RIFF", 0);
-  header.writeUInt32LE(36 + dataBytes, 4);
-  header.write("WAVEfmt ", 8);
-  header.writeUInt32LE(16, 16);
-  header.writeUInt16LE(1, 20);
-  header.writeUInt16LE(1, 22);
-  header.writeUInt32LE(16000, 24);
-  header.writeUInt32LE(32000, 28);
-  header.writeUInt16LE(2, 32);
-  header.writeUInt16LE(16, 34);
-  header.write("data", 36);
-  header.writeUInt32LE(dataBytes, 40);
-  return Buffer.concat([header, Buffer.alloc(dataBytes)]);
-}
-
 await step("history: a failed dictation's kept audio offers a retry", async () => {
-  const kept = join(dataDir, "kept-dictation.wav");
-  writeFileSync(kept, silentWav(2));
+  const kept = keepDictation(dataDir, 2);
   try {
     await open("Insights");
     await open("Historique");
