@@ -243,13 +243,13 @@ describe("onboarding on a machine that recognises on a server", () => {
       const address = page.getByLabel("Adresse du serveur");
       await address.fill("http://127.0.0.1:1");
       await page.getByRole("button", { name: "Tester" }).click();
-      await page.getByTestId("server-choice").locator(".error-text").waitFor();
+      await page.getByTestId("server-choice").getByText("Serveur de reconnaissance injoignable.").waitFor();
       assert.equal(await next.isDisabled(), true);
       assert.equal((await invoke(app, "get_settings")).recognizer, "local");
 
       await address.fill(recognition.url);
       await page.getByRole("button", { name: "Tester" }).click();
-      await page.getByText(/^Serveur prêt : aller-retour de \d+ ms$/).waitFor();
+      await page.getByTestId("server-choice").getByRole("status").filter({ hasText: /Serveur prêt : aller-retour de \d+ ms/ }).waitFor();
       await page.waitForFunction(() => !document.querySelector(".step-frame.leaving"));
       await page.screenshot({ path: join(screenshotDir, "onboarding-server-light.png") });
       const settings = await invoke(app, "get_settings");
