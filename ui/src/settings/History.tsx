@@ -136,11 +136,7 @@ function KeptDictationNotice({ onRetried }: { onRetried: () => void }) {
     <div class="card kept-dictation" role="status" data-testid="kept-dictation">
       <div>
         <strong>{keptDescription(kept.durationMs)}</strong>
-        {failure && (
-          <p class="muted" role="alert">
-            {failure}
-          </p>
-        )}
+        {failure && <p role="alert">{failure}</p>}
       </div>
       <button type="button" class="button primary" disabled={retrying} onClick={retry}>
         <RotateCcw size={14} /> {retrying ? "Transcription…" : "Réessayer"}
