@@ -27,4 +27,10 @@ describe("kept dictation", () => {
     const retried = afterRetry({ ...failed, partial: "bonj" }, " Bonjour ", 5);
     expect(retried).toMatchObject({ state: "done", final: "Bonjour", partial: "", error: null });
   });
+
+  it("leaves an overlay that moved on as it is when the retry answers", () => {
+    const dismissed = initialView;
+    const listening = { ...initialView, state: "listening", startedAt: 1 };
+    for (const view of [dismissed, listening]) expect(afterRetry(view, "Bonjour", 5)).toBe(view);
+  });
 });

@@ -117,6 +117,7 @@ export function useOverlay() {
     setRetry("running");
     invoke<RetryAnswer>("retry_dictation")
       .then((answer) => {
+        // Cleared already if the overlay moved on meanwhile.
         setErrorMessage(null);
         setView((view) => afterRetry(view, answer.text, Date.now()));
       })

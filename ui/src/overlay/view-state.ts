@@ -66,8 +66,13 @@ export function onFinal(view: ViewState, text: string): ViewState {
   return stateGroup(view.state) === "listening" ? view : appendFinal(view, text);
 }
 
-/** A kept dictation recognised again from the error state: its text, as a finished dictation. */
+/**
+ * A kept dictation recognised again from the error state: its text, as a
+ * finished dictation. An overlay dismissed meanwhile, or on to a new
+ * dictation, stays as it is.
+ */
 export function afterRetry(view: ViewState, text: string, now: number): ViewState {
+  if (stateGroup(view.state) !== "error") return view;
   return { ...setState(view, "done", now), final: text.trim(), partial: "", error: null };
 }
 
