@@ -2,8 +2,8 @@
 import { writeFileSync } from "node:fs";
 import { join } from "node:path";
 
-/** Silence as a 16 kHz mono 16-bit WAV. */
-function silentWav(seconds) {
+/** Silence, or a voiced 180 Hz tone, as a 16 kHz mono 16-bit WAV. */
+function wav(seconds, voiced) {
   const dataBytes = seconds * 16000 * 2;
   const header = Buffer.alloc(44);
   header.write("RIFF", 0);
@@ -18,12 +18,16 @@ function silentWav(seconds) {
   header.writeUInt16LE(16, 34);
   header.write("data", 36);
   header.writeUInt32LE(dataBytes, 40);
-  return Buffer.concat([header, Buffer.alloc(dataBytes)]);
+  const samples = Buffer.alloc(dataBytes);
+  if (voiced) {
+    for (let i = 0; i < dataBytes / 2; i += 1) samples.writeInt16LE(Math.round(6000 * Math.sin((2 * Math.PI * 180 * i) / 16000)), 2 * i);
+  }
+  return Buffer.concat([header, samples]);
 }
 
-/** Keeps `seconds` of silence in the data directory; returns the file. */
-export function keepDictation(dataDir, seconds) {
+/** Keeps `seconds` of audio in the data directory; returns the file. */
+export function keepDictation(dataDir, seconds, { voiced = false } = {}) {
   const file = join(dataDir, "kept-dictation.wav");
-  writeFileSync(file, silentWav(seconds));
+  writeFileSync(file, wav(seconds, voiced));
   return file;
 }

@@ -218,7 +218,8 @@ describe("pages served by the headless app", () => {
   });
 });
 
-describe("onboarding on a machine that recognises on a server", () => {
+// The second walk uses the server the first one chose.
+describe("a machine that recognises on a server", () => {
   let app;
   let recognition;
   before(async () => {
@@ -260,6 +261,25 @@ describe("onboarding on a machine that recognises on a server", () => {
       // The unreachable server's refusal is the browser's console line for its 422, expected here.
       assert.deepEqual(errors.filter((error) => !error.includes("/ipc/recognizer_test")), []);
     } finally {
+      await context.close();
+    }
+  });
+
+  it("recognises a failed dictation's kept audio again from the history", async () => {
+    const unserved = await unservedCommands(app);
+    const context = await browser.newContext({ viewport: { width: 1100, height: 720 }, locale: "fr-FR" });
+    const kept = keepDictation(join(app.home, ".local", "share", "com.quenlar.voice"), 2, { voiced: true });
+    try {
+      const { page } = await openPage(context, pageUrl(app, "/index.html", "settings"), unserved);
+      await page.getByRole("navigation").getByRole("button", { name: "Historique", exact: true }).click();
+      const notice = page.getByTestId("kept-dictation");
+      await notice.getByRole("button", { name: "Réessayer" }).click();
+      await page.locator(".toast").filter({ hasText: "Dictée transcrite : « Bonjour. »" }).waitFor();
+      await notice.waitFor({ state: "detached" });
+      await page.getByRole("button", { name: "Bonjour.", exact: true }).waitFor();
+      assert.equal(existsSync(kept), false);
+    } finally {
+      rmSync(kept, { force: true });
       await context.close();
     }
   });
