@@ -1,5 +1,6 @@
 // Loopback servers the pages' tests talk to: a model host that sends one
-// file in slow pieces (the download's progress), and a language-model server.
+// file in slow pieces (the download's progress), a language-model server and
+// a recognition server.
 import { createServer } from "node:http";
 import { readFileSync } from "node:fs";
 import { setTimeout as sleep } from "node:timers/promises";
@@ -77,6 +78,26 @@ export async function startChatServer({ models = ["qwen2.5:3b"], reply = "Bonjou
   });
   return {
     baseUrl: `http://127.0.0.1:${server.address().port}/v1`,
+    state,
+    close: () => new Promise((resolve) => server.close(resolve)),
+  };
+}
+
+/**
+ * A loopback stand-in for whisper.cpp's whisper-server: `POST /inference`
+ * (a multipart form) answers `{"text": reply}`; `requests` counts them.
+ */
+export async function startRecognitionServer({ reply = " Bonjour." } = {}) {
+  const state = { requests: 0 };
+  const server = createServer(async (request, response) => {
+    for await (const _ of request);
+    if (request.method !== "POST" || request.url !== "/inference") return response.writeHead(404).end();
+    state.requests += 1;
+    response.writeHead(200, { "Content-Type": "application/json" }).end(JSON.stringify({ text: reply }));
+  });
+  await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+  return {
+    url: `http://127.0.0.1:${server.address().port}`,
     state,
     close: () => new Promise((resolve) => server.close(resolve)),
   };

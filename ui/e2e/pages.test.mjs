@@ -9,7 +9,8 @@ import { execFileSync, spawn } from "node:child_process";
 import { after, before, describe, it } from "node:test";
 import { call, invoke, pageUrl, serves, startApp } from "./app.mjs";
 import { launchBrowser, openPage } from "./browser.mjs";
-import { startChatServer, startModelServer } from "./model-server.mjs";
+import { keepDictation } from "./kept-dictation.mjs";
+import { startChatServer, startModelServer, startRecognitionServer } from "./model-server.mjs";
 
 const [binary, screenshotDir, modelMaker] = process.argv.slice(2);
 if (!binary || !screenshotDir) {
@@ -197,8 +198,89 @@ describe("pages served by the headless app", () => {
       assert.equal((await call(app, "overlay_preview")).status, 200);
       await page.getByRole("button", { name: "Valider" }).waitFor();
       assert.equal(await failure.count(), 0, "the earlier error stayed on the new dictation");
+      await page.getByTestId("resting-pill").waitFor({ timeout: 6000 });
+
+      // The audio of an earlier failed dictation is kept: the error offers to
+      // recognise it again, and says why that failed too.
+      const kept = keepDictation(join(app.home, ".local", "share", "com.quenlar.voice"), 2);
+      try {
+        assert.equal((await call(app, "start_recording")).status, 422);
+        await page.getByRole("button", { name: "Réessayer" }).click();
+        await page.getByRole("button", { name: "Réessayer" }).waitFor();
+        assert.equal(await failure.textContent(), "Modèle Whisper non chargé. Téléchargez-le dans Réglages, onglet Général.");
+        await page.screenshot({ path: join(screenshotDir, "overlay-error-retry.png") });
+      } finally {
+        rmSync(kept, { force: true });
+      }
     } finally {
       await overlay.close();
+    }
+  });
+});
+
+// The second walk uses the server the first one chose.
+describe("a machine that recognises on a server", () => {
+  let app;
+  let recognition;
+  before(async () => {
+    recognition = await startRecognitionServer();
+    app = await startApp(binary, { ULO_MODEL_BASE_URL: "http://127.0.0.1:1", OMP_WAIT_POLICY: "passive" });
+  });
+  after(async () => {
+    await app?.stop();
+    await recognition?.close();
+  });
+
+  it("continues past the model step with a tested server and no model", async () => {
+    const unserved = await unservedCommands(app);
+    const context = await browser.newContext({ viewport: { width: 680, height: 720 }, locale: "fr-FR" });
+    try {
+      const { page, errors } = await openPage(context, pageUrl(app, "/onboarding.html", "onboarding"), unserved);
+      await page.getByRole("button", { name: "Commencer" }).click();
+      await page.getByRole("heading", { name: "Le moteur de dictée" }).waitFor();
+      const next = page.getByRole("button", { name: "Continuer" });
+      assert.equal(await next.isDisabled(), true);
+      await page.getByRole("button", { name: "J'ai un serveur de reconnaissance" }).click();
+      const address = page.getByLabel("Adresse du serveur");
+      await address.fill("http://127.0.0.1:1");
+      await page.getByRole("button", { name: "Tester" }).click();
+      await page.getByTestId("server-choice").getByText("Serveur de reconnaissance injoignable.").waitFor();
+      assert.equal(await next.isDisabled(), true);
+      assert.equal((await invoke(app, "get_settings")).recognizer, "local");
+
+      await address.fill(recognition.url);
+      await page.getByRole("button", { name: "Tester" }).click();
+      await page.getByTestId("server-choice").getByRole("status").filter({ hasText: /Serveur prêt : aller-retour de \d+ ms/ }).waitFor();
+      await page.waitForFunction(() => !document.querySelector(".step-frame.leaving"));
+      await page.screenshot({ path: join(screenshotDir, "onboarding-server-light.png") });
+      const settings = await invoke(app, "get_settings");
+      assert.deepEqual([settings.recognizer, settings.recognizerUrl, settings.recognizerKind], ["server", recognition.url, "whispercpp"]);
+      assert.equal(recognition.state.requests, 1);
+      await next.click();
+      await page.getByRole("heading", { name: "La correction IA (facultatif)" }).waitFor();
+      // The unreachable server's refusal is the browser's console line for its 422, expected here.
+      assert.deepEqual(errors.filter((error) => !error.includes("/ipc/recognizer_test")), []);
+    } finally {
+      await context.close();
+    }
+  });
+
+  it("recognises a failed dictation's kept audio again from the history", async () => {
+    const unserved = await unservedCommands(app);
+    const context = await browser.newContext({ viewport: { width: 1100, height: 720 }, locale: "fr-FR" });
+    const kept = keepDictation(join(app.home, ".local", "share", "com.quenlar.voice"), 2, { voiced: true });
+    try {
+      const { page } = await openPage(context, pageUrl(app, "/index.html", "settings"), unserved);
+      await page.getByRole("navigation").getByRole("button", { name: "Historique", exact: true }).click();
+      const notice = page.getByTestId("kept-dictation");
+      await notice.getByRole("button", { name: "Réessayer" }).click();
+      await page.locator(".toast").filter({ hasText: "Dictée transcrite : « Bonjour. »" }).waitFor();
+      await notice.waitFor({ state: "detached" });
+      await page.getByRole("button", { name: "Bonjour.", exact: true }).waitFor();
+      assert.equal(existsSync(kept), false);
+    } finally {
+      rmSync(kept, { force: true });
+      await context.close();
     }
   });
 });

@@ -5,6 +5,7 @@ import type { PermissionsGuidance } from "../src/shared/types";
 import { gnomeWaylandGuidance } from "./guidance-fixture";
 import { localServerSettings, pickLocalServer } from "../src/onboarding/local-model";
 import type { LlmModels } from "../src/settings/llm-provider";
+import { serverSettings, testArguments, type ServerChoice } from "../src/onboarding/recognition-server";
 import {
   canLeaveModel,
   initialTrial,
@@ -22,8 +23,9 @@ describe("onboarding steps", () => {
     expect(nextStep("correction")).toBe("permissions");
     expect(nextStep("permissions")).toBe("dictation");
     expect(nextStep("dictation")).toBe("dictation");
-    expect(canLeaveModel("ready")).toBe(true);
-    expect(canLeaveModel("not-downloaded")).toBe(false);
+    expect(canLeaveModel("ready", false)).toBe(true);
+    expect(canLeaveModel("not-downloaded", false)).toBe(false);
+    expect(canLeaveModel("not-downloaded", true)).toBe(true);
   });
 
   it("offers the first local model server that lists a model", () => {
@@ -179,6 +181,37 @@ describe("model download view", () => {
     ];
     for (const [actions, expected] of table) {
       expect(actions.reduce(modelReducer, initialModelView)).toMatchObject(expected);
+    }
+  });
+});
+
+describe("onboarding's recognition server", () => {
+  it("saves and tests only what the protocol uses", () => {
+    const table: [ServerChoice, Record<string, unknown>, Record<string, string>][] = [
+      [
+        { url: " http://192.168.1.20:8080 ", kind: "whispercpp", model: "large-v3" },
+        { recognizer: "server", recognizerUrl: "http://192.168.1.20:8080", recognizerKind: "whispercpp" },
+        { url: "http://192.168.1.20:8080", kind: "whispercpp" },
+      ],
+      [
+        { url: "https://api.example.org/v1", kind: "openai", model: " whisper-large " },
+        {
+          recognizer: "server",
+          recognizerUrl: "https://api.example.org/v1",
+          recognizerKind: "openai",
+          recognizerModel: "whisper-large",
+        },
+        { url: "https://api.example.org/v1", kind: "openai", model: "whisper-large" },
+      ],
+      [
+        { url: "https://api.example.org/v1", kind: "openai", model: "" },
+        { recognizer: "server", recognizerUrl: "https://api.example.org/v1", recognizerKind: "openai" },
+        { url: "https://api.example.org/v1", kind: "openai" },
+      ],
+    ];
+    for (const [choice, saved, tested] of table) {
+      expect(serverSettings(choice)).toEqual(saved);
+      expect(testArguments(choice)).toEqual(tested);
     }
   });
 });

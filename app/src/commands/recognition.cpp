@@ -6,6 +6,7 @@
 #include "services/recognizer_key.hpp"
 #include "services/server_recogniser.hpp"
 #include "sessions/dictation_retry.hpp"
+#include "sessions/kept_dictation.hpp"
 #include "sessions/recogniser_choice.hpp"
 #include "state/app_state.hpp"
 #include "ulo/llm/unicode_text.hpp"
@@ -90,6 +91,13 @@ Result<Json> retry_dictation(const Args&, AppState& state) {
   return to_json(*result);
 }
 
+// Whether a failed dictation waits for a retry, so the pages offer one.
+Result<Json> kept_status(const Args&, AppState& state) {
+  const auto samples = kept_dictation(state.paths);
+  if (!samples) return Json{{"kept", false}, {"durationMs", 0}};
+  return Json{{"kept", true}, {"durationMs", static_cast<std::int64_t>(samples->size() / 16)}};
+}
+
 }  // namespace
 
 void register_recognition_commands(CommandRouter& router) {
@@ -99,6 +107,7 @@ void register_recognition_commands(CommandRouter& router) {
   router.add("recognizer_test", {arg::optional_text("url"), arg::optional_text("kind"), arg::optional_text("model")},
              test_server);
   router.add("retry_dictation", {}, retry_dictation);
+  router.add("kept_dictation_status", {}, kept_status);
 }
 
 }  // namespace ulo::app

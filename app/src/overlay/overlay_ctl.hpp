@@ -43,6 +43,8 @@ inline constexpr std::string_view error = "error";
 namespace overlay_dismissal {
 inline constexpr std::chrono::milliseconds after_done{700};
 inline constexpr std::chrono::milliseconds after_error{2'400};
+// Long enough to reach the overlay's retry button.
+inline constexpr std::chrono::milliseconds after_kept_failure{8'000};
 }  // namespace overlay_dismissal
 
 inline constexpr std::string_view overlay_label = "overlay";

@@ -40,8 +40,8 @@ void hydrate_recogniser(const std::filesystem::path& models_dir, RecogniserSlot&
   log::info(target, "Whisper engine hydrated from disk");
 }
 
-std::string_view first_window(const RecogniserSlot& slot) {
-  return slot.has_engine() ? "settings" : "onboarding";
+std::string_view first_window(const RecogniserSlot& slot, Recognizer recognizer) {
+  return slot.has_engine() || recognizer == Recognizer::server ? "settings" : "onboarding";
 }
 
 }  // namespace ulo::app

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "state/recogniser_slot.hpp"
+#include "ulo/settings/voice_settings.hpp"
 
 namespace ulo::app {
 
@@ -18,7 +19,8 @@ namespace ulo::app {
 void hydrate_recogniser(const std::filesystem::path& models_dir, RecogniserSlot& slot, std::string_view chosen = {},
                         Backend backend = Backend::automatic);
 
-// "settings" when a recogniser is loaded, else "onboarding".
-std::string_view first_window(const RecogniserSlot& slot);
+// "settings" when a recogniser is loaded or the settings recognise on a
+// server (a thin machine may never install a model), else "onboarding".
+std::string_view first_window(const RecogniserSlot& slot, Recognizer recognizer);
 
 }  // namespace ulo::app

@@ -2,10 +2,13 @@
 
 #include <pthread.h>
 
+#include <filesystem>
+
 #include "overlay/overlay_ctl.hpp"
 #include "privacy/privacy_drain.hpp"
 #include "services/cleanup.hpp"
 #include "services/focused_app.hpp"
+#include "sessions/kept_dictation.hpp"
 #include "sessions/recogniser_choice.hpp"
 #include "state/app_state.hpp"
 #include "ulo/db/history.hpp"
@@ -241,7 +244,9 @@ Result<DictationResult> DictationController::finish(const SessionHandle& handle)
   if (!outcome || !*outcome) {
     if (outcome) app_.events.emit("app:error", outcome->error().to_json());
     overlay.set_overlay_state(handle.overlay_epoch, overlay_state::error);
-    overlay.schedule_overlay_dismissal(handle.overlay_epoch, overlay_dismissal::after_error);
+    const bool kept = std::filesystem::exists(kept_dictation_file(app_.paths));
+    overlay.schedule_overlay_dismissal(handle.overlay_epoch,
+                                       kept ? overlay_dismissal::after_kept_failure : overlay_dismissal::after_error);
     if (!outcome) return fail(ErrorKind::internal, outcome.error());
     return std::unexpected(outcome->error());
   }

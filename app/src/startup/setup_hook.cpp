@@ -22,9 +22,9 @@ void start_hotkey_dispatcher(AppState& state) {
   }
 }
 
-// The settings window when a recogniser is loaded, else onboarding.
+// The settings window when dictation can recognise, else onboarding.
 void show_first_window(AppState& state) {
-  const std::string_view label = first_window(state.recogniser);
+  const std::string_view label = first_window(state.recogniser, state.settings.get().recognizer);
   auto& shell = *state.platform.shell;
   if (!shell.has_window(label)) return;
   (void)shell.show_window(label);

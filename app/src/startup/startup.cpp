@@ -195,7 +195,7 @@ std::string program_command() {
 // bridge's access token, which never goes to the log: the command prints it
 // to the user who asks.
 void tell_how_to_open_pages(const AppState& state, std::uint16_t port) {
-  const std::string label(first_window(state.recogniser));
+  const std::string label(first_window(state.recogniser, state.settings.get().recognizer));
   log::info(target,
             "no desktop: to open the pages in a browser, run this command, which prints their link with its access "
             "token (add --open to open it)",

@@ -31,23 +31,24 @@ class WhisperHydration : public testing::Test {
   RecogniserSlot slot_;
 };
 
-TEST_F(WhisperHydration, NoModelLeavesTheSlotEmptyAndShowsOnboarding) {
+TEST_F(WhisperHydration, NoModelLeavesTheSlotEmptyAndShowsOnboardingUnlessAServerRecognises) {
   EXPECT_EQ(hydrate(), std::nullopt);
-  EXPECT_EQ(first_window(slot_), "onboarding");
+  EXPECT_EQ(first_window(slot_, Recognizer::local), "onboarding");
+  EXPECT_EQ(first_window(slot_, Recognizer::server), "settings");
 }
 
 TEST_F(WhisperHydration, PrefersTheFullModelOverTheQuantisedOne) {
   install(asr::kQuantisedModel);
   const auto full = install(asr::kFullModel);
   EXPECT_EQ(hydrate(), full);
-  EXPECT_EQ(first_window(slot_), "settings");
+  EXPECT_EQ(first_window(slot_, Recognizer::local), "settings");
 }
 
 TEST_F(WhisperHydration, IgnoresAMillionByteFileAndLoadsTheQuantisedOne) {
   test::write_junk(models_ / asr::kFullModel.file_name, 1'000'000);
   const auto quantised = install(asr::kQuantisedModel);
   EXPECT_EQ(hydrate(), quantised);
-  EXPECT_EQ(first_window(slot_), "settings");
+  EXPECT_EQ(first_window(slot_, Recognizer::local), "settings");
 }
 
 TEST_F(WhisperHydration, AnUnloadableModelIsSetAsideAndTheNextOneLoads) {
@@ -61,7 +62,7 @@ TEST_F(WhisperHydration, AnUnloadableModelIsSetAsideAndTheNextOneLoads) {
 TEST_F(WhisperHydration, OnlyUnloadableFilesLeaveTheSlotEmpty) {
   test::write_junk(models_ / asr::kQuantisedModel.file_name, 1'000'001);
   EXPECT_EQ(hydrate(), std::nullopt);
-  EXPECT_EQ(first_window(slot_), "onboarding");
+  EXPECT_EQ(first_window(slot_, Recognizer::local), "onboarding");
   EXPECT_TRUE(fs::exists(models_ / "ggml-large-v3-turbo-q5_0.bad"));
 }
 

@@ -84,6 +84,11 @@ class ServerDictation : public DictationFixture, public testing::WithParamInterf
     return stats && *stats ? (**stats)["audioBytes"].get<std::uint64_t>() : 0;
   }
 
+  nlohmann::ordered_json kept_status() {
+    const auto status = router.invoke("kept_dictation_status", nlohmann::json::object(), state());
+    return status && *status ? **status : nlohmann::ordered_json();
+  }
+
   app::CommandRouter router = app::build_command_table();
 };
 
@@ -143,7 +148,7 @@ TEST_F(ServerFallback, AFailedDictationKeepsItsAudioUntilARetrySucceeds) {
     use_server(gone.url(), RecognizerKind::whispercpp);
   }
   ASSERT_FALSE(dictate(speech(2.0)));
-  EXPECT_TRUE(std::filesystem::exists(app::kept_dictation_file(state().paths)));
+  EXPECT_EQ(kept_status(), (nlohmann::ordered_json{{"kept", true}, {"durationMs", 2000}}));
   EXPECT_EQ(history_rows(), 0);
   const auto still_gone = router.invoke("retry_dictation", nlohmann::json::object(), state());
   ASSERT_TRUE(still_gone && !*still_gone);
@@ -157,7 +162,7 @@ TEST_F(ServerFallback, AFailedDictationKeepsItsAudioUntilARetrySucceeds) {
   EXPECT_EQ((**retried)["durationMs"], 2000);
   EXPECT_EQ(input->pasted(), std::vector<std::string>{std::string(kSaid)});
   EXPECT_EQ(history_rows(), 1);
-  EXPECT_FALSE(std::filesystem::exists(app::kept_dictation_file(state().paths)));
+  EXPECT_EQ(kept_status(), (nlohmann::ordered_json{{"kept", false}, {"durationMs", 0}}));
 
   const auto nothing = router.invoke("retry_dictation", nlohmann::json::object(), state());
   ASSERT_TRUE(nothing && !*nothing);

@@ -7,6 +7,7 @@ import assert from "node:assert/strict";
 import { mkdirSync, readFileSync, renameSync, rmSync } from "node:fs";
 import { join } from "node:path";
 import { chromium } from "playwright-core";
+import { keepDictation } from "../kept-dictation.mjs";
 
 const origin = process.env.ULO_BRIDGE_URL;
 const token = process.env.ULO_BRIDGE_TOKEN;
@@ -374,6 +375,24 @@ await step("history: editing an entry teaches the dictionary", async () => {
   await storeBecomes((s) => s.customVocabulary.includes("Netlify"), "learned term stored");
   await open("Dictionnaire");
   await page.getByRole("button", { name: "Netlify", exact: true }).waitFor();
+});
+
+await step("history: a failed dictation's kept audio offers a retry", async () => {
+  const kept = keepDictation(dataDir, 2);
+  try {
+    await open("Insights");
+    await open("Historique");
+    const notice = page.getByTestId("kept-dictation");
+    await notice.getByText("Une dictée de 2 s n'a pas pu être transcrite.", { exact: false }).waitFor();
+    await notice.getByRole("button", { name: "Réessayer" }).click();
+    // No model here and no server chosen: the failure is said and the audio stays for a later try.
+    await notice.getByRole("alert").filter({ hasText: "Modèle Whisper non chargé." }).waitFor();
+    await notice.getByRole("button", { name: "Réessayer" }).waitFor();
+    assert.equal((await invoke("kept_dictation_status")).kept, true);
+    await page.screenshot({ path: join(shots, "history-kept-dictation.png"), fullPage: true });
+  } finally {
+    rmSync(kept, { force: true });
+  }
 });
 
 await step("invitation page without a configured link", async () => {

@@ -7,6 +7,7 @@ import { describeVariant, recommendedEntry, sizeLabel, variantName } from "../sh
 import type { ModelControls } from "../shared/model-download";
 import { VariantList } from "../shared/ModelVariants";
 import type { LocalServer } from "./local-model";
+import { ServerChoice } from "./ServerChoice";
 import { canLeaveModel, type TrialState } from "./steps";
 import { texts } from "./texts";
 
@@ -43,6 +44,7 @@ export function Welcome({ onNext }: { onNext: () => void }) {
 export function ModelStep({ models, onNext }: { models: ModelControls; onNext: () => void }) {
   const { model, download } = models;
   const [others, setOthers] = useState(false);
+  const [serverChosen, setServerChosen] = useState(false);
   const ready = model.status === "ready";
   const recommended = recommendedEntry(model.catalogue);
   const chosen = model.catalogue.find((entry) => entry.selected && entry.downloaded);
@@ -91,7 +93,8 @@ export function ModelStep({ models, onNext }: { models: ModelControls; onNext: (
           </>
         )}
       </div>
-      <button type="button" class="button primary" disabled={!canLeaveModel(model.status)} onClick={onNext}>
+      {!ready && !model.downloading && <ServerChoice onChosen={setServerChosen} />}
+      <button type="button" class="button primary" disabled={!canLeaveModel(model.status, serverChosen)} onClick={onNext}>
         Continuer
       </button>
     </div>

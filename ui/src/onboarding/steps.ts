@@ -10,8 +10,9 @@ export function nextStep(step: Step): Step {
   return steps[Math.min(index + 1, steps.length - 1)];
 }
 
-export function canLeaveModel(status: string): boolean {
-  return status === "ready";
+/** Past the model step with a local model ready, or a recognition server tested and chosen. */
+export function canLeaveModel(status: string, serverChosen: boolean): boolean {
+  return status === "ready" || serverChosen;
 }
 
 export function microphoneAction(state: PermissionsStatus["microphone"]): "prompt" | "settings" {

@@ -1,5 +1,6 @@
-import { Check, X } from "lucide-preact";
+import { Check, RotateCcw, X } from "lucide-preact";
 import { LevelMeter } from "./LevelMeter";
+import type { RetryStage } from "./useOverlay";
 import { livePartial, stateGroup, type ViewState } from "./view-state";
 
 interface Props {
@@ -8,10 +9,12 @@ interface Props {
   reducedMotion: boolean;
   onCancel: () => void;
   onConfirm: () => void;
+  retry: RetryStage;
+  onRetry: () => void;
 }
 
 /** The content shared by the capsule and the island. */
-export function Row({ view, level, reducedMotion, onCancel, onConfirm }: Props) {
+export function Row({ view, level, reducedMotion, onCancel, onConfirm, retry, onRetry }: Props) {
   const group = stateGroup(view.state);
   const meter = (width: number) => (
     <LevelMeter width={width} height={20} group={group} level={level} reducedMotion={reducedMotion} />
@@ -24,6 +27,12 @@ export function Row({ view, level, reducedMotion, onCancel, onConfirm }: Props) 
           <X size={14} strokeWidth={2.4} />
         </button>
         <span class="row-text error-text">{view.error || "Erreur de transcription"}</span>
+        {retry === "running" && <span class="spinner processing-ring" role="status" aria-label="Nouvel essai en cours" />}
+        {retry === "offered" && (
+          <button type="button" class="round-button confirm" aria-label="Réessayer" title="Réessayer" onClick={onRetry}>
+            <RotateCcw size={14} strokeWidth={2.4} />
+          </button>
+        )}
       </div>
     );
   }

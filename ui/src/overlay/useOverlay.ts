@@ -4,9 +4,11 @@ import { useCallback, useEffect, useRef, useState } from "preact/hooks";
 import { invoke, listen } from "../ipc";
 import { failureText } from "../shared/failure-text";
 import { useOnVisible } from "../shared/hooks";
+import { readKeptDictation, type RetryAnswer } from "../shared/kept-dictation";
 import { applyTheme, type ThemeChoice } from "../shared/theme";
 import type { VoiceSettings } from "../shared/types";
 import {
+  afterRetry,
   initialView,
   onCurrentState,
   onFinal,
@@ -17,6 +19,8 @@ import {
 } from "./view-state";
 
 export type Presentation = "classic" | "island";
+/** The overlay's retry of a kept dictation: not offered, offered, under way. */
+export type RetryStage = "none" | "offered" | "running";
 
 export interface NotchMetrics {
   hasNotch: boolean;
@@ -45,6 +49,7 @@ export function useOverlay() {
   const [presentation, setPresentation] = useState<Presentation | null>(null);
   const [notch, setNotch] = useState<NotchMetrics>(defaultNotch);
   const [error, setErrorMessage] = useState<string | null>(null);
+  const [retry, setRetry] = useState<RetryStage>("none");
   const level = useRef({ current: 0 }).current;
   const language = useRef<string | undefined>(undefined);
 
@@ -99,8 +104,41 @@ export function useOverlay() {
 
   useOnVisible(synchronise);
 
+  // A failed dictation whose audio was kept can be recognised again from here.
+  const failed = stateGroup(view.state) === "error";
+  useEffect(() => {
+    if (!failed) {
+      setRetry("none");
+      return;
+    }
+    void readKeptDictation().then((kept) => setRetry((stage) => (stage === "none" && kept.kept ? "offered" : stage)));
+  }, [failed]);
+  const retryDictation = useCallback(() => {
+    setRetry("running");
+    invoke<RetryAnswer>("retry_dictation")
+      .then((answer) => {
+        // Cleared already if the overlay moved on meanwhile.
+        setErrorMessage(null);
+        setView((view) => afterRetry(view, answer.text, Date.now()));
+      })
+      .catch((failure) => {
+        setRetry("offered");
+        setErrorMessage(failureText(failure));
+      });
+  }, []);
+
   const cancel = useCallback(() => invoke("overlay_cancel").catch(ignore), []);
   const confirm = useCallback(() => invoke("overlay_confirm").catch(ignore), []);
 
-  return { view: { ...view, error: error ?? view.error }, presentation, notch, level, language, cancel, confirm };
+  return {
+    view: { ...view, error: error ?? view.error },
+    presentation,
+    notch,
+    level,
+    language,
+    cancel,
+    confirm,
+    retry,
+    retryDictation,
+  };
 }

@@ -66,6 +66,16 @@ export function onFinal(view: ViewState, text: string): ViewState {
   return stateGroup(view.state) === "listening" ? view : appendFinal(view, text);
 }
 
+/**
+ * A kept dictation recognised again from the error state: its text, as a
+ * finished dictation. An overlay dismissed meanwhile, or on to a new
+ * dictation, stays as it is.
+ */
+export function afterRetry(view: ViewState, text: string, now: number): ViewState {
+  if (stateGroup(view.state) !== "error") return view;
+  return { ...setState(view, "done", now), final: text.trim(), partial: "", error: null };
+}
+
 /** `overlay_current_state` on load or when visible again. */
 export function onCurrentState(view: ViewState, state: string, now: number): ViewState {
   return state === "idle" ? initialView : setState(view, state, now);

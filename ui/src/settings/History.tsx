@@ -1,10 +1,12 @@
 // Section "Historique": the local transcriptions, editable; a correction teaches the vocabulary.
-import { Pencil, Trash2 } from "lucide-preact";
+import { Pencil, RotateCcw, Trash2 } from "lucide-preact";
 import { useCallback, useEffect, useRef, useState } from "preact/hooks";
 import { invoke, listen } from "../ipc";
 import { useEditor } from "./context";
 import { historyDescription, historyMeta, type HistoryEntry } from "./format";
 import { failureText } from "../shared/failure-text";
+import { useOnVisible } from "../shared/hooks";
+import { keptDescription, readKeptDictation, retryOutcome, type KeptDictation, type RetryAnswer } from "../shared/kept-dictation";
 import { failureToast, toast } from "./toasts";
 
 const confirmWindowMs = 3000;
@@ -37,6 +39,7 @@ export function History() {
 
   return (
     <div class="section-body">
+      <KeptDictationNotice onRetried={reload} />
       <section class="group">
         <header class="group-header with-action">
           <div>
@@ -97,6 +100,47 @@ export function History() {
           )}
         </div>
       </section>
+    </div>
+  );
+}
+
+/** A failed dictation's kept audio, offered for recognition again. */
+function KeptDictationNotice({ onRetried }: { onRetried: () => void }) {
+  const [kept, setKept] = useState<KeptDictation | null>(null);
+  const [retrying, setRetrying] = useState(false);
+  const [failure, setFailure] = useState<string | null>(null);
+  const refresh = useCallback(() => void readKeptDictation().then(setKept), []);
+  useEffect(() => {
+    refresh();
+    const stops = [listen("app:error", refresh), listen("transcription:final", refresh)];
+    return () => stops.forEach((stop) => stop());
+  }, [refresh]);
+  useOnVisible(refresh);
+  if (!kept?.kept) return null;
+
+  const retry = () => {
+    setRetrying(true);
+    setFailure(null);
+    invoke<RetryAnswer>("retry_dictation")
+      .then((answer) => {
+        toast({ variant: "success", title: retryOutcome(answer) });
+        onRetried();
+      })
+      .catch((failed) => setFailure(failureText(failed)))
+      .finally(() => {
+        setRetrying(false);
+        refresh();
+      });
+  };
+  return (
+    <div class="card kept-dictation" role="status" data-testid="kept-dictation">
+      <div>
+        <strong>{keptDescription(kept.durationMs)}</strong>
+        {failure && <p role="alert">{failure}</p>}
+      </div>
+      <button type="button" class="button primary" disabled={retrying} onClick={retry}>
+        <RotateCcw size={14} /> {retrying ? "Transcription…" : "Réessayer"}
+      </button>
     </div>
   );
 }

@@ -55,9 +55,15 @@ function isUserWorded(detail: string): boolean {
   return !detail.includes("`") && /[àâçéèêëîïôûùœ«»’]/i.test(detail);
 }
 
+// French leads the back end puts before a technical tail in English (a
+// transport's own message): the lead is what the user is told.
+const frenchLeads = ["Serveur de reconnaissance injoignable"];
+
 export function failureText(failure: unknown): string {
   const { code, message } = toCommandError(failure);
   const detail = detailOf(message);
   if (isUserWorded(detail)) return detail;
+  const lead = frenchLeads.find((each) => detail.startsWith(each));
+  if (lead) return `${lead}.`;
   return byCode[code] ?? byCode.internal;
 }
