@@ -7,7 +7,8 @@
 # alone without a dialog. Proven here: the abilities chosen and logged, the
 # keyboard allowed, a toggled dictation lands exactly in a native Wayland GTK
 # window (history equals it, the clipboard a Wayland client had copied comes
-# back), the guidance says the paste reaches every window, the app quits
+# back), the guidance says the paste reaches every window and typing and the
+# focused application XWayland windows only, the app quits
 # cleanly. Screenshot (the window's own snapshot):
 # build/screenshots/wayland-kwin-01-dictation-pasted.png.
 # Skipped (exit 77) with a message where a KDE component is missing.
@@ -99,6 +100,9 @@ toggled_dictation_lands_in_a_native_window() {
     fail "the app did not get the RemoteDesktop keyboard"
   wait_on_app 60 grep -q "Whisper model loaded" "$e2e_home/app.log" || fail "the model was not loaded"
   check "guidance: the paste reaches every window" all "$(paste_reach)"
+  # Typing and the focused application come from XWayland: its windows only.
+  check "guidance: what reaches where on KDE" "kde xwayland xwayland" \
+    "$(invoke permissions_guidance | jq -r '[.desktop, .typingReach, .focusReach] | join(" ")')"
   change_settings '.cleanupEnabled = false'
   wl-copy "presse-papiers d'avant" || fail "wl-copy failed"
   wait_for 10 wayland_clipboard_is "presse-papiers d'avant" || fail "wl-copy did not take the clipboard"
