@@ -159,6 +159,10 @@ std::expected<void, std::string> HeadlessShell::set_interactive(std::string_view
   return with_window(label, [&](Window& window) { window.interactive = interactive; });
 }
 
+std::expected<void, std::string> HeadlessShell::set_drawn_parts(std::string_view label, std::vector<DrawnPart> parts) {
+  return with_window(label, [&](Window& window) { window.drawn_parts = std::move(parts); });
+}
+
 std::expected<void, std::string> HeadlessShell::start_drag(std::string_view label) {
   return with_window(label, [](Window&) {});
 }
@@ -189,6 +193,12 @@ std::vector<std::string> HeadlessShell::scripts_run(std::string_view label) cons
   std::lock_guard lock(mutex_);
   const Window* window = find(label);
   return window == nullptr ? std::vector<std::string>{} : window->scripts;
+}
+
+std::vector<DrawnPart> HeadlessShell::drawn_parts(std::string_view label) const {
+  std::lock_guard lock(mutex_);
+  const Window* window = find(label);
+  return window == nullptr ? std::vector<DrawnPart>{} : window->drawn_parts;
 }
 
 }  // namespace ulo::platform

@@ -19,6 +19,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/shape.h>
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -204,6 +205,7 @@ class GtkShellTest : public ::testing::Test {
   static inline WindowShell* shell = nullptr;
   static inline PageHost* pages = nullptr;
   static inline Display* x = nullptr;
+  static inline ulo::test::XDisplay* display = nullptr;
 
  protected:
   Desktop desktop{x};
@@ -232,7 +234,14 @@ struct WindowBelow {
   int clicks = 0;
 };
 
+// This display has no compositor: the overlay shows only what its page draws,
+// here its whole window, as the tests that click on it need.
+void draw_whole_overlay(WindowShell& shell) {
+  ASSERT_TRUE(shell.set_drawn_parts("overlay", {{{0, 0, 480, 220}, 0}}));
+}
+
 TEST_F(GtkShellTest, OverlayFloatsAboveWithoutTakingTheFocusAndLetsClicksThroughWhileIdle) {
+  draw_whole_overlay(*shell);
   WindowBelow below;
   ASSERT_TRUE(spin_until([&] { return desktop.active() == below.xid(); })) << "the window below never got the focus";
 
@@ -277,6 +286,7 @@ TEST_F(GtkShellTest, OverlayFloatsAboveWithoutTakingTheFocusAndLetsClicksThrough
 // The window manager ignores move requests for the overlay, which it does not
 // manage: its drag handle must move it all the same.
 TEST_F(GtkShellTest, OverlayFollowsThePointerWhileItsDragHandleIsHeld) {
+  draw_whole_overlay(*shell);
   ASSERT_TRUE(shell->set_window_position("overlay", {700, 40}));
   ASSERT_TRUE(shell->show_window("overlay"));
   ASSERT_TRUE(shell->set_interactive("overlay", true));
@@ -308,6 +318,73 @@ TEST_F(GtkShellTest, OverlayFollowsThePointerWhileItsDragHandleIsHeld) {
   ASSERT_TRUE(shell->start_drag("overlay"));
   desktop.move_to(500, 500);
   EXPECT_EQ(desktop.origin(overlay), (Point{500, 380}));
+  ASSERT_TRUE(shell->hide_window("overlay"));
+}
+
+// The overlay's bounding shape as the X server has it: its rectangles.
+std::vector<XRectangle> bounding_shape(Display* x, ::Window window) {
+  int count = 0;
+  int ordering = 0;
+  XRectangle* rectangles = XShapeGetRectangles(x, window, ShapeBounding, &count, &ordering);
+  std::vector<XRectangle> found(rectangles, rectangles + count);
+  if (rectangles != nullptr) XFree(rectangles);
+  return found;
+}
+
+XRectangle extents_of(const std::vector<XRectangle>& rectangles) {
+  if (rectangles.empty()) return {};
+  int left = rectangles[0].x, top = rectangles[0].y, right = left, bottom = top;
+  for (const auto& each : rectangles) {
+    left = std::min<int>(left, each.x);
+    top = std::min<int>(top, each.y);
+    right = std::max<int>(right, each.x + each.width);
+    bottom = std::max<int>(bottom, each.y + each.height);
+  }
+  return {static_cast<short>(left), static_cast<short>(top), static_cast<unsigned short>(right - left),
+          static_cast<unsigned short>(bottom - top)};
+}
+
+bool same(const XRectangle& a, const XRectangle& b) {
+  return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+}
+
+// Without a compositor the overlay's clear pixels would show black: the
+// window shows only the parts its page draws, and is whole while a
+// compositor runs.
+TEST_F(GtkShellTest, OverlayShowsOnlyWhatItsPageDrawsUntilACompositorRuns) {
+  const ::Window overlay = desktop.find_role("overlay");
+  ASSERT_NE(overlay, 0u);
+  ASSERT_TRUE(shell->show_window("overlay"));
+  ASSERT_TRUE(spin_until([&] { return desktop.viewable(overlay); }));
+
+  // A pill 52×9 with round ends and a square badge.
+  ASSERT_TRUE(shell->set_drawn_parts("overlay", {{{214, 203, 52, 9}, 4}, {{220, 180, 40, 16}, 0}}));
+  gdk_display_sync(gdk_display_get_default());
+  ASSERT_TRUE(spin_until([&] { return same(extents_of(bounding_shape(x, overlay)), {214, 180, 52, 32}); }));
+  const auto rows = bounding_shape(x, overlay);
+  const auto row_at = [&](int y) {
+    for (const auto& each : rows) {
+      if (y >= each.y && y < each.y + each.height) return each;
+    }
+    return XRectangle{};
+  };
+  EXPECT_GT(row_at(203).x, 214) << "the pill's top row is square";
+  EXPECT_EQ(row_at(207).x, 214);
+  EXPECT_EQ(row_at(207).width, 52);
+  EXPECT_EQ(row_at(185).x, 220);
+  EXPECT_EQ(row_at(185).width, 40);
+  EXPECT_EQ(row_at(100).width, 0) << "the clear area above the pill is part of the window";
+
+  // A compositor starts: the whole window, shadows and all, blended by it.
+  const pid_t compositor = display->spawn({"xcompmgr"});
+  EXPECT_TRUE(spin_until([&] { return same(extents_of(bounding_shape(x, overlay)), {0, 0, 480, 220}); }))
+      << "still shaped while a compositor runs";
+  EXPECT_EQ(bounding_shape(x, overlay).size(), 1u);
+  // It stops: the parts again.
+  display->stop(compositor);
+  EXPECT_TRUE(spin_until([&] { return same(extents_of(bounding_shape(x, overlay)), {214, 180, 52, 32}); }))
+      << "whole again without a compositor";
+
   ASSERT_TRUE(shell->hide_window("overlay"));
 }
 
@@ -480,7 +557,7 @@ TEST_F(GtkShellTest, RightClickOffersEditingInTextFieldsOnly) {
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
-  const ulo::test::XDisplay display({.screen = "1920x1080x24"});
+  ulo::test::XDisplay display({.screen = "1920x1080x24"});
   if (!display.error().empty()) {
     std::cout << "SKIP: the desktop tests need Xvfb and openbox: " << display.error() << '\n';
     return 0;
@@ -496,6 +573,7 @@ int main(int argc, char** argv) {
   ulo::platform::GtkShellTest::shell = shell->shell.get();
   ulo::platform::GtkShellTest::pages = shell->pages;
   ulo::platform::GtkShellTest::x = XOpenDisplay(nullptr);
+  ulo::platform::GtkShellTest::display = &display;
   const int result = RUN_ALL_TESTS();
   XCloseDisplay(ulo::platform::GtkShellTest::x);
   shell->shell.reset();

@@ -22,8 +22,8 @@ require_desktop_tools() {
   done
 }
 
-# start_desktop: Xvfb + openbox + session bus; exports DISPLAY and
-# DBUS_SESSION_BUS_ADDRESS.
+# start_desktop [--no-compositor]: Xvfb + openbox + session bus (+ xcompmgr
+# unless told not to); exports DISPLAY and DBUS_SESSION_BUS_ADDRESS.
 start_desktop() {
   require_desktop_tools
   local fifo="$e2e_home/display"
@@ -35,11 +35,27 @@ start_desktop() {
   start_session_bus
   start_window_manager || start_window_manager || fail "openbox did not start: $(cat "$e2e_home/openbox.log")"
   # Transparent windows need a compositor to look as they do on a desktop.
-  if command -v xcompmgr >/dev/null; then
-    xcompmgr >/dev/null 2>&1 &
-    desktop_pids+=($!)
-  fi
+  [ "${1:-}" = --no-compositor ] || start_compositor
   export NO_AT_BRIDGE=1
+}
+
+# start_compositor: xcompmgr, if installed; its PID in compositor_pid.
+compositor_pid=""
+start_compositor() {
+  command -v xcompmgr >/dev/null || return 0
+  xcompmgr >/dev/null 2>&1 &
+  compositor_pid=$!
+  desktop_pids+=("$compositor_pid")
+}
+
+# paint_desktop_background COLOUR: the root window painted in one colour, so
+# that a screenshot tells the desktop from whatever covers it.
+paint_desktop_background() {
+  local size
+  size=$(xwininfo -root | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w "x" h}')
+  convert -size "$size" "xc:$1" "$e2e_home/background.png"
+  # display(1) leaves the picture as the root's background and ends with 1.
+  display -window root "$e2e_home/background.png" 2>/dev/null || true
 }
 
 # start_session_bus: a private session bus; exports DBUS_SESSION_BUS_ADDRESS.

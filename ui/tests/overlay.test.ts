@@ -2,6 +2,7 @@ import { describe, expect, it } from "vitest";
 import { closingSpring, islandSize, openingSpring } from "../src/overlay/island-geometry";
 import { stepSpring } from "../src/overlay/spring";
 import { barHeight, barsSpan, newMeter, stepMeter } from "../src/overlay/meter";
+import { partOfBox, type DrawnPart } from "../src/overlay/drawn-parts";
 import { presentationOf, notchOrDefaults } from "../src/overlay/useOverlay";
 import {
   initialView,
@@ -175,5 +176,17 @@ describe("island spring", () => {
       expect(state.value).toBeCloseTo(256, 1);
       expect(highest > 256.5).toBe(overshoots);
     }
+  });
+});
+
+describe("overlay drawn parts", () => {
+  it("covers each box with whole pixels and keeps its corners within the box", () => {
+    const table: [string, Parameters<typeof partOfBox>, DrawnPart][] = [
+      ["resting pill", [{ left: 214, top: 203, right: 266, bottom: 212 }, 999], { x: 214, y: 203, width: 52, height: 9, radius: 4 }],
+      ["fractional box rounded outwards", [{ left: 10.4, top: 5.6, right: 20.2, bottom: 30.1 }, 3.4], { x: 10, y: 5, width: 11, height: 26, radius: 3 }],
+      ["square corners", [{ left: 0, top: 0, right: 90, bottom: 14 }, 0], { x: 0, y: 0, width: 90, height: 14, radius: 0 }],
+      ["unreadable radius", [{ left: 0, top: 0, right: 8, bottom: 8 }, Number.NaN], { x: 0, y: 0, width: 8, height: 8, radius: 0 }],
+    ];
+    for (const [name, args, expected] of table) expect(partOfBox(...args), name).toEqual(expected);
   });
 });

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "commands/router.hpp"
+#include "overlay/drawn_parts.hpp"
 #include "overlay/overlay_ctl.hpp"
 #include "overlay/placement.hpp"
 #include "shortcuts/registration.hpp"
@@ -76,6 +77,15 @@ void register_window_commands(CommandRouter& router) {
     return Json(state.overlay.overlay_current_state());
   });
   router.add("overlay_notch_metrics", {}, notch_metrics);
+  router.add("overlay_drawn_parts",
+             {arg::record<std::vector<platform::DrawnPart>>("parts", drawn_parts_from_json)},
+             [](const Args& args, AppState& state) -> Result<Json> {
+               const auto& parts = args.get<std::vector<platform::DrawnPart>>("parts");
+               if (auto set = state.platform.shell->set_drawn_parts(overlay_label, parts); !set) {
+                 return fail(ErrorKind::window, set.error());
+               }
+               return Json(nullptr);
+             });
   router.add("overlay_preview", {}, overlay_preview);
 }
 

@@ -8,6 +8,7 @@
 #include <gtk/gtk.h>
 
 #include "desktop_watch.hpp"
+#include "drawn_shape.hpp"
 #include "main_thread.hpp"
 #include "pointer_drag.hpp"
 #include "software_gl.hpp"
@@ -58,6 +59,8 @@ class GtkShell final : public WindowShell, public PageHost {
   GtkShell(const std::vector<WindowDeclaration>& declarations, PageAssetSource assets)
       : assets_(std::move(assets)), loop_(g_main_loop_new(nullptr, FALSE)) {
     for (const auto& declaration : declarations) create_window(declaration);
+    // A compositor started or stopped: the shaped windows are cut down or made whole.
+    g_signal_connect(gdk_screen_get_default(), "composited-changed", G_CALLBACK(composited_changed), this);
     // The first web view starts WebKit (its processes, its GL set-up) and
     // costs seconds of a loaded machine: the pages load once start-up has
     // run, one per turn of the loop when it has nothing more urgent to do.
@@ -65,6 +68,7 @@ class GtkShell final : public WindowShell, public PageHost {
   }
 
   ~GtkShell() override {
+    g_signal_handlers_disconnect_by_data(gdk_screen_get_default(), this);
     if (pages_source_ != 0) g_source_remove(pages_source_);
     if (reload_source_ != 0) g_source_remove(reload_source_);
     for (auto& [label, window] : windows_) gtk_widget_destroy(window.widget);
@@ -203,6 +207,17 @@ class GtkShell final : public WindowShell, public PageHost {
     });
   }
 
+  std::expected<void, std::string> set_drawn_parts(std::string_view label, std::vector<DrawnPart> parts) override {
+    auto found = windows_.find(label);
+    if (found == windows_.end()) return missing(label);
+    main_.run([window = &found->second, parts = std::move(parts)]() mutable {
+      if (!window->shaped_by_page) return;
+      window->drawn_parts = std::move(parts);
+      apply_drawn_shape(window->widget, window->drawn_parts);
+    });
+    return {};
+  }
+
   // The window manager moves the windows it manages; the shell moves the
   // others (the floating panels) itself.
   std::expected<void, std::string> start_drag(std::string_view label) override {
@@ -239,6 +254,9 @@ class GtkShell final : public WindowShell, public PageHost {
     GtkWidget* widget = nullptr;
     std::string url;
     bool transparent = false;
+    bool shaped_by_page = false;
+    // What its page last said it draws; main thread only.
+    std::vector<DrawnPart> drawn_parts;
     // Created after start-up (see attach_next_page); only touched on the main thread.
     GtkWidget* view = nullptr;
   };
@@ -327,9 +345,11 @@ class GtkShell final : public WindowShell, public PageHost {
     g_object_set_data(G_OBJECT(widget), "ulo-shell", this);
     entry.url = page_url(declaration);
     entry.transparent = style.transparent;
+    entry.shaped_by_page = style.shaped_by_page;
     // The X window exists from the start, so it can be found and placed
     // before it is first shown.
     gtk_widget_realize(widget);
+    if (entry.shaped_by_page) apply_drawn_shape(widget, entry.drawn_parts);
   }
 
   // Windows on screen first (the first window, the warmed overlay), so the
@@ -397,6 +417,12 @@ class GtkShell final : public WindowShell, public PageHost {
     GdkScreen* screen = gtk_widget_get_screen(widget);
     if (GdkVisual* rgba = gdk_screen_get_rgba_visual(screen)) gtk_widget_set_visual(widget, rgba);
     gtk_widget_set_app_paintable(widget, TRUE);
+  }
+
+  static void composited_changed(GdkScreen*, gpointer data) {
+    for (auto& [label, window] : static_cast<GtkShell*>(data)->windows_) {
+      if (window.shaped_by_page) apply_drawn_shape(window.widget, window.drawn_parts);
+    }
   }
 
   static gboolean focus_out(GtkWidget* widget, GdkEvent*, gpointer data) {

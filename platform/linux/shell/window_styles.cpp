@@ -14,7 +14,8 @@ WindowStyle window_style(std::string_view label) {
             .transparent = true,
             .floating = true,
             .keep_above = true,
-            .skip_taskbar = true};
+            .skip_taskbar = true,
+            .shaped_by_page = true};
   }
   return {};
 }

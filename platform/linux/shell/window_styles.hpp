@@ -15,6 +15,7 @@ struct WindowStyle {
   bool floating = false;     // keep-above, every desktop, no taskbar, never focused on show
   bool keep_above = false;
   bool skip_taskbar = false;
+  bool shaped_by_page = false;  // shows only what its page says it draws where nothing blends it
 };
 
 WindowStyle window_style(std::string_view label);

@@ -157,5 +157,31 @@ TEST_F(OverlayTest, WindowCommandsShowHideAndReportMissingWindows) {
   EXPECT_EQ(metrics["width"], 200);
 }
 
+TEST_F(OverlayTest, DrawnPartsReachTheOverlayWindowAndMalformedOnesAreRefused) {
+  const auto parts = Json::parse(R"([{"x": 214, "y": 203, "width": 52, "height": 9, "radius": 4},
+                                      {"x": -3, "y": 0, "width": 90, "height": 14}])");
+  auto outcome = router.invoke("overlay_drawn_parts", Json{{"parts", parts}}, state());
+  ASSERT_TRUE(outcome && *outcome);
+  EXPECT_EQ(shell().drawn_parts("overlay"),
+            (std::vector<platform::DrawnPart>{{{214, 203, 52, 9}, 4}, {{-3, 0, 90, 14}, 0}}));
+
+  const std::vector<std::pair<const char*, const char*>> refused = {
+      {"not an array", R"({"x": 0})"},
+      {"fractional pixels", R"([{"x": 0.5, "y": 0, "width": 10, "height": 10}])"},
+      {"a missing height", R"([{"x": 0, "y": 0, "width": 10}])"},
+      {"a negative width", R"([{"x": 0, "y": 0, "width": -1, "height": 10}])"},
+      {"beyond any screen", R"([{"x": 0, "y": 0, "width": 99999, "height": 10}])"},
+      {"a negative radius", R"([{"x": 0, "y": 0, "width": 10, "height": 10, "radius": -2}])"},
+  };
+  for (const auto& [name, text] : refused) {
+    const auto rejected = router.invoke("overlay_drawn_parts", Json{{"parts", Json::parse(text)}}, state());
+    EXPECT_FALSE(rejected.has_value()) << name;
+  }
+  Json too_many = Json::array();
+  for (int i = 0; i < 17; ++i) too_many.push_back({{"x", i}, {"y", 0}, {"width", 1}, {"height", 1}});
+  EXPECT_FALSE(router.invoke("overlay_drawn_parts", Json{{"parts", too_many}}, state()).has_value());
+  EXPECT_EQ(shell().drawn_parts("overlay").size(), 2u);
+}
+
 }  // namespace
 }  // namespace ulo::testing_support

@@ -1,5 +1,6 @@
 import { prefersReducedMotion } from "../shared/theme";
 import { Classic } from "./Classic";
+import { useDrawnParts } from "./drawn-parts";
 import { Island } from "./Island";
 import { Row } from "./Row";
 import { useBadge } from "./useBadge";
@@ -9,6 +10,7 @@ export function App() {
   const { view, presentation, notch, level, language, cancel, confirm, retry, retryDictation } = useOverlay();
   const badge = useBadge(view.state, language);
   const reducedMotion = prefersReducedMotion();
+  useDrawnParts();
   document.documentElement.classList.toggle("reduced-motion", reducedMotion);
   if (!presentation) return null;
 

@@ -32,13 +32,13 @@ export function Classic({ active, badge, children }: Props) {
   const leaving = useLeaving(active);
   return (
     <div class="classic">
-      {badge && <span class="badge-pill">{badge}</span>}
+      {badge && <span class="badge-pill" data-drawn>{badge}</span>}
       {active || leaving ? (
-        <div class={leaving ? "capsule leaving" : "capsule"} onMouseDown={drag} data-testid={leaving ? undefined : "capsule"}>
+        <div class={leaving ? "capsule leaving" : "capsule"} onMouseDown={drag} data-testid={leaving ? undefined : "capsule"} data-drawn>
           {children}
         </div>
       ) : (
-        <div class="resting-pill" onMouseDown={drag} data-testid="resting-pill" />
+        <div class="resting-pill" onMouseDown={drag} data-testid="resting-pill" data-drawn />
       )}
     </div>
   );

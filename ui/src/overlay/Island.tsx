@@ -63,6 +63,7 @@ export function Island({ active, reducedMotion, notch, badge, children }: Props)
       <div class={active ? "island notch active" : "island notch"} data-testid="island">
         <svg
           class="notch-shape"
+          data-drawn
           width={drawnWidth}
           height={size.height}
           style={{ left: `${(pageWidth - drawnWidth) / 2}px` }}
@@ -81,6 +82,7 @@ export function Island({ active, reducedMotion, notch, badge, children }: Props)
     <div class={active ? "island floating active" : "island floating"} data-testid="island">
       <div
         class="island-body"
+        data-drawn
         style={{
           top: `${notch.height + 8}px`,
           width: `${size.width}px`,

@@ -48,6 +48,14 @@ struct Monitor {
   bool operator==(const Monitor&) const = default;
 };
 
+// A part of a window its page draws: a rectangle in the window's own
+// (logical) pixels, its corners rounded by `radius`.
+struct DrawnPart {
+  Rect area;
+  int radius = 0;
+  bool operator==(const DrawnPart&) const = default;
+};
+
 // The small panel the overlay shows next to the top of a screen.
 struct NotchMetrics {
   int width = 0;
@@ -96,6 +104,11 @@ class WindowShell {
   virtual std::expected<void, std::string> order_front(std::string_view label) = 0;
   // Interactive windows take pointer events; the others let them through.
   virtual std::expected<void, std::string> set_interactive(std::string_view label, bool interactive) = 0;
+  // What of the window its page draws. Where the desktop cannot blend a
+  // transparent window (X11 without a compositor) its clear pixels would show
+  // black: there the window shows only these parts, and nothing before its
+  // page first says what it draws. Composited desktops show the whole window.
+  virtual std::expected<void, std::string> set_drawn_parts(std::string_view label, std::vector<DrawnPart> parts) = 0;
   // Lets the user move the window with the pointer (a page's drag handle).
   virtual std::expected<void, std::string> start_drag(std::string_view label) = 0;
   // Runs JavaScript in the window's page; the result is not awaited.

@@ -39,6 +39,7 @@ class HeadlessShell final : public WindowShell {
   std::expected<void, std::string> configure_floating_panel(std::string_view label) override;
   std::expected<void, std::string> order_front(std::string_view label) override;
   std::expected<void, std::string> set_interactive(std::string_view label, bool interactive) override;
+  std::expected<void, std::string> set_drawn_parts(std::string_view label, std::vector<DrawnPart> parts) override;
   std::expected<void, std::string> start_drag(std::string_view label) override;
   std::expected<void, std::string> run_script(std::string_view label, std::string script) override;
   std::expected<void, std::string> watch_desktop_changes(std::function<void()> changed) override;
@@ -49,6 +50,7 @@ class HeadlessShell final : public WindowShell {
   // What a window was last told, for tests.
   bool is_interactive(std::string_view label) const;
   std::vector<std::string> scripts_run(std::string_view label) const;
+  std::vector<DrawnPart> drawn_parts(std::string_view label) const;
 
  private:
   struct Window {
@@ -57,6 +59,7 @@ class HeadlessShell final : public WindowShell {
     Point position;
     Size size;
     std::vector<std::string> scripts;
+    std::vector<DrawnPart> drawn_parts;
   };
   Window* find(std::string_view label);
   const Window* find(std::string_view label) const;
