@@ -441,8 +441,7 @@ describe("settings on a GNOME Wayland session", { skip: !existsSync(mediaKeysSch
     bus.entry("custom0", "command", "gnote");
     bus.entry("custom0", "binding", "<Super><Alt>d");
     bus.gsettings("set", mediaKeys, "custom-keybindings", `['${customRoot}/custom0/']`);
-    // No compositor is needed: headless, the app has no desktop input of its
-    // own (session "none"), and the desktop's shortcut settings come from the
+    // No compositor is needed: the guidance reads the session from the
     // environment. The app keeps its own HOME; dconf follows the XDG dirs.
     const { HOME: _busHome, ...settingsStore } = bus.environment;
     app = await startApp(binary, {
@@ -459,7 +458,7 @@ describe("settings on a GNOME Wayland session", { skip: !existsSync(mediaKeysSch
 
   it("offers the toggle commands and adds the user's keys to GNOME's custom shortcuts", async () => {
     const guidance = await invoke(app, "permissions_guidance");
-    assert.deepEqual([guidance.session, guidance.shortcutReach, guidance.desktopShortcuts], ["none", "none", "gnome"]);
+    assert.deepEqual([guidance.session, guidance.shortcutReach, guidance.desktopShortcuts], ["wayland", "none", "gnome"]);
     const unserved = await unservedCommands(app);
     const context = await browser.newContext({ viewport: { width: 1000, height: 760 }, locale: "fr-FR" });
     try {

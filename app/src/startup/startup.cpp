@@ -63,11 +63,25 @@ std::optional<std::vector<platform::WindowDeclaration>> materialise_windows() {
   return windows;
 }
 
+// The desktop session the user is in, though a headless instance takes none
+// of its abilities: the pages still guide the user through its settings
+// (on Wayland, the shortcuts that run `ulo-voice toggle`).
+platform::SessionKind environment_session() {
+  const auto set = [](const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0';
+  };
+  if (set("WAYLAND_DISPLAY")) return platform::SessionKind::wayland;
+  return set("DISPLAY") ? platform::SessionKind::x11 : platform::SessionKind::none;
+}
+
 PlatformServices headless_platform(const std::vector<platform::WindowDeclaration>& windows) {
   // The session bus's Secret Service serves both modes; without one, the
   // session commands fail rather than fall back to a file.
-  return {std::make_unique<platform::HeadlessShell>(windows), std::make_unique<platform::HeadlessHotkeys>(),
-          platform::make_secret_service_store()};
+  PlatformServices services{std::make_unique<platform::HeadlessShell>(windows),
+                            std::make_unique<platform::HeadlessHotkeys>(), platform::make_secret_service_store()};
+  services.capabilities.session = environment_session();
+  return services;
 }
 
 // Global shortcuts, paste and typing need an X server: under Wayland only
