@@ -15,9 +15,7 @@
 
 #include <chrono>
 #include <cmath>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -29,6 +27,7 @@
 #include "run_program.hpp"
 #include "runtime/available_cpus.hpp"
 #include "services/server_recogniser.hpp"
+#include "spoken_dictation.hpp"
 #include "temp_dir.hpp"
 #include "test_model/whisper_test_model.hpp"
 #include "ulo/asr/decoding.hpp"
@@ -60,57 +59,7 @@ const std::filesystem::path& base_model() {
   return path;
 }
 
-// French sentences, each followed by a second of silence, cut to `seconds`.
-platform::VirtualInput spoken_microphone(int seconds) {
-  static const std::vector<std::string> sentences{
-      "Bonjour à toute l'équipe, voici le compte rendu de la réunion de ce matin.",
-      "Nous avons validé le budget de douze mille euros pour le deuxième trimestre.",
-      "La livraison du prototype est prévue pour le quinze mars, sauf imprévu.",
-  };
-  platform::VirtualInput microphone;
-  for (std::size_t i = 0; microphone.bytes.size() < static_cast<std::size_t>(seconds) * 22'050 * 2; ++i) {
-    const auto wav = scratch() / "sentence.wav";
-    if (test::run_program({"espeak-ng", "-v", "fr", "-w", wav.string(), sentences[i % sentences.size()]}) != 0) {
-      throw std::runtime_error("espeak-ng failed");
-    }
-    auto sentence = platform::load_wav_input(wav, "micro");
-    if (!sentence) throw std::runtime_error(sentence.error());
-    if (microphone.bytes.empty()) microphone.config = sentence->config;
-    microphone.bytes.insert(microphone.bytes.end(), sentence->bytes.begin(), sentence->bytes.end());
-    microphone.bytes.resize(microphone.bytes.size() + static_cast<std::size_t>(sentence->config.sample_rate) * 2);
-  }
-  const auto frame_bytes = microphone.config.channels * platform::sample_format_bytes(microphone.config.format);
-  microphone.bytes.resize(static_cast<std::size_t>(seconds) * microphone.config.sample_rate * frame_bytes);
-  microphone.name = "micro";
-  microphone.real_time = true;
-  return microphone;
-}
 
-class BlockCounter {
- public:
-  explicit BlockCounter(app::EventBus& bus) : bus_(bus) {
-    subscription_ = bus_.subscribe("audio:volume", [this](const std::string&, const auto&) {
-      {
-        std::lock_guard lock(mutex_);
-        ++count_;
-      }
-      changed_.notify_all();
-    });
-  }
-  ~BlockCounter() { bus_.unsubscribe(subscription_); }
-
-  bool wait_for(std::size_t blocks, std::chrono::seconds timeout) {
-    std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, timeout, [&] { return count_ >= blocks; });
-  }
-
- private:
-  app::EventBus& bus_;
-  app::EventBus::Subscription subscription_ = 0;
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::size_t count_ = 0;
-};
 
 // The server's first decode, as the local engine's warm-up is its own.
 bool warm_up(const std::string& url) {
@@ -155,10 +104,10 @@ void BM_RecognitionServer(benchmark::State& state, bool on_server, int seconds) 
     settings.recognizer_url = on_server ? server->url() : "";
   });
   app.platform.audio =
-      std::make_shared<platform::FileAudioHost>(std::vector<platform::VirtualInput>{spoken_microphone(seconds)}, 0);
+      std::make_shared<platform::FileAudioHost>(std::vector<platform::VirtualInput>{bench::spoken_microphone(seconds, scratch().path())}, 0);
 
   for (auto _ : state) {
-    BlockCounter blocks(app.events);
+    bench::BlockCounter blocks(app.events);
     if (auto started = app.dictation.start(); !started) {
       state.SkipWithError(started.error().message().c_str());
       return;

@@ -22,7 +22,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <cstring>
 #include <expected>
 #include <map>
@@ -42,6 +41,7 @@
 #include "services/model_speed.hpp"
 #include "services/model_speed_probe.hpp"
 #include "sessions/recogniser.hpp"
+#include "spoken_dictation.hpp"
 #include "temp_dir.hpp"
 #include "ulo/asr/decoding.hpp"
 #include "wav_file.hpp"
@@ -136,61 +136,7 @@ class TimedRecogniser final : public app::Recogniser {
   mutable std::vector<Call> calls_;
 };
 
-// French sentences with a second of silence after each, cut to `seconds`:
-// a dictation that ends while the user still speaks.
-platform::VirtualInput spoken_microphone(double seconds) {
-  static const std::vector<std::string> sentences{
-      "Bonjour à toute l'équipe, voici le compte rendu de la réunion de ce matin.",
-      "Nous avons validé le budget de douze mille euros pour le deuxième trimestre.",
-      "La livraison du prototype est prévue pour le quinze mars, sauf imprévu.",
-      "Merci de relire le document partagé et d'envoyer vos remarques avant vendredi.",
-      "Le prochain point aura lieu mardi à dix heures trente dans la grande salle.",
-  };
-  platform::VirtualInput microphone;
-  for (std::size_t i = 0; microphone.bytes.size() < static_cast<std::size_t>(seconds * 22'050 * 2); ++i) {
-    const auto wav = scratch() / "sentence.wav";
-    if (test::run_program({"espeak-ng", "-v", "fr", "-w", wav.string(), sentences[i % sentences.size()]}) != 0) {
-      throw std::runtime_error("espeak-ng failed");
-    }
-    auto sentence = platform::load_wav_input(wav, "micro");
-    if (!sentence) throw std::runtime_error(sentence.error());
-    if (microphone.bytes.empty()) microphone.config = sentence->config;
-    microphone.bytes.insert(microphone.bytes.end(), sentence->bytes.begin(), sentence->bytes.end());
-    microphone.bytes.resize(microphone.bytes.size() + static_cast<std::size_t>(sentence->config.sample_rate) * 2);
-  }
-  const auto frame_bytes = microphone.config.channels * platform::sample_format_bytes(microphone.config.format);
-  microphone.bytes.resize(static_cast<std::size_t>(seconds * microphone.config.sample_rate) * frame_bytes);
-  microphone.name = "micro";
-  microphone.real_time = true;
-  return microphone;
-}
 
-// Counts the metered blocks of the running dictation.
-class BlockCounter {
- public:
-  explicit BlockCounter(app::EventBus& bus) : bus_(bus) {
-    subscription_ = bus_.subscribe("audio:volume", [this](const std::string&, const auto&) {
-      {
-        std::lock_guard lock(mutex_);
-        ++count_;
-      }
-      changed_.notify_all();
-    });
-  }
-  ~BlockCounter() { bus_.unsubscribe(subscription_); }
-
-  bool wait_for(std::size_t blocks, std::chrono::seconds timeout) {
-    std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, timeout, [&] { return count_ >= blocks; });
-  }
-
- private:
-  app::EventBus& bus_;
-  app::EventBus::Subscription subscription_ = 0;
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::size_t count_ = 0;
-};
 
 // The probe's estimate for every catalogue variant, measured once.
 const std::map<std::string, Result<std::uint32_t>>& probe_estimates() {
@@ -231,7 +177,7 @@ std::map<std::pair<std::string, int>, double>& whole_recording_ms() {
 void BM_StopToText(benchmark::State& state, const ModelKind& kind, int seconds, Mode mode) {
   whisper_log_set([](ggml_log_level, const char*, void*) {}, nullptr);
   const bool live = mode != Mode::whole;
-  const auto microphone = spoken_microphone(seconds);
+  const auto microphone = bench::spoken_microphone(seconds, scratch().path());
   auto recogniser = std::make_shared<TimedRecogniser>(engine(kind), mode == Mode::abandon);
   testing_support::AppFixture fixture;
   auto& app = fixture.state();
@@ -252,7 +198,7 @@ void BM_StopToText(benchmark::State& state, const ModelKind& kind, int seconds, 
   app.platform.audio = std::make_shared<platform::FileAudioHost>(std::vector<platform::VirtualInput>{microphone}, 0);
 
   for (auto _ : state) {
-    BlockCounter blocks(app.events);
+    bench::BlockCounter blocks(app.events);
     if (auto started = app.dictation.start(); !started) {
       state.SkipWithError(started.error().message().c_str());
       return;
@@ -298,7 +244,7 @@ std::expected<std::vector<std::int16_t>, std::string> recognition_samples(const 
 // shape of a recognition's cost that the stop's rule predicts from.
 void BM_RecognitionTime(benchmark::State& state, const ModelKind& kind, int seconds) {
   whisper_log_set([](ggml_log_level, const char*, void*) {}, nullptr);
-  const auto speech = recognition_samples(spoken_microphone(seconds));
+  const auto speech = recognition_samples(bench::spoken_microphone(seconds, scratch().path()));
   if (!speech) {
     state.SkipWithError(speech.error().c_str());
     return;
