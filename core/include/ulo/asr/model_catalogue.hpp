@@ -25,7 +25,7 @@ struct ModelDimensions {
   std::int32_t n_mels;
 };
 
-// How well a variant recognises French, best last (see README, "Models").
+// How well a variant recognises French, best last (see docs/models.md).
 enum class FrenchAccuracy { fair, good, very_good, excellent };
 
 struct ModelVariant {
