@@ -11,8 +11,9 @@
 #include <cerrno>
 #include <chrono>
 #include <future>
-#include <system_error>
+#include <mutex>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -61,12 +62,16 @@ bool wait_until(const std::function<bool()>& condition) {
 // Serves by holding the thread until released.
 struct HeldRequests {
   std::atomic<int> served = 0;
-  std::vector<std::string> heads;  // written by one serving thread at a time in these tests
+  std::mutex heads_mutex;
+  std::vector<std::string> heads;  // read once the serving threads have written them
   std::promise<void> release;
   std::shared_future<void> released = release.get_future().share();
   ConnectionThreads::Serve serve() {
     return [this](int, std::string head) {
-      heads.push_back(std::move(head));
+      {
+        const std::lock_guard lock(heads_mutex);
+        heads.push_back(std::move(head));
+      }
       ++served;
       released.wait();
       return false;
