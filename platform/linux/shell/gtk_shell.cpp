@@ -200,13 +200,10 @@ class GtkShell final : public WindowShell, public PageHost {
   // An empty input shape lets every pointer event through to the windows below.
   std::expected<void, std::string> set_interactive(std::string_view label, bool interactive) override {
     return act(label, [interactive](GtkWidget* window) {
-      // Interactive: the whole window takes input, whatever its size. An input
-      // shape covering it, rather than none, keeps GTK applying the drawn
-      // bounding shape on a screen without a compositor.
-      constexpr cairo_rectangle_int_t whole{0, 0, 32767, 32767};
-      cairo_region_t* reach = interactive ? cairo_region_create_rectangle(&whole) : cairo_region_create();
-      gtk_widget_input_shape_combine_region(window, reach);
-      cairo_region_destroy(reach);
+      if (interactive) return gtk_widget_input_shape_combine_region(window, nullptr);
+      cairo_region_t* nothing = cairo_region_create();
+      gtk_widget_input_shape_combine_region(window, nothing);
+      cairo_region_destroy(nothing);
     });
   }
 
