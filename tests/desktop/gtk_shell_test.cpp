@@ -354,6 +354,12 @@ bool same(const XRectangle& a, const XRectangle& b) {
 TEST_F(GtkShellTest, OverlayShowsOnlyWhatItsPageDrawsUntilACompositorRuns) {
   const ::Window overlay = desktop.find_role("overlay");
   ASSERT_NE(overlay, 0u);
+  // Idle and placed anew, as a dictation leaves it: the earlier tests left it
+  // interactive and dragged.
+  ASSERT_TRUE(shell->hide_window("overlay"));
+  ASSERT_TRUE(spin_until([&] { return !desktop.viewable(overlay); }));
+  ASSERT_TRUE(shell->set_interactive("overlay", false));
+  ASSERT_TRUE(shell->set_window_position("overlay", {720, 0}));
   ASSERT_TRUE(shell->show_window("overlay"));
   ASSERT_TRUE(spin_until([&] { return desktop.viewable(overlay); }));
 
