@@ -3,7 +3,8 @@
 #include <algorithm>
 
 #include "sessions/live_cleanup.hpp"
-#include "state/app_state.hpp"
+#include "events/event_bus.hpp"
+#include "runtime/runtime.hpp"
 #include "ulo/asr/stop_plan.hpp"
 #include "ulo/audio/levels.hpp"
 #include "ulo/itn.hpp"
@@ -57,7 +58,7 @@ Result<Transcript> recognise(const Recogniser& recogniser, const TranscribeReque
 
 bool Segmenter::on_block(const audio::AudioBlock& block) {
   const auto levels = audio::block_levels(block);
-  state_.events.emit("audio:volume", {{"rms", levels.rms},
+  ports_.events.emit("audio:volume", {{"rms", levels.rms},
                                       {"peak", levels.peak},
                                       {"f0", levels.f0 ? nlohmann::ordered_json(*levels.f0) : nullptr}});
   std::size_t length = 0;
@@ -108,10 +109,10 @@ void Segmenter::start_segment(const Cut& cut) {
   auto previous = std::exchange(recording_.last_commit, committed->get_future().share());
   // The recognition outlives this segmenter (it ends with the recording);
   // it takes only what lives until the worker has waited for it.
-  recording_.pending.push_back(state_.runtime.spawn_blocking(
-      [&state = state_, &context = context_, &recording = recording_, cleanup = cleanup_, cut,
+  recording_.pending.push_back(ports_.runtime.spawn_blocking(
+      [&ports = ports_, &context = context_, &recording = recording_, cleanup = cleanup_, cut,
        samples = std::move(samples), previous = std::move(previous), committed]() mutable {
-        recognise_segment(state, context, recording, cleanup, cut, std::move(samples), previous);
+        recognise_segment(ports, context, recording, cleanup, cut, std::move(samples), previous);
         committed->set_value();
       }));
 }
@@ -132,7 +133,7 @@ void RecordingState::segment_ended(std::size_t length, bool recognised) {
   live_segment.reset();
 }
 
-void Segmenter::recognise_segment(AppState& state, const WorkerContext& context, RecordingState& recording,
+void Segmenter::recognise_segment(const DictationPorts& ports, const WorkerContext& context, RecordingState& recording,
                                   LiveCleanup* cleanup, const Cut& cut, std::vector<std::int16_t> samples,
                                   const std::shared_future<void>& previous) {
   const auto& snapshot = context.snapshot;
@@ -168,7 +169,7 @@ void Segmenter::recognise_segment(AppState& state, const WorkerContext& context,
   }
   if (!text.empty() && cleanup != nullptr) cleanup->add(text);
   recording.committed.store(cut.to);
-  send_partial(state, context.epoch, itn::normalize(vocab_correct::correct(committed_text, snapshot.custom_vocabulary)));
+  send_partial(ports.overlay, ports.events, context.epoch, itn::normalize(vocab_correct::correct(committed_text, snapshot.custom_vocabulary)));
   recording.in_flight.fetch_sub(1);
 }
 

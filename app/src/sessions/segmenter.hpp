@@ -73,8 +73,8 @@ Result<Transcript> recognise(const Recogniser& recogniser, const TranscribeReque
 
 class Segmenter {
  public:
-  Segmenter(AppState& state, const WorkerContext& context, RecordingState& recording, LiveCleanup* cleanup)
-      : state_(state), context_(context), recording_(recording), cleanup_(cleanup),
+  Segmenter(const DictationPorts& ports, const WorkerContext& context, RecordingState& recording, LiveCleanup* cleanup)
+      : ports_(ports), context_(context), recording_(recording), cleanup_(cleanup),
         planner_(context.snapshot.live_transcription) {}
 
   // False once the recording reached the safety cap: capture must end.
@@ -83,11 +83,11 @@ class Segmenter {
  private:
   void start_segment(const Cut& cut);
   std::size_t cut_basis() const;
-  static void recognise_segment(AppState& state, const WorkerContext& context, RecordingState& recording,
+  static void recognise_segment(const DictationPorts& ports, const WorkerContext& context, RecordingState& recording,
                                 LiveCleanup* cleanup, const Cut& cut, std::vector<std::int16_t> samples,
                                 const std::shared_future<void>& previous);
 
-  AppState& state_;
+  const DictationPorts& ports_;
   const WorkerContext& context_;
   RecordingState& recording_;
   LiveCleanup* cleanup_;
