@@ -92,7 +92,7 @@ class DictationRun {
   const WorkerContext& context_;
   const SessionSnapshot& snapshot_ = context_.snapshot;
   Clock::time_point started_ = Clock::now();
-  RecordingState recording_;
+  Recording recording_;
   std::unique_ptr<LiveCleanup> cleanup_;
 };
 
@@ -117,20 +117,7 @@ Result<DictationResult> DictationRun::run() {
     recording_.wait_for_segments();
   }
 
-  std::vector<std::int16_t> tail;
-  std::size_t length = 0;
-  std::size_t committed = 0;
-  {
-    std::lock_guard lock(recording_.samples_mutex);
-    length = recording_.samples.size();
-    committed = std::min<std::size_t>(recording_.committed.load(), length);
-    tail.assign(recording_.samples.begin() + static_cast<std::ptrdiff_t>(committed), recording_.samples.end());
-  }
-  std::vector<std::string> committed_texts;
-  {
-    std::lock_guard lock(recording_.texts_mutex);
-    committed_texts = recording_.committed_texts;
-  }
+  auto [tail, length, committed, committed_texts] = recording_.remainder();
   if (tail.empty() && committed_texts.empty()) return DictationResult{};
   if (cancelled("dictée annulée (avant passe finale) — reconnaissance sautée")) return DictationResult{};
   log::debug(target, "passe finale sur la fin de dictée",
@@ -188,7 +175,7 @@ std::string DictationRun::cleaned_text(const std::string& processed, const std::
 // The speed a finished segment showed, else the one estimated for the model
 // before it was downloaded.
 asr::RecognitionSpeed DictationRun::expected_speed() {
-  if (recording_.ms_per_frame > 0) return {recording_.ms_per_frame};
+  if (const auto measured = recording_.ms_per_frame(); measured > 0) return {measured};
   const auto estimate = ports_.speed.estimate_ms();
   if (!estimate) return {};
   return asr::measured_speed(10 * 16'000, std::chrono::milliseconds(*estimate));
@@ -203,21 +190,17 @@ void DictationRun::observe_speed(std::size_t samples, Clock::time_point started)
 // comes: recognising that segment with the tail can be sooner than waiting.
 void DictationRun::abandon_slow_segment() {
   if (!snapshot_.recogniser->abandonable()) return;
-  std::size_t length = 0;
-  {
-    std::lock_guard lock(recording_.samples_mutex);
-    length = recording_.samples.size();
+  // No segment starts any more: the live one can only end meanwhile, and an
+  // abandon asked of an ended one does nothing.
+  const auto live = recording_.live_segment();
+  if (!live) return;
+  const bool encoded = live->abandon->encoded.load();
+  if (!asr::abandon_segment_at_stop({live->to - live->from, live->elapsed, encoded}, live->tail, expected_speed())) {
+    return;
   }
-  std::lock_guard lock(recording_.segment_mutex);
-  if (!recording_.live_segment) return;
-  const auto& live = *recording_.live_segment;
-  const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - live.started);
-  const auto tail = length > live.to ? length - live.to : 0;
-  const bool encoded = live.abandon->encoded.load();
-  if (!asr::abandon_segment_at_stop({live.to - live.from, elapsed, encoded}, tail, expected_speed())) return;
-  live.abandon->requested.store(true);
+  live->abandon->requested.store(true);
   log::info(target, "segment en cours abandonné à l'arrêt",
-            {{"segment_seconds", (live.to - live.from) / 16'000}, {"tail_seconds", tail / 16'000}});
+            {{"segment_seconds", (live->to - live->from) / 16'000}, {"tail_seconds", live->tail / 16'000}});
 }
 
 // Nothing was recognised: the audio waits for `retry_dictation`.
