@@ -1,7 +1,7 @@
 #pragma once
 // The key actions of an application, wired as start-up wires them.
 
-#include "sessions/hotkey_actions.hpp"
+#include "shortcuts/hotkey_actions.hpp"
 #include "startup/app_state.hpp"
 
 namespace ulo::testing_support {

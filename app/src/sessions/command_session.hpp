@@ -15,7 +15,7 @@
 #include "command_mode/command_run.hpp"
 #include "command_mode/model_request.hpp"
 #include "sessions/dictation_worker.hpp"
-#include "sessions/recogniser.hpp"
+#include "services/recogniser.hpp"
 #include "sessions/session_ports.hpp"
 #include "ulo/error.hpp"
 

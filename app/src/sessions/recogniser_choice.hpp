@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "services/server_recogniser.hpp"
-#include "sessions/recogniser.hpp"
+#include "services/recogniser.hpp"
 #include "ulo/error.hpp"
 #include "ulo/platform/secret_store.hpp"
 #include "ulo/settings/voice_settings.hpp"

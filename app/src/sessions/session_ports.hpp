@@ -16,7 +16,7 @@
 #include "services/audio_stream.hpp"
 #include "services/cleanup.hpp"
 #include "sessions/dictation_types.hpp"
-#include "sessions/recogniser.hpp"
+#include "services/recogniser.hpp"
 #include "ulo/error.hpp"
 #include "ulo/platform/desktop_input.hpp"
 #include "ulo/platform/secret_store.hpp"

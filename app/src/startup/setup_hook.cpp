@@ -3,7 +3,7 @@
 #include "desktop/tray_panel.hpp"
 #include "services/model_download.hpp"
 #include "services/whisper_hydration.hpp"
-#include "sessions/hotkey_actions.hpp"
+#include "shortcuts/hotkey_actions.hpp"
 #include "settings/settings_store.hpp"
 #include "shortcuts/registration.hpp"
 #include "startup/app_state.hpp"

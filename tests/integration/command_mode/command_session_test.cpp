@@ -13,7 +13,7 @@
 #include "commands/command_table.hpp"
 #include "commands/router.hpp"
 #include "loopback_model_server.hpp"
-#include "sessions/hotkey_actions.hpp"
+#include "shortcuts/hotkey_actions.hpp"
 #include "ulo/privacy/text_bytes.hpp"
 
 namespace ulo::testing_support {

@@ -1,5 +1,5 @@
 #include "app_hotkey_actions.hpp"
-#include "sessions/hotkey_actions.hpp"
+#include "shortcuts/hotkey_actions.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "sessions/hotkey_actions.hpp"
+#include "shortcuts/hotkey_actions.hpp"
 
 #include "events/event_bus.hpp"
 #include "sessions/command_session.hpp"
