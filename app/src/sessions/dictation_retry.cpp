@@ -2,17 +2,15 @@
 // a model installed meanwhile).
 
 #include "events/event_bus.hpp"
-#include "services/focused_app.hpp"
 #include "services/text_pipeline.hpp"
 #include "sessions/dictation_controller.hpp"
 #include "sessions/segmenter.hpp"
+#include "sessions/text_insertion.hpp"
 #include "ulo/llm/unicode_text.hpp"
-#include "ulo/log.hpp"
 
 namespace ulo::app {
 namespace {
 
-constexpr std::string_view target = "ulo_voice::dictation";
 constexpr std::string_view no_model = "Modèle Whisper non chargé. Téléchargez-le dans Réglages, onglet Général.";
 
 void ignore_progress(const std::string&) {}
@@ -27,19 +25,6 @@ Result<std::string> recognised(const DictationPorts& ports, const VoiceSettings&
   auto transcript = recognise(**recogniser, request);
   if (!transcript) return std::unexpected(transcript.error());
   return std::string(llm::trim(transcript->text));
-}
-
-void paste(const DictationPorts& ports, const std::string& text, std::uint32_t typing_delay_ms) {
-  if (text.empty()) return;
-  if (ports.desktop.own_application_focused()) {
-    log::warn(target, "insertion skipped: Ulo Voice has focus");
-    ports.events.emit("app:error", {{"code", "keyboard"}, {"message", "Aurelo a le focus, insertion ignorée."}});
-    return;
-  }
-  if (auto inserted = insert_text(ports.desktop.input(), text, typing_delay_ms); !inserted) {
-    log::error(target, "insertion du texte échouée", {{"error", inserted.error().message()}});
-    ports.events.emit("app:error", inserted.error().to_json());
-  }
 }
 
 }  // namespace
@@ -61,7 +46,7 @@ Result<DictationResult> DictationController::retry_kept() {
   const auto final_text =
       cleanup_on ? run_text_pipeline({*text, bundle_id, true}, settings, secrets, ignore_progress).text : processed;
 
-  paste(ports_, final_text, settings.typing_delay_ms);
+  if (!final_text.empty()) paste_dictated(ports_.desktop, ports_.events, final_text, settings.typing_delay_ms);
   const DictationResult result{final_text, duration_ms, settings.language, bundle_id, processed};
   ports_.history.store(result);
   ports_.kept_audio.forget();

@@ -6,10 +6,10 @@
 #include "overlay/overlay_states.hpp"
 #include "runtime/runtime.hpp"
 #include "services/audio_stream.hpp"
-#include "services/focused_app.hpp"
 #include "sessions/capture_loop.hpp"
 #include "sessions/live_cleanup.hpp"
 #include "sessions/segmenter.hpp"
+#include "sessions/text_insertion.hpp"
 #include "ulo/asr/model_catalogue.hpp"
 #include "ulo/asr/stop_plan.hpp"
 #include "ulo/itn.hpp"
@@ -54,20 +54,12 @@ std::string processed_text(const SessionSnapshot& snapshot, const std::string& r
 }
 
 void insert_final_text(const DictationPorts& ports, const SessionSnapshot& snapshot, const std::string& text) {
-  auto& input = ports.desktop.input();
   ports.desktop.return_focus(snapshot.focused).wait();
-  if (ports.desktop.own_application_focused()) {
-    log::warn(target, "insertion skipped: Ulo Voice has focus");
-    ports.events.emit("app:error", {{"code", "keyboard"}, {"message", "Aurelo a le focus, insertion ignorée."}});
-    return;
-  }
-  auto inserted = ports.runtime.spawn_blocking(
-      [&input, &text, delay = snapshot.typing_delay_ms] { return insert_text(input, text, delay); });
+  auto inserted = ports.runtime.spawn_blocking([&ports, &text, delay = snapshot.typing_delay_ms] {
+    paste_dictated(ports.desktop, ports.events, text, delay);
+  });
   try {
-    if (auto outcome = inserted.get(); !outcome) {
-      log::error(target, "insertion du texte échouée", {{"error", outcome.error().message()}});
-      ports.events.emit("app:error", outcome.error().to_json());
-    }
+    inserted.get();
   } catch (const std::exception& crash) {
     log::error(target, "insertion task crashed", {{"join_error", crash.what()}});
   }
