@@ -1,19 +1,24 @@
 #include "cli/lock_holder.hpp"
 
+#include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
 
-#include <fmt/format.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
 namespace ulo::app {
 namespace {
 
-// How /proc/locks names a file: "<major>:<minor>:<inode>", the device numbers in hex.
+// How /proc/locks names a file: "<major>:<minor>:<inode>", the device numbers
+// in hex (printf, not fmt: `ulo-voice toggle` links only the C and C++ libraries).
 std::string lock_table_name(const struct stat& status) {
-  return fmt::format("{:02x}:{:02x}:{}", major(status.st_dev), minor(status.st_dev), status.st_ino);
+  char name[64];
+  std::snprintf(name, sizeof name, "%02x:%02x:%ju", major(status.st_dev), minor(status.st_dev),
+                static_cast<std::uintmax_t>(status.st_ino));
+  return name;
 }
 
 // "1: FLOCK  ADVISORY  WRITE 2435 fe:00:1234567 0 EOF"; lines of waiters carry "->".

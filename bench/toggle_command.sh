@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Wall time of `ulo-voice toggle` and `ulo-voice invoke ping` against a running
+# headless instance (a generated model, a private PulseAudio microphone, so
+# that each toggle really starts or stops a dictation): min, median and max of
+# RUNS runs each, every run a fresh process as a desktop shortcut starts it.
+#   toggle_command.sh BINARY [RUNS (default 20)]
+set -u
+binary=$(realpath "$1")
+runs=${2:-20}
+tests_e2e="$(cd "$(dirname "$0")/../tests/e2e" && pwd)"
+source "$tests_e2e/lib.bash"
+source "$tests_e2e/pulse.bash"
+export OMP_WAIT_POLICY=passive
+trap 'stop_private_pulse; e2e_cleanup' EXIT
+start_private_pulse
+
+models="$e2e_home/.local/share/com.quenlar.voice/models"
+mkdir -p "$models"
+"$(dirname "$binary")/tools/ulo-make-test-model" --phrase " Bonjour." "$models/ggml-large-v3-turbo-q5_0.bin" \
+  >/dev/null || fail "cannot make the model"
+start_app "$binary"
+invoke update_settings "{\"settings\": $(invoke get_settings | jq -c '.cleanupEnabled = false')}" >/dev/null ||
+  fail "update_settings failed"
+
+summary() { printf '%s\n' "$@" | sort -n | awk '{a[NR]=$1} END {printf "min %.1f ms, median %.1f ms, max %.1f ms\n", a[1], a[int((NR+1)/2)], a[NR]}'; }
+# time_runs COMMAND...: fills `times` with the wall time of each run, in ms.
+time_runs() {
+  local run start end
+  times=()
+  for run in $(seq 1 "$runs"); do
+    start=$(date +%s%N)
+    HOME="$e2e_home" "$@" >/dev/null 2>"$e2e_home/stderr" || fail "$* failed: $(cat "$e2e_home/stderr")"
+    end=$(date +%s%N)
+    times+=("$(awk -v d=$((end - start)) 'BEGIN { print d / 1e6 }')")
+    # The next toggle finds the dictation started or ended.
+    sleep 0.3
+  done
+}
+
+time_runs "$binary" invoke ping
+echo "invoke ping:   $(summary "${times[@]}")"
+time_runs "$binary" toggle
+echo "toggle:        $(summary "${times[@]}")"
+[ $((runs % 2)) = 0 ] || "$binary" toggle >/dev/null 2>&1
+stop_app TERM || true
