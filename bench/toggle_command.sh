@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Wall time of `ulo-voice toggle` and `ulo-voice invoke ping` against a running
-# headless instance (a generated model, a private PulseAudio microphone, so
+# Wall time of `ulo-voice toggle` and `ulo-voice invoke ping` (and the CPU
+# time of a toggle, with perf) against a running headless instance (a generated model, a private PulseAudio microphone, so
 # that each toggle really starts or stops a dictation): min, median and max of
 # RUNS runs each, every run a fresh process as a desktop shortcut starts it.
 #   toggle_command.sh BINARY [RUNS (default 20)]
@@ -37,9 +37,19 @@ time_runs() {
   done
 }
 
+# What any process start costs on this machine now: on a loaded machine most
+# of a toggle's wall time is waiting for a processor, as it is for this.
+time_runs /bin/true
+echo "/bin/true:     $(summary "${times[@]}")"
 time_runs "$binary" invoke ping
 echo "invoke ping:   $(summary "${times[@]}")"
 time_runs "$binary" toggle
 echo "toggle:        $(summary "${times[@]}")"
-[ $((runs % 2)) = 0 ] || "$binary" toggle >/dev/null 2>&1
+# The CPU time of one toggle's process, steadier than its wall time.
+cpu_ms() { HOME="$e2e_home" perf stat -x, -e task-clock "$@" 2>&1 >/dev/null | awk -F, '/task-clock/ {printf "%.1f", $1}'; }
+if command -v perf >/dev/null && [ -n "$(cpu_ms /bin/true)" ]; then
+  times=()
+  for run in $(seq 1 "$runs"); do times+=("$(cpu_ms "$binary" toggle)"); sleep 0.3; done
+  echo "toggle, CPU:   $(summary "${times[@]}")"
+fi
 stop_app TERM || true

@@ -1,8 +1,6 @@
 #pragma once
 // The application program, installed beside the front program.
 
-#include <string>
-
 namespace ulo::launcher {
 
 // Replaces this process with the application, given the same arguments; the

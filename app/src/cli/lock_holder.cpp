@@ -6,8 +6,10 @@
 #include <sstream>
 #include <string>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
 
 namespace ulo::app {
 namespace {
@@ -29,9 +31,23 @@ bool is_flock_on(const std::string& line, const std::string& file_name) {
   return kind == "FLOCK" && name == file_name;
 }
 
+// The running instance's lock of the whole file, which F_OFD_GETLK reports
+// without taking it (instances before it have only their flock).
+bool whole_file_lock_is_held(const std::filesystem::path& file) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct flock probe{};
+  probe.l_type = F_WRLCK;
+  probe.l_whence = SEEK_SET;
+  const bool held = ::fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+  ::close(fd);
+  return held;
+}
+
 }  // namespace
 
 bool lock_is_held(const std::filesystem::path& file) {
+  if (whole_file_lock_is_held(file)) return true;
   struct stat status{};
   if (::stat(file.c_str(), &status) != 0) return false;
   const auto file_name = lock_table_name(status);

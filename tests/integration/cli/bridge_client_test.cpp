@@ -8,11 +8,14 @@
 #include <tuple>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include "cli/bridge_client.hpp"
+#include "cli/lock_holder.hpp"
 #include "config/paths.hpp"
 #include "startup/single_instance.hpp"
 #include "temp_dir.hpp"
@@ -120,6 +123,26 @@ TEST_F(BridgeClient, RunningInstanceIsReachedWhileItHoldsTheLock) {
   ASSERT_TRUE(answer.has_value()) << answer.error();
   EXPECT_EQ(answer->status, 200);
   EXPECT_EQ(holder_.credentials_seen(), 1);
+}
+
+// Instances hold an flock and a whole-file lock; those before the second
+// only the flock, which must still count.
+TEST_F(BridgeClient, InstanceLockIsSeenWithoutTakingIt) {
+  const auto file = paths_.instance_lock_file();
+  EXPECT_FALSE(lock_is_held(file)) << "no lock file";
+  {
+    const auto lock = InstanceLock::acquire(file);
+    ASSERT_TRUE(lock.has_value() && lock->has_value());
+    EXPECT_TRUE(lock_is_held(file)) << "an instance's lock";
+    EXPECT_TRUE(lock_is_held(file)) << "still held after a probe";
+  }
+  EXPECT_FALSE(lock_is_held(file)) << "the instance has ended";
+  const int older_instance = ::open(file.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_EQ(::flock(older_instance, LOCK_EX | LOCK_NB), 0);
+  EXPECT_TRUE(lock_is_held(file)) << "an flock only";
+  ::close(older_instance);
+  const auto next = InstanceLock::acquire(file);
+  EXPECT_TRUE(next.has_value() && next->has_value()) << "a probe left a lock behind";
 }
 
 TEST_F(BridgeClient, AnswersAreReadWhateverTheirFraming) {
