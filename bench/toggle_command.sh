@@ -23,15 +23,16 @@ invoke update_settings "{\"settings\": $(invoke get_settings | jq -c '.cleanupEn
   fail "update_settings failed"
 
 summary() { printf '%s\n' "$@" | sort -n | awk '{a[NR]=$1} END {printf "min %.1f ms, median %.1f ms, max %.1f ms\n", a[1], a[int((NR+1)/2)], a[NR]}'; }
-# time_runs COMMAND...: fills `times` with the wall time of each run, in ms.
+# time_runs COMMAND...: fills `times` with the wall time of each run, in ms
+# (bash's own clock: no process of its own around the one measured).
 time_runs() {
   local run start end
   times=()
   for run in $(seq 1 "$runs"); do
-    start=$(date +%s%N)
+    start=$EPOCHREALTIME
     HOME="$e2e_home" "$@" >/dev/null 2>"$e2e_home/stderr" || fail "$* failed: $(cat "$e2e_home/stderr")"
-    end=$(date +%s%N)
-    times+=("$(awk -v d=$((end - start)) 'BEGIN { print d / 1e6 }')")
+    end=$EPOCHREALTIME
+    times+=("$(awk -v a="$end" -v b="$start" 'BEGIN { print (a - b) * 1000 }')")
     # The next toggle finds the dictation started or ended.
     sleep 0.3
   done
