@@ -109,7 +109,9 @@ stop_app_here
 # Sway: Alt+F9 bound to the toggle command, pressed through the virtual keyboard.
 unset DISPLAY
 start_sway
-swaymsg "bindsym Mod1+F9 exec env HOME=$e2e_home $binary toggle" >/dev/null || fail "cannot bind the toggle"
+# As a user binds it: Sway runs the command through `sh -c`, the assignment
+# costs no process of its own (`env` would be one more start per press).
+swaymsg "bindsym Mod1+F9 exec HOME=$e2e_home $binary toggle" >/dev/null || fail "cannot bind the toggle"
 start_app_here
 sway_open() { open_wayland_target "$1" "UloBench$run"; }
 sway_toggle() { wtype -M alt -k F9 -m alt; }

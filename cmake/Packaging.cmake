@@ -1,6 +1,7 @@
 # The Debian package (`make package`, CPack DEB) and the installed layout.
 #
-# Only the component "app" goes into the package: the program, the whisper.cpp
+# Only the component "app" goes into the package: the `ulo-voice` command (a
+# small front program, bin/) and the application it starts (lib/ulo-voice/), the whisper.cpp
 # libraries when they are shared (ULO_WHISPER_PORTABLE) in a private folder, the
 # application-menu entry, icons, AppStream metainfo, the manual page and the
 # Debian documentation files. whisper.cpp's own install rules (headers, CMake
@@ -15,16 +16,15 @@ set(ULO_APP_ID "com.quenlar.voice")
 
 # `ulo-voice --version`; only the entry point sees it, so a new version
 # recompiles one file.
-target_compile_definitions(ulo-voice PRIVATE ULO_VERSION="${PROJECT_VERSION}")
+target_compile_definitions(ulo-voice-app PRIVATE ULO_VERSION="${PROJECT_VERSION}")
 
 if(ULO_WHISPER_PORTABLE)
-  # The program finds its recogniser libraries, and ggml its CPU kernels,
-  # relative to itself: the same package works installed or unpacked anywhere.
-  file(RELATIVE_PATH kernel_dir_from_bin "/${CMAKE_INSTALL_BINDIR}" "/${ULO_PRIVATE_LIBDIR}")
+  # The application finds its recogniser libraries, and ggml its CPU kernels,
+  # beside itself: the same package works installed or unpacked anywhere.
   set_property(SOURCE "${PROJECT_SOURCE_DIR}/app/src/services/whisper_kernels.cpp" TARGET_DIRECTORY ulo_app
-               APPEND PROPERTY COMPILE_DEFINITIONS ULO_WHISPER_KERNEL_DIR="${kernel_dir_from_bin}")
-  set_target_properties(ulo-voice PROPERTIES INSTALL_RPATH "$ORIGIN/${kernel_dir_from_bin}")
-  set_target_properties(ulo_app ulo-voice PROPERTIES ULO_WHISPER_PLAIN_HEADERS ON)
+               APPEND PROPERTY COMPILE_DEFINITIONS ULO_WHISPER_KERNEL_DIR=".")
+  set_target_properties(ulo-voice-app PROPERTIES INSTALL_RPATH "$ORIGIN")
+  set_target_properties(ulo_app ulo-voice-app PROPERTIES ULO_WHISPER_PLAIN_HEADERS ON)
 
   get_property(ggml_targets DIRECTORY "${ULO_WHISPER_CACHE_DIR}/whisper.cpp/ggml/src" PROPERTY BUILDSYSTEM_TARGETS)
   list(FILTER ggml_targets INCLUDE REGEX "^ggml-cpu")
@@ -37,6 +37,8 @@ if(ULO_WHISPER_PORTABLE)
 endif()
 
 install(TARGETS ulo-voice RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT app)
+# Where the front program looks for it (app/launcher/application_program.cpp).
+install(TARGETS ulo-voice-app RUNTIME DESTINATION ${ULO_PRIVATE_LIBDIR} COMPONENT app)
 install(FILES "${ULO_DATA_DIR}/${ULO_APP_ID}.desktop" DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT app)
 install(FILES "${ULO_DATA_DIR}/${ULO_APP_ID}.svg"
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps COMPONENT app)

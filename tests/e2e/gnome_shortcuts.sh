@@ -91,7 +91,8 @@ stop_app TERM || fail "the app did not stop cleanly"
 # A program whose path has a space: desktops split a shortcut's command as a
 # shell does, so the path comes quoted and the command still names it.
 spaced="$e2e_home/Mes apps"
-mkdir -p "$spaced" && cp "$binary" "$spaced/ulo-voice"
+mkdir -p "$spaced/lib/ulo-voice" && cp "$binary" "$spaced/ulo-voice" &&
+  cp "$(dirname "$binary")/lib/ulo-voice/ulo-voice" "$spaced/lib/ulo-voice/"
 gsettings set $media_keys custom-keybindings "[]"
 start_app "$spaced/ulo-voice" XDG_CURRENT_DESKTOP=GNOME HOME="$e2e_home" XDG_CONFIG_HOME="$e2e_home/.config"
 invoke desktop_shortcuts_add "$bindings" >/dev/null || fail "the add failed for a path with a space"

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # `ulo-voice toggle` and `command-toggle` as a desktop's own shortcut runs
-# them: nothing to reach without an instance; against the headless app with a
-# generated model and a private PulseAudio microphone, a first toggle starts a
-# dictation and a second one ends it with the text in the history; a
-# command-toggle reaches command mode (the Sway tier runs it to the end).
+# them, answered by the small front program alone: nothing to reach without
+# an instance; against the headless app with a generated model and a private
+# PulseAudio microphone, a first toggle starts a dictation and a second one
+# ends it with the text in the history; a command-toggle reaches command mode
+# (the Sway tier runs it to the end).
 set -euo pipefail
 
 binary=$(realpath "$1")
@@ -11,10 +12,17 @@ source "$(dirname "$0")/lib.bash"
 source "$(dirname "$0")/check.bash"
 export OMP_WAIT_POLICY=passive
 
+# The toggles run a copy of the `ulo-voice` front program with no application
+# beside it: they must reach the instance by themselves, without it (and the
+# desktop libraries it loads).
+client="$e2e_home/client/ulo-voice"
+mkdir -p "$(dirname "$client")" && cp "$binary" "$client"
+check "another command needs the application" 127 "$("$client" --version >/dev/null 2>&1; echo $?)"
+
 # toggle_status SUBCOMMAND: its exit status, its error text in $e2e_home/stderr.
 toggle_status() {
   local status=0
-  HOME="$e2e_home" "$binary" "$1" 2>"$e2e_home/stderr" || status=$?
+  HOME="$e2e_home" "$client" "$1" 2>"$e2e_home/stderr" || status=$?
   echo "$status"
 }
 check "toggle without an instance" 2 "$(toggle_status toggle)"

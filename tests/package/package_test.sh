@@ -44,7 +44,7 @@ grep '^E:' "$work/lintian.log"
 # --- the installed layout, unpacked
 root="$work/root"
 dpkg-deb -x "$deb" "$root"
-for file in usr/bin/ulo-voice usr/share/applications/com.quenlar.voice.desktop \
+for file in usr/bin/ulo-voice usr/lib/ulo-voice/ulo-voice usr/share/applications/com.quenlar.voice.desktop \
   usr/share/icons/hicolor/scalable/apps/com.quenlar.voice.svg \
   usr/share/icons/hicolor/48x48/apps/com.quenlar.voice.png \
   usr/share/icons/hicolor/256x256/apps/com.quenlar.voice.png \
@@ -74,10 +74,14 @@ run_unpacked() {
     exec "${clean_env[@]}" -C / "$@"
   fi
 }
+# The `ulo-voice` command starts the application beside it for all but the
+# commands that reach a running instance.
 program="$root/usr/bin/ulo-voice"
+application="$root/usr/lib/ulo-voice/ulo-voice"
 check "--version" "ulo-voice $version" "$(run_unpacked "$program" --version)"
 check "libraries from the package" "$root/usr/lib/ulo-voice/libwhisper.so.1" \
-  "$(ldd "$program" | awk '/libwhisper/ {print $3}' | xargs realpath -s 2>/dev/null)"
+  "$(ldd "$application" | awk '/libwhisper/ {print $3}' | xargs realpath -s 2>/dev/null)"
+check "the command loads no desktop library" "" "$(ldd "$program" | grep -E 'gtk|webkit|glib')"
 
 # wait_for_bridge LOG: until the app started as $app_pid serves its pages
 # (60 s at most), or has exited.
@@ -117,9 +121,10 @@ if grep -qw avx2 /proc/cpuinfo; then
 fi
 
 # An x86-64 processor without AVX (Nehalem, 2008) under QEMU's user mode: it
-# runs, with the SSE kernels.
+# runs, with the SSE kernels (the application itself: QEMU would run what the
+# command starts natively).
 if command -v qemu-x86_64 >/dev/null; then
-  check "older CPU transcribes" "bonjour tout le monde" "$(transcribe qemu-x86_64 -cpu Nehalem "$program")"
+  check "older CPU transcribes" "bonjour tout le monde" "$(transcribe qemu-x86_64 -cpu Nehalem "$application")"
   old_kernels=$(kernels)
   echo "     Nehalem: $old_kernels"
   check "older CPU: SSE kernels, no AVX" "yes" \

@@ -1,8 +1,7 @@
 #include "cli/bridge_client.hpp"
 
-#include <httplib.h>
-
 #include "cli/lock_holder.hpp"
+#include "cli/loopback_http.hpp"
 #include "config/paths.hpp"
 #include "ulo/atomic_file.hpp"
 #include "ulo/json_text.hpp"
@@ -31,13 +30,11 @@ std::expected<BridgeAnswer, std::string> call_running_instance(const std::string
                                                                std::chrono::seconds read_timeout) {
   const auto instance = find_running_instance();
   if (!instance) return std::unexpected(instance.error());
-  httplib::Client client("127.0.0.1", instance->port);
-  client.set_read_timeout(read_timeout);
-  const httplib::Headers headers{{"Authorization", "Bearer " + instance->token}};
-  const auto response = client.Post("/ipc/" + command, headers, args_json, "application/json");
+  const auto response = post_json_to_loopback(instance->port, "/ipc/" + command, instance->token, args_json,
+                                              read_timeout);
   if (!response) {
     return std::unexpected("no running ulo-voice instance (page bridge on port " + std::to_string(instance->port) +
-                           " unreachable: " + httplib::to_string(response.error()) + ")");
+                           " unreachable: " + response.error().name + ")");
   }
   return BridgeAnswer{response->status, response->body};
 }

@@ -15,7 +15,17 @@ namespace ulo::app {
 std::expected<std::optional<InstanceLock>, std::string> InstanceLock::acquire(const std::filesystem::path& file) {
   const int fd = open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (fd < 0) return std::unexpected("cannot open " + file.string() + ": " + std::strerror(errno));
-  if (flock(fd, LOCK_EX | LOCK_NB) == 0) return std::optional<InstanceLock>(InstanceLock(fd));
+  if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+    // Also a lock of the whole file that a client can see without taking
+    // any lock (F_OFD_GETLK), where an flock is seen only in /proc/locks,
+    // which can take tens of milliseconds to read. Without it, clients read
+    // /proc/locks.
+    struct flock whole_file{};
+    whole_file.l_type = F_WRLCK;
+    whole_file.l_whence = SEEK_SET;
+    fcntl(fd, F_OFD_SETLK, &whole_file);
+    return std::optional<InstanceLock>(InstanceLock(fd));
+  }
   const int error = errno;
   close(fd);
   if (error == EWOULDBLOCK) return std::nullopt;

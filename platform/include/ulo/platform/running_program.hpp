@@ -12,7 +12,8 @@ namespace ulo::platform {
 // the running one "<path> (deleted)": the new program is at <path>.
 std::filesystem::path program_at(std::string_view kernel_name);
 
-// program_at() of /proc/self/exe.
+// program_at() of ULO_VOICE_PROGRAM when the `ulo-voice` front program set
+// it, else of /proc/self/exe.
 std::expected<std::filesystem::path, std::string> running_program();
 
 }  // namespace ulo::platform
