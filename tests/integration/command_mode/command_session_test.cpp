@@ -187,7 +187,7 @@ TEST_F(CommandSessionTest, ModelFailureIsReportedByTheStop) {
   const auto result = command(speech(0.3));
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error(),
-            AppError(ErrorKind::network, "Réponse trop longue, coupée en route — reformule plus court"));
+            AppError(Refusal::command_answer_too_long, "Réponse trop longue, coupée en route — reformule plus court"));
   EXPECT_TRUE(desktop->pastes().empty());
   EXPECT_EQ(events.count("app:error"), 1u);
   EXPECT_EQ(events.states().back(), "command-error");
