@@ -162,7 +162,7 @@ Result<SessionSnapshot> DictationController::snapshot(std::uint64_t epoch) {
   auto chosen = recogniser();
   if (chosen) snapshot.recogniser = std::move(*chosen);
   if (!snapshot.recogniser) {
-    const AppError error = chosen ? AppError(ErrorKind::transcription, std::string(no_model)) : chosen.error();
+    const AppError error = chosen ? AppError(Refusal::model_not_loaded, std::string(no_model)) : chosen.error();
     app_.events.emit("app:error", error.to_json());
     app_.overlay.set_overlay_state(epoch, overlay_state::error);
     app_.overlay.schedule_overlay_dismissal(epoch, overlay_dismissal::after_error);

@@ -21,7 +21,8 @@ Result<std::string> recognised(AppState& state, const VoiceSettings& settings, s
   auto recogniser = choose_recogniser(state);
   if (!recogniser) return std::unexpected(recogniser.error());
   if (!*recogniser) {
-    return fail(ErrorKind::transcription, "Modèle Whisper non chargé. Téléchargez-le dans Réglages, onglet Général.");
+    return fail(Refusal::model_not_loaded,
+                "Modèle Whisper non chargé. Téléchargez-le dans Réglages, onglet Général.");
   }
   const TranscribeRequest request{std::move(samples), settings.custom_vocabulary, settings.language,
                                   settings.auto_punctuation};
@@ -34,7 +35,9 @@ void paste(AppState& state, const std::string& text, std::uint32_t typing_delay_
   if (text.empty()) return;
   if (own_application_focused(state.platform)) {
     log::warn(target, "insertion skipped: Ulo Voice has focus");
-    state.events.emit("app:error", {{"code", "keyboard"}, {"message", "Aurelo a le focus, insertion ignorée."}});
+    state.events.emit("app:error", {{"code", "keyboard"},
+                                    {"message", "Aurelo a le focus, insertion ignorée."},
+                                    {"reason", std::string(refusal_info(Refusal::own_focus_insert_skipped).code)}});
     return;
   }
   if (auto inserted = insert_text(*state.platform.input, text, typing_delay_ms); !inserted) {
@@ -60,7 +63,7 @@ Result<DictationResult> retry_kept_dictation(AppState& state) {
     return fail(ErrorKind::transcription, "a recording session is already in progress");
   }
   auto samples = kept_dictation(state.paths);
-  if (!samples) return fail(ErrorKind::not_found, "Aucune dictée à réessayer");
+  if (!samples) return fail(Refusal::nothing_to_retry, "Aucune dictée à réessayer");
   const auto settings = state.settings.get();
   const auto duration_ms = static_cast<std::int64_t>(samples->size() / 16);
   auto text = recognised(state, settings, std::move(*samples));

@@ -59,7 +59,9 @@ void insert_final_text(AppState& state, const SessionSnapshot& snapshot, const s
   return_focus(state.runtime, input, snapshot.focused, state.quitting.get_token()).wait();
   if (own_application_focused(state.platform)) {
     log::warn(target, "insertion skipped: Ulo Voice has focus");
-    state.events.emit("app:error", {{"code", "keyboard"}, {"message", "Aurelo a le focus, insertion ignorée."}});
+    state.events.emit("app:error", {{"code", "keyboard"},
+                                    {"message", "Aurelo a le focus, insertion ignorée."},
+                                    {"reason", std::string(refusal_info(Refusal::own_focus_insert_skipped).code)}});
     return;
   }
   auto inserted = state.runtime.spawn_blocking(
