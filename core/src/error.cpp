@@ -32,12 +32,21 @@ KindText text_of(ErrorKind kind) {
 
 }  // namespace
 
+AppError::AppError(Refusal refusal, std::string detail, RefusalArgs args)
+    : kind_(refusal_info(refusal).kind), detail_(std::move(detail)), refusal_(refusal), args_(std::move(args)) {}
+
 std::string_view AppError::code() const { return text_of(kind_).code; }
 
 std::string AppError::message() const { return std::string(text_of(kind_).prefix) + detail_; }
 
 nlohmann::ordered_json AppError::to_json() const {
-  return nlohmann::ordered_json{{"code", std::string(code())}, {"message", message()}};
+  nlohmann::ordered_json json{{"code", std::string(code())}, {"message", message()}};
+  if (!refusal_) return json;
+  json["reason"] = std::string(refusal_info(*refusal_).code);
+  if (args_.empty()) return json;
+  auto& named = json["args"] = nlohmann::ordered_json::object();
+  for (const auto& [name, value] : args_) named[name] = value;
+  return json;
 }
 
 }  // namespace ulo

@@ -52,15 +52,24 @@ describe("shortcuts bound in the desktop's own settings", () => {
   });
 
   it("say in French why GNOME refused", () => {
-    const failure = (message: string) => ({ code: "shortcut", message: `global shortcut error: ${message}` });
-    const cases: [string, string][] = [
-      ["« <Super><Alt>d » is already used by the custom shortcut « Notes »", "Super+Alt+D sert déjà au raccourci « Notes »"],
-      ["« <Control><Alt>v » is chosen for two shortcuts", "Ctrl+Alt+V ne peut pas servir aux deux raccourcis"],
-      ["« not a key » is not a keyboard shortcut", "« not a key » n'est pas un raccourci clavier"],
-      ["GNOME's shortcut settings are not installed or not stored", "ses réglages de raccourcis sont introuvables ici"],
-      ["only GNOME's custom shortcuts can be filled in from here", "raison inconnue"],
+    const refused = (reason: string, args?: Record<string, string>) => ({
+      code: "shortcut",
+      message: "global shortcut error: in the back end's words",
+      reason,
+      args,
+    });
+    const cases: [ReturnType<typeof refused>, string][] = [
+      [refused("desktop_shortcut_taken", { binding: "<Super><Alt>d", other: "Notes" }), "Super+Alt+D sert déjà au raccourci « Notes »"],
+      [refused("desktop_shortcut_chosen_twice", { binding: "<Control><Alt>v" }), "Ctrl+Alt+V ne peut pas servir aux deux raccourcis"],
+      [refused("desktop_shortcut_not_a_key", { binding: "not a key" }), "« not a key » n'est pas un raccourci clavier"],
+      [refused("desktop_shortcuts_unavailable"), "ses réglages de raccourcis sont introuvables ici"],
+      [refused("model_in_use"), "raison inconnue"],
+      [refused("a_reason_from_a_newer_back_end"), "raison inconnue"],
     ];
-    for (const [message, text] of cases) expect(gnomeRefusal(failure(message))).toBe(text);
+    for (const [failure, text] of cases) expect(gnomeRefusal(failure), failure.reason).toBe(text);
+    expect(gnomeRefusal({ code: "shortcut", message: "global shortcut error: « <Super>d » is chosen for two shortcuts" })).toBe(
+      "raison inconnue",
+    );
     expect(gnomeRefusal(new TypeError("Failed to fetch"))).toBe("raison inconnue");
   });
 

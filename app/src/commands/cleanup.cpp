@@ -18,9 +18,9 @@ constexpr std::size_t kShortestInvalidKey = 6;
 
 Result<Json> set_anthropic_key(std::string_view typed, AppState& state) {
   const auto key = llm::trim(typed);
-  if (key.empty()) return fail(ErrorKind::settings, "Clé Anthropic vide");
+  if (key.empty()) return fail(Refusal::anthropic_key_empty, "Clé Anthropic vide");
   if (key.size() <= kShortestInvalidKey || !key.starts_with(kProviderKeyPrefix)) {
-    return fail(ErrorKind::settings,
+    return fail(Refusal::anthropic_key_format,
                 "Format de clé invalide — doit commencer par `" + std::string(kProviderKeyPrefix) + "`");
   }
   const auto secrets = secret_store(state);

@@ -13,6 +13,21 @@ bool on_gnome() {
   return desktop_family(desktop != nullptr ? desktop : "") == "gnome";
 }
 
+AppError refusal_of(const platform::CustomShortcutRefusal& refused) {
+  using Why = platform::CustomShortcutRefusal::Why;
+  switch (refused.why) {
+    case Why::unavailable: return {Refusal::desktop_shortcuts_unavailable, refused.message()};
+    case Why::not_a_key:
+      return {Refusal::desktop_shortcut_not_a_key, refused.message(), {{"binding", refused.binding}}};
+    case Why::chosen_twice:
+      return {Refusal::desktop_shortcut_chosen_twice, refused.message(), {{"binding", refused.binding}}};
+    case Why::taken:
+      return {Refusal::desktop_shortcut_taken, refused.message(),
+              {{"binding", refused.binding}, {"other", refused.other}}};
+  }
+  return {Refusal::desktop_shortcuts_unavailable, refused.message()};
+}
+
 std::vector<platform::CustomShortcut> our_shortcuts(const Args& args) {
   const auto program = program_path();
   return {
@@ -25,10 +40,10 @@ std::vector<platform::CustomShortcut> our_shortcuts(const Args& args) {
 
 Result<Json> add_shortcuts(const Args& args, AppState&) {
   if (!on_gnome() || !platform::gnome_custom_shortcuts_available()) {
-    return fail(ErrorKind::shortcut, "only GNOME's custom shortcuts can be filled in from here");
+    return fail(Refusal::desktop_shortcuts_unavailable, "only GNOME's custom shortcuts can be filled in from here");
   }
   auto added = platform::add_gnome_custom_shortcuts(our_shortcuts(args));
-  if (!added) return fail(ErrorKind::shortcut, added.error());
+  if (!added) return std::unexpected(refusal_of(added.error()));
   Json shortcuts = Json::array();
   for (const auto& result : *added) {
     shortcuts.push_back({{"id", result.id}, {"binding", result.binding}, {"outcome", outcome_name(result.outcome)}});

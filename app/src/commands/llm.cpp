@@ -38,7 +38,7 @@ Result<KeyTarget> key_target(const Args& args, AppState& state) {
     } else if (*provider == "openai") {
       target.provider = LlmProvider::openai;
     } else {
-      return fail(ErrorKind::settings, "Fournisseur inconnu : " + *provider);
+      return fail(Refusal::llm_provider_unknown, "Fournisseur inconnu : " + *provider, {{"provider", *provider}});
     }
   }
   return target;
@@ -109,9 +109,11 @@ Result<Json> set_key(const Args& args, AppState& state) {
   if (!target) return std::unexpected(target.error());
   if (target->provider == LlmProvider::anthropic) return set_anthropic_key(args.get<std::string>("key"), state);
   const auto key = llm::trim(args.get<std::string>("key"));
-  if (key.empty()) return fail(ErrorKind::settings, "Clé vide");
+  if (key.empty()) return fail(Refusal::llm_key_empty, "Clé vide");
   const auto account = llm::key_account(target->provider, target->base_url);
-  if (!account) return fail(ErrorKind::settings, "Adresse du service invalide : la clé n'est pas enregistrée");
+  if (!account) {
+    return fail(Refusal::llm_address_invalid, "Adresse du service invalide : la clé n'est pas enregistrée");
+  }
   const auto secrets = secret_store(state);
   if (!secrets) return std::unexpected(secrets.error());
   if (auto stored = (*secrets)->store(llm::kKeyService, *account, key); !stored) {

@@ -4,6 +4,7 @@
 
 #include "services/model_download.hpp"
 #include "services/model_files.hpp"
+#include "services/model_in_use.hpp"
 #include "settings/settings_store.hpp"
 #include "startup/app_state.hpp"
 #include "ulo/asr/model_catalogue.hpp"
@@ -13,13 +14,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The user's choice, else the measured recommendation, else none (the turbo rule).
-std::string effective_choice(const AppState& state) {
-  auto chosen = state.settings.read([](const VoiceSettings& settings) { return settings.selected_model; });
-  if (chosen.empty()) {
-    if (const auto* recommended = state.model_speed.recommended()) chosen = recommended->id;
-  }
-  return chosen;
+ModelInUse in_use(const AppState& state) {
+  const auto chosen = state.settings.read([](const VoiceSettings& settings) { return settings.selected_model; });
+  return model_in_use(model_facts(state.paths.models_dir(), chosen, state.model_speed, state.recogniser));
 }
 
 Result<const asr::ModelVariant*> variant_named(const std::string& id) {
@@ -35,7 +32,7 @@ void start_speed_measurement(AppState& state) {
 Json catalogue(AppState& state) {
   start_speed_measurement(state);
   const auto models_dir = state.paths.models_dir();
-  const auto& selected = asr::selected_variant(models_dir, effective_choice(state));
+  const auto* shown = in_use(state).shown;
   const auto* recommended = state.model_speed.recommended();
   auto entries = Json::array();
   for (const auto* variant : asr::kCatalogue) {
@@ -44,7 +41,7 @@ Json catalogue(AppState& state) {
                            {"fileName", variant->file_name},
                            {"bytes", variant->assumed_size},
                            {"downloaded", asr::is_model_present(models_dir / variant->file_name)},
-                           {"selected", variant == &selected},
+                           {"selected", variant == shown},
                            {"recommended", variant == recommended},
                            {"estimatedMs", estimate ? Json(*estimate) : Json(nullptr)},
                            {"accuracy", asr::accuracy_name(variant->accuracy)}});
@@ -67,7 +64,7 @@ Result<Json> select_model(const Args& args, AppState& state) {
   const auto variant = variant_named(args.get<std::string>("id"));
   if (!variant) return std::unexpected(variant.error());
   const auto models_dir = state.paths.models_dir();
-  const auto& selected = asr::selected_variant(models_dir, (*variant)->id);
+  const auto& selected = *model_in_use({.chosen = (*variant)->id, .present = present_variants(models_dir)}).selected;
   const auto file = models_dir / selected.file_name;
   if (!asr::is_model_present(file)) {
     return fail(ErrorKind::settings, fmt::format("model `{}` is not downloaded", (*variant)->id));
@@ -85,7 +82,7 @@ Result<Json> select_model(const Args& args, AppState& state) {
   if (auto remembered = remember_choice(state, (*variant)->id); !remembered) {
     return std::unexpected(remembered.error());
   }
-  return model_status(models_dir, (*variant)->id);
+  return model_status(models_dir, selected);
 }
 
 Result<Json> delete_model(const Args& args, AppState& state) {
@@ -93,7 +90,8 @@ Result<Json> delete_model(const Args& args, AppState& state) {
   if (!variant) return std::unexpected(variant.error());
   const auto file = state.paths.models_dir() / (*variant)->file_name;
   if (const auto engine = state.recogniser.get(); engine && engine->model_path() == file) {
-    return fail(ErrorKind::settings, "Ce modèle est en cours d'utilisation : choisissez-en un autre avant de le supprimer.");
+    return fail(Refusal::model_in_use,
+                "Ce modèle est en cours d'utilisation : choisissez-en un autre avant de le supprimer.");
   }
   if (auto deleted = delete_model_files(file); !deleted) return std::unexpected(deleted.error());
   return catalogue(state);
@@ -106,7 +104,7 @@ ModelDownload download_for(AppState& state, std::string variant) {
           [&state](const std::string& name, const Json& payload) { state.events.emit(name, payload); },
           state.quitting.get_token(),
           std::move(variant),
-          effective_choice(state),
+          std::string(in_use(state).selected->id),
           recognition_backend(state.settings.get())};
 }
 
@@ -114,7 +112,7 @@ ModelDownload download_for(AppState& state, std::string variant) {
 
 void register_model_commands(CommandRouter& router) {
   router.add("model_status", {}, [](const Args&, AppState& state) -> Result<Json> {
-    return model_status(state.paths.models_dir(), effective_choice(state));
+    return model_status(state.paths.models_dir(), *in_use(state).shown);
   });
   // Asynchronous: a second call waits for the download lock without a thread.
   router.add_async("download_model", {}, [](const Args&, AppState& state, CommandRouter::Reply reply) {

@@ -60,7 +60,9 @@ bool installed(const std::string& program) { return platform::find_program(progr
 
 Result<Json> permissions_open_settings(const Args& args, AppState& state) {
   const auto& pane = args.get<std::string>("pane");
-  if (!known_permission_pane(pane)) return fail(ErrorKind::settings, "volet de permission inconnu : " + pane);
+  if (!known_permission_pane(pane)) {
+    return fail(Refusal::permission_pane_unknown, "volet de permission inconnu : " + pane, {{"pane", pane}});
+  }
   const char* desktop = std::getenv("XDG_CURRENT_DESKTOP");
   std::expected<void, std::string> opened;
   if (const auto command = settings_panel_command(pane, desktop != nullptr ? desktop : "", installed)) {
@@ -69,7 +71,10 @@ Result<Json> permissions_open_settings(const Args& args, AppState& state) {
     const auto help = write_permissions_help(state.paths.cache_dir);
     opened = help ? platform::open_url(*help) : std::unexpected(help.error());
   }
-  if (!opened) return fail(ErrorKind::internal, "impossible d'ouvrir les réglages du système : " + opened.error());
+  if (!opened) {
+    return fail(Refusal::system_settings_unavailable,
+                "impossible d'ouvrir les réglages du système : " + opened.error(), {{"why", opened.error()}});
+  }
   return Json(nullptr);
 }
 
@@ -84,7 +89,8 @@ Result<Json> permissions_open_app(const Args& args, AppState&) {
     }
     return Json(nullptr);
   }
-  return fail(ErrorKind::internal, "impossible d'ouvrir " + app->name + " : aucune application installée");
+  return fail(Refusal::sample_app_missing, "impossible d'ouvrir " + app->name + " : aucune application installée",
+              {{"app", app->name}});
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ namespace {
 
 Result<Json> set_key(const Args& args, AppState& state) {
   const auto key = llm::trim(args.get<std::string>("key"));
-  if (key.empty()) return fail(ErrorKind::settings, "Clé du serveur de reconnaissance vide");
+  if (key.empty()) return fail(Refusal::recognition_key_empty, "Clé du serveur de reconnaissance vide");
   const auto secrets = secret_store(state);
   if (!secrets) return std::unexpected(secrets.error());
   if (auto stored = (*secrets)->store(kRecognizerKeyService, kRecognizerKeyAccount, key); !stored) {

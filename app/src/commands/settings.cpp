@@ -31,7 +31,7 @@ Result<void> validate_shortcuts(const VoiceSettings& settings, const ShortcutFie
                 fmt::format("invalid shortcut `{}`: {}", settings.shortcut_record, parsed.error()));
   }
   if (settings.shortcut_record != old_fields.record) {
-    if (auto refused = refuse_typing_key(settings.shortcut_record, "de dictée"); !refused) return refused;
+    if (auto refused = refuse_typing_key(settings.shortcut_record, ShortcutRole::record); !refused) return refused;
   }
   if (settings.command_mode_enabled) {
     if (auto parsed = parse_shortcut(settings.shortcut_command); !parsed) {
@@ -39,7 +39,7 @@ Result<void> validate_shortcuts(const VoiceSettings& settings, const ShortcutFie
                   fmt::format("invalid command shortcut `{}`: {}", settings.shortcut_command, parsed.error()));
     }
     if (settings.shortcut_command != old_fields.command) {
-      if (auto refused = refuse_typing_key(settings.shortcut_command, "du mode commande"); !refused) return refused;
+      if (auto refused = refuse_typing_key(settings.shortcut_command, ShortcutRole::command); !refused) return refused;
     }
   }
   return {};
@@ -56,7 +56,7 @@ Result<void> apply_shortcut_change(AppState& state, const ShortcutFields& old_fi
     settings.command_mode_enabled = old_fields.command_enabled;
   });
   (void)register_shortcuts_from_settings(state);
-  return fail(ErrorKind::settings,
+  return fail(Refusal::shortcut_registration_failed,
               "L'enregistrement des raccourcis a échoué — la touche est peut-être déjà prise par une autre "
               "application ou par le bureau. Détail : " +
                   registered.error().message());

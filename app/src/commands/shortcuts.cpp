@@ -42,7 +42,7 @@ void register_shortcut_commands(CommandRouter& router) {
       return std::tuple{settings.shortcut_command, settings.command_mode_enabled};
     });
     const auto& record = args.get<std::string>("shortcut");
-    if (auto refused = refuse_typing_key(record, "de dictée"); !refused) return none(refused);
+    if (auto refused = refuse_typing_key(record, ShortcutRole::record); !refused) return none(refused);
     return none(register_shortcuts(state, record, command, enabled));
   });
   router.add("register_command_shortcut", {arg::text("shortcut"), arg::boolean("enabled")},
@@ -52,7 +52,7 @@ void register_shortcut_commands(CommandRouter& router) {
                const auto& command = args.get<std::string>("shortcut");
                const bool enabled = args.get<bool>("enabled");
                if (enabled) {
-                 if (auto refused = refuse_typing_key(command, "du mode commande"); !refused) return none(refused);
+                 if (auto refused = refuse_typing_key(command, ShortcutRole::command); !refused) return none(refused);
                }
                return none(register_shortcuts(state, record, command, enabled));
              });

@@ -87,7 +87,7 @@ std::future<void> return_focus(Runtime& runtime, platform::DesktopInput& input,
 }
 
 Result<void> insert_text(platform::DesktopInput& input, std::string_view text, unsigned typing_delay_ms) {
-  if (!input.can_synthesise_keys()) return fail(ErrorKind::keyboard, std::string(kAccessibilityMissing));
+  if (!input.can_synthesise_keys()) return fail(Refusal::accessibility_missing, std::string(kAccessibilityMissing));
   if (text.empty()) return {};
   auto snapshot = input.clipboard_snapshot();
   if (!snapshot) {

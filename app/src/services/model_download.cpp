@@ -10,6 +10,7 @@
 #include "runtime/async_lock.hpp"
 #include "services/http_file_fetch.hpp"
 #include "services/model_files.hpp"
+#include "services/model_in_use.hpp"
 #include "ulo/atomic_file.hpp"
 #include "ulo/asr/model_catalogue.hpp"
 #include "ulo/log.hpp"
@@ -95,7 +96,7 @@ Result<void> fetch(const ModelDownload& download, const asr::ModelVariant& varia
 
 const asr::ModelVariant& variant_to_fetch(const ModelDownload& download) {
   if (const auto* named = asr::find_variant(download.variant)) return *named;
-  return asr::selected_variant(download.models_dir, download.chosen);
+  return *model_in_use({.chosen = download.chosen, .present = present_variants(download.models_dir)}).selected;
 }
 
 // The whole download, with the download lock held.
@@ -127,7 +128,10 @@ std::string model_base_url() {
 }
 
 Json model_status(const fs::path& models_dir, std::string_view chosen) {
-  const auto& variant = asr::selected_variant(models_dir, chosen);
+  return model_status(models_dir, *model_in_use({.chosen = chosen, .present = present_variants(models_dir)}).selected);
+}
+
+Json model_status(const fs::path& models_dir, const asr::ModelVariant& variant) {
   const auto file = models_dir / variant.file_name;
   return status_record(variant, file, asr::is_model_present(file));
 }

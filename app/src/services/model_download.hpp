@@ -13,6 +13,7 @@
 
 #include "runtime/runtime.hpp"
 #include "services/recogniser_slot.hpp"
+#include "ulo/asr/model_catalogue.hpp"
 #include "ulo/error.hpp"
 #include "ulo/settings/voice_settings.hpp"
 
@@ -35,14 +36,15 @@ struct ModelDownload {
   std::stop_token stop = {};
   // The variant to fetch (a catalogue id); empty: the one selected for `chosen`.
   std::string variant = {};
-  // The user's choice or the recommendation (see asr::selected_variant).
+  // The settings' choice (see model_in_use.hpp).
   std::string chosen = {};
   Backend backend = Backend::automatic;
 };
 
 // {"status": "ready" | "not-downloaded", "variant": id, "path": file} for the
-// variant selected for `chosen`.
+// variant selected for `chosen`, or for `variant`.
 nlohmann::ordered_json model_status(const std::filesystem::path& models_dir, std::string_view chosen = {});
+nlohmann::ordered_json model_status(const std::filesystem::path& models_dir, const asr::ModelVariant& variant);
 
 // Where the recogniser runs for these settings: the CPU when `gpuEnabled` is off.
 Backend recognition_backend(const VoiceSettings& settings);

@@ -92,6 +92,7 @@ bool ModelSpeed::load_cache() {
   if (loaded.size() != asr::kCatalogue.size()) return false;
   const std::scoped_lock lock(mutex_);
   estimates_ = std::move(loaded);
+  kept_ = true;
   return true;
 }
 
@@ -133,6 +134,9 @@ void ModelSpeed::measure_all(std::stop_token stop, const std::function<void()>& 
     const Json cache{{"machine", machine_json(machine_)}, {"estimatesMs", estimates}};
     if (auto saved = write_file_atomically(cache_file_, cache.dump(), 0644); !saved) {
       log::warn(target, "model speed not saved", {{"error", saved.error()}});
+    } else {
+      const std::scoped_lock lock(mutex_);
+      kept_ = true;
     }
   }
   // The probe's models were freed, but the allocator keeps their pages.
@@ -151,6 +155,11 @@ const asr::ModelVariant* ModelSpeed::recommended() const {
   const std::scoped_lock lock(mutex_);
   if (estimates_.size() != asr::kCatalogue.size()) return nullptr;
   return recommend(estimates_);
+}
+
+bool ModelSpeed::recommendation_kept() const {
+  const std::scoped_lock lock(mutex_);
+  return kept_;
 }
 
 void ModelSpeed::observe(std::string_view variant, std::size_t samples, std::chrono::milliseconds elapsed) {

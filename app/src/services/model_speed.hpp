@@ -68,6 +68,9 @@ class ModelSpeed {
 
   std::optional<std::uint32_t> estimate_ms(std::string_view id) const;
   const asr::ModelVariant* recommended() const;
+  // Whether the estimates outlive this run (loaded from, or saved to, the
+  // cache); a busy machine's are kept for this run only.
+  bool recommendation_kept() const;
 
   // A real recognition of `samples` (16 kHz) on `variant` took `elapsed`: the
   // first few of the process are logged next to the estimate.
@@ -83,6 +86,7 @@ class ModelSpeed {
   mutable std::mutex mutex_;
   Estimates estimates_;
   bool started_ = false;
+  bool kept_ = false;
   int observed_ = 0;
   std::jthread worker_;
 };

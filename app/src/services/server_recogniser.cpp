@@ -25,7 +25,8 @@ constexpr std::string_view target = "ulo_voice::recognition_server";
 constexpr std::size_t kMinVoicedMs = 250;
 
 AppError unreachable(std::string_view why) {
-  return AppError(ErrorKind::transcription, fmt::format("Serveur de reconnaissance injoignable : {}", why));
+  return AppError(Refusal::recognition_server_unreachable,
+                  fmt::format("Serveur de reconnaissance injoignable : {}", why));
 }
 
 std::expected<asr::MultipartBody, std::string> request_body(const RecognitionServer& server,

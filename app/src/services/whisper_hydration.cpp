@@ -1,6 +1,7 @@
 #include "services/whisper_hydration.hpp"
 
 #include "services/model_files.hpp"
+#include "services/model_in_use.hpp"
 #include "ulo/asr/model_catalogue.hpp"
 #include "ulo/log.hpp"
 
@@ -9,14 +10,12 @@ namespace {
 
 constexpr std::string_view target = "ulo_voice::startup";
 
-// The chosen variant's file, else the most accurate one on disk: a choice
-// whose file was deleted must not leave the user without a recogniser.
+// A choice whose file was deleted must not leave the user without a
+// recogniser: another file on disk is loaded (see model_in_use.hpp).
 std::optional<std::filesystem::path> model_to_load(const std::filesystem::path& models_dir, std::string_view chosen) {
-  if (auto model = asr::installed_model(models_dir, chosen)) return model;
-  for (auto variant = asr::kCatalogue.rbegin(); variant != asr::kCatalogue.rend(); ++variant) {
-    if (auto model = asr::installed_model(models_dir, (*variant)->id)) return model;
-  }
-  return std::nullopt;
+  const auto* variant = model_in_use({.chosen = chosen, .present = present_variants(models_dir)}).to_load;
+  if (variant == nullptr) return std::nullopt;
+  return models_dir / variant->file_name;
 }
 
 }  // namespace

@@ -122,17 +122,20 @@ Result<std::uint64_t> CommandSession::refuse_start(std::uint64_t epoch, AppError
 
 Result<std::uint64_t> CommandSession::start() {
   const auto settings = ports_.settings();
-  if (!settings.command_mode_enabled) return fail(ErrorKind::settings, std::string(switched_off));
+  if (!settings.command_mode_enabled) return fail(Refusal::command_mode_off, std::string(switched_off));
   const auto connection = model_connection();
   const auto choice = llm::ModelChoice::of(settings);
   const auto service = llm::find_model_service(choice, ports_.secrets, connection.endpoints);
   if (!service) {
     const bool private_only = settings.local_only && service.error().reason == "refused_by_privacy";
-    return fail(ErrorKind::settings, std::string(private_only ? strict_local : no_service));
+    return private_only ? fail(Refusal::command_mode_strict_local, std::string(strict_local))
+                        : fail(Refusal::command_mode_no_service, std::string(no_service));
   }
   ports_.runtime.post_blocking(
       [service = *service, timeouts = connection.timeouts] { cleanup::warm_up(service, timeouts); });
-  if (dictation_.is_recording()) return fail(ErrorKind::internal, std::string(dictation_running));
+  if (dictation_.is_recording()) {
+    return fail(Refusal::command_mode_dictation_running, std::string(dictation_running));
+  }
   {
     std::lock_guard lock(slot_mutex_);
     if (closed_) return fail(ErrorKind::internal, "the application is quitting");
@@ -144,12 +147,12 @@ Result<std::uint64_t> CommandSession::start() {
   const auto epoch = ports_.overlay.surface();
   ports_.overlay.show(epoch, state_name::listening);
   if (ports_.desktop.own_application_focused()) {
-    return refuse_start(epoch, AppError(ErrorKind::keyboard, std::string(own_focus)));
+    return refuse_start(epoch, AppError(Refusal::command_mode_own_focus, std::string(own_focus)));
   }
   auto chosen = recogniser();
   if (!chosen) return refuse_start(epoch, chosen.error());
   auto engine = std::move(*chosen);
-  if (!engine) return refuse_start(epoch, AppError(ErrorKind::transcription, std::string(no_model)));
+  if (!engine) return refuse_start(epoch, AppError(Refusal::model_not_loaded, std::string(no_model)));
 
   auto inputs = std::make_shared<Inputs>(Inputs{settings.language, settings.custom_vocabulary, std::move(engine),
                                                 std::make_shared<std::atomic<bool>>(false), epoch,

@@ -139,7 +139,7 @@ Result<SessionSnapshot> DictationController::snapshot(std::uint64_t epoch) {
   auto chosen = recogniser();
   if (chosen) snapshot.recogniser = std::move(*chosen);
   if (!snapshot.recogniser) {
-    const AppError error = chosen ? AppError(ErrorKind::transcription, std::string(no_model)) : chosen.error();
+    const AppError error = chosen ? AppError(Refusal::model_not_loaded, std::string(no_model)) : chosen.error();
     ports_.events.emit("app:error", error.to_json());
     ports_.overlay.show(epoch, overlay_state::error);
     ports_.overlay.dismiss_after(epoch, overlay_dismissal::after_error);

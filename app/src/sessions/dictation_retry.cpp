@@ -19,7 +19,7 @@ Result<std::string> recognised(const DictationPorts& ports, const VoiceSettings&
                                std::vector<std::int16_t> samples) {
   auto recogniser = ports.recogniser();
   if (!recogniser) return std::unexpected(recogniser.error());
-  if (!*recogniser) return fail(ErrorKind::transcription, std::string(no_model));
+  if (!*recogniser) return fail(Refusal::model_not_loaded, std::string(no_model));
   const TranscribeRequest request{std::move(samples), settings.custom_vocabulary, settings.language,
                                   settings.auto_punctuation};
   auto transcript = recognise(**recogniser, request);
@@ -32,7 +32,7 @@ Result<std::string> recognised(const DictationPorts& ports, const VoiceSettings&
 Result<DictationResult> DictationController::retry_kept() {
   if (is_recording()) return fail(ErrorKind::transcription, "a recording session is already in progress");
   auto samples = ports_.kept_audio.read();
-  if (!samples) return fail(ErrorKind::not_found, "Aucune dictée à réessayer");
+  if (!samples) return fail(Refusal::nothing_to_retry, "Aucune dictée à réessayer");
   const auto settings = ports_.settings();
   const auto duration_ms = static_cast<std::int64_t>(samples->size() / 16);
   auto text = recognised(ports_, settings, std::move(*samples));

@@ -19,8 +19,9 @@ Result<std::shared_ptr<const ServerRecogniser>> server_recogniser(const VoiceSet
                                                                   platform::SecretStore* secrets) {
   const auto admitted = net::admit_endpoint(settings.recognizer_url, settings.local_only);
   if (!admitted) {
-    return fail(ErrorKind::transcription,
-                fmt::format("Serveur de reconnaissance refusé : {}", net::refusal_code(admitted.error())));
+    const auto refusal = std::string(net::refusal_code(admitted.error()));
+    return fail(Refusal::recognition_server_refused, fmt::format("Serveur de reconnaissance refusé : {}", refusal),
+                {{"refusal", refusal}});
   }
   RecognitionServer server{settings.recognizer_url, settings.recognizer_kind, settings.recognizer_model,
                            read_recognizer_key(secrets)};

@@ -3,6 +3,7 @@
 #include "events/event_bus.hpp"
 #include "services/focused_app.hpp"
 #include "ulo/log.hpp"
+#include "ulo/refusal.hpp"
 
 namespace ulo::app {
 namespace {
@@ -14,7 +15,9 @@ constexpr std::string_view target = "ulo_voice::dictation";
 void paste_dictated(DesktopAccess& desktop, EventBus& events, const std::string& text, std::uint32_t typing_delay_ms) {
   if (desktop.own_application_focused()) {
     log::warn(target, "insertion skipped: Ulo Voice has focus");
-    events.emit("app:error", {{"code", "keyboard"}, {"message", "Aurelo a le focus, insertion ignorée."}});
+    events.emit("app:error", {{"code", "keyboard"},
+                              {"message", "Aurelo a le focus, insertion ignorée."},
+                              {"reason", std::string(refusal_info(Refusal::own_focus_insert_skipped).code)}});
     return;
   }
   if (auto inserted = insert_text(desktop.input(), text, typing_delay_ms); !inserted) {

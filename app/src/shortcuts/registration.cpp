@@ -108,14 +108,15 @@ Result<void> ensure_stored_shortcuts_registered(AppState& state) {
   return register_shortcuts_from_settings(state);
 }
 
-Result<void> refuse_typing_key(std::string_view text, std::string_view role) {
+Result<void> refuse_typing_key(std::string_view text, ShortcutRole role) {
   const auto parsed = parse_shortcut(text);
   if (!parsed || !blocks_typing(*parsed)) return {};
-  return fail(ErrorKind::settings,
+  const bool record = role == ShortcutRole::record;
+  return fail(record ? Refusal::record_shortcut_types_text : Refusal::command_shortcut_types_text,
               fmt::format("Une touche qui sert à écrire ne peut pas être seule (ou avec Maj) le raccourci {} : elle "
                           "ne s'écrirait plus dans aucune application. Ajoutez Ctrl, Alt ou Super, ou choisissez une "
                           "touche de fonction (F13 à F24).",
-                          role));
+                          record ? "de dictée" : "du mode commande"));
 }
 
 }  // namespace ulo::app

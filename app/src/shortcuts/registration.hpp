@@ -24,9 +24,10 @@ Result<void> register_shortcuts_from_settings(AppState& state);
 // already: however a page's capture ended, the stored keys work again.
 Result<void> ensure_stored_shortcuts_registered(AppState& state);
 
+enum class ShortcutRole { record, command };
+
 // A settings error when `text` is a key that types, alone or with Shift (a
-// letter, Enter…): grabbed globally it could no longer be typed. `role` ends the French
-// sentence: "de dictée", "du mode commande".
-Result<void> refuse_typing_key(std::string_view text, std::string_view role);
+// letter, Enter…): grabbed globally it could no longer be typed.
+Result<void> refuse_typing_key(std::string_view text, ShortcutRole role);
 
 }  // namespace ulo::app

@@ -5,11 +5,11 @@
 #include "privacy/privacy_drain.hpp"
 #include "services/cleanup.hpp"
 #include "services/focused_app.hpp"
+#include "services/model_in_use.hpp"
 #include "sessions/kept_dictation.hpp"
 #include "sessions/microphone.hpp"
 #include "sessions/recogniser_choice.hpp"
 #include "startup/app_state.hpp"
-#include "ulo/asr/model_catalogue.hpp"
 #include "ulo/db/history.hpp"
 #include "ulo/llm/unicode_text.hpp"
 #include "ulo/log.hpp"
@@ -121,19 +121,16 @@ class AppSpeed final : public SpeedMemory {
  public:
   explicit AppSpeed(AppState& app) : app_(app) {}
   std::optional<std::uint32_t> estimate_ms() override {
-    const auto* variant = loaded_variant();
+    const auto* variant = loaded_variant(app_.recogniser);
     return variant ? app_.model_speed.estimate_ms(variant->id) : std::nullopt;
   }
   void observe(std::size_t samples, std::chrono::milliseconds elapsed) override {
-    if (const auto* variant = loaded_variant()) app_.model_speed.observe(variant->id, samples, elapsed);
+    if (const auto* variant = loaded_variant(app_.recogniser)) {
+      app_.model_speed.observe(variant->id, samples, elapsed);
+    }
   }
 
  private:
-  const asr::ModelVariant* loaded_variant() const {
-    const auto engine = app_.recogniser.get();
-    return engine ? asr::find_variant_by_file(engine->model_path().filename().string()) : nullptr;
-  }
-
   AppState& app_;
 };
 

@@ -36,10 +36,14 @@ bool is_model_present(const std::filesystem::path& file) {
   return !error && size > kPresenceThreshold;
 }
 
-const ModelVariant& selected_variant(const std::filesystem::path& models_dir, std::string_view chosen) {
+const ModelVariant& resolve_choice(std::string_view chosen, bool full_model_present) {
   const auto* variant = find_variant(chosen);
   if (variant != nullptr && !is_turbo(*variant)) return *variant;
-  return is_model_present(models_dir / kFullModel.file_name) ? kFullModel : kQuantisedModel;
+  return full_model_present ? kFullModel : kQuantisedModel;
+}
+
+const ModelVariant& selected_variant(const std::filesystem::path& models_dir, std::string_view chosen) {
+  return resolve_choice(chosen, is_model_present(models_dir / kFullModel.file_name));
 }
 
 std::optional<std::filesystem::path> installed_model(const std::filesystem::path& models_dir,

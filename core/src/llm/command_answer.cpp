@@ -25,8 +25,8 @@ void CommandAnswer::on_text(std::string_view text, Clock::time_point now) {
 
 Result<std::string> CommandAnswer::finish() const {
   if (reader_.server_error()) return fail(ErrorKind::network, std::string(kServerErrorMessage));
-  if (reader_.truncated()) return fail(ErrorKind::network, std::string(kTruncatedMessage));
-  if (!reader_.complete()) return fail(ErrorKind::network, std::string(kIncompleteMessage));
+  if (reader_.truncated()) return fail(Refusal::command_answer_too_long, std::string(kTruncatedMessage));
+  if (!reader_.complete()) return fail(Refusal::command_answer_incomplete, std::string(kIncompleteMessage));
   auto output = post_process(answer_);
   if (output.empty()) return fail(ErrorKind::network, std::string(kEmptyOutputMessage));
   return output;

@@ -103,18 +103,19 @@ std::optional<std::string> binding_conflict(const CustomShortcut& shortcut, cons
   return std::nullopt;
 }
 
-std::expected<void, std::string> check_bindings(const std::vector<CustomShortcut>& shortcuts,
-                                                const std::vector<CustomEntry>& entries) {
+std::expected<void, CustomShortcutRefusal> check_bindings(const std::vector<CustomShortcut>& shortcuts,
+                                                          const std::vector<CustomEntry>& entries) {
+  using Why = CustomShortcutRefusal::Why;
   std::vector<Accelerator> chosen;
   for (const auto& shortcut : shortcuts) {
     const auto accelerator = parse_accelerator(shortcut.binding);
-    if (!accelerator) return std::unexpected("« " + shortcut.binding + " » is not a keyboard shortcut");
+    if (!accelerator) return std::unexpected(CustomShortcutRefusal{Why::not_a_key, shortcut.binding, {}});
     if (std::ranges::find(chosen, *accelerator) != chosen.end()) {
-      return std::unexpected("« " + shortcut.binding + " » is chosen for two shortcuts");
+      return std::unexpected(CustomShortcutRefusal{Why::chosen_twice, shortcut.binding, {}});
     }
     chosen.push_back(*accelerator);
     if (auto other = binding_conflict(shortcut, *accelerator, entries)) {
-      return std::unexpected("« " + shortcut.binding + " » is already used by the custom shortcut « " + *other + " »");
+      return std::unexpected(CustomShortcutRefusal{Why::taken, shortcut.binding, std::move(*other)});
     }
   }
   return {};
@@ -143,13 +144,23 @@ void write_list(GSettings* media_keys, const std::vector<std::string>& paths) {
 
 }  // namespace
 
+std::string CustomShortcutRefusal::message() const {
+  switch (why) {
+    case Why::unavailable: return "GNOME's shortcut settings are not installed or not stored";
+    case Why::not_a_key: return "« " + binding + " » is not a keyboard shortcut";
+    case Why::chosen_twice: return "« " + binding + " » is chosen for two shortcuts";
+    case Why::taken: return "« " + binding + " » is already used by the custom shortcut « " + other + " »";
+  }
+  return {};
+}
+
 bool gnome_custom_shortcuts_available() {
   return schema_installed(media_keys_schema) && schema_installed(custom_schema) && settings_persist();
 }
 
-std::expected<std::vector<CustomShortcutResult>, std::string> add_gnome_custom_shortcuts(
+std::expected<std::vector<CustomShortcutResult>, CustomShortcutRefusal> add_gnome_custom_shortcuts(
     const std::vector<CustomShortcut>& shortcuts) {
-  if (!gnome_custom_shortcuts_available()) return std::unexpected("GNOME's shortcut settings are not installed or not stored");
+  if (!gnome_custom_shortcuts_available()) return std::unexpected(CustomShortcutRefusal{});
   Settings media_keys(g_settings_new(media_keys_schema));
   auto paths = string_list(media_keys.get(), custom_list_key);
   const auto entries = read_entries(paths);

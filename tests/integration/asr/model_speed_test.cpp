@@ -93,12 +93,14 @@ TEST_F(ModelSpeedCache, MeasuresOnceInTheBackgroundThenLoadsForTheSameMachine) {
     EXPECT_EQ(speed.estimate_ms("medium"), 2400u);
     ASSERT_NE(speed.recommended(), nullptr);
     EXPECT_EQ(speed.recommended()->id, "small");
+    EXPECT_TRUE(speed.recommendation_kept());
   }
   ModelSpeed again(cache_, machine_, counting_measure());
   again.ensure_measured();
   again.wait();
   EXPECT_EQ(measured_.load(), 5) << "the cache of this machine is used";
   EXPECT_EQ(again.estimate_ms("small"), 1200u);
+  EXPECT_TRUE(again.recommendation_kept());
 
   ModelSpeed changed(cache_, {"Test CPU", 4, "cpu"}, counting_measure());
   changed.ensure_measured();
@@ -142,6 +144,7 @@ TEST_F(ModelSpeedCache, AMeasurementOnABusyMachineIsNotCached) {
   }
   EXPECT_EQ(speed.estimate_ms("small"), 500u);
   EXPECT_NE(speed.recommended(), nullptr);
+  EXPECT_FALSE(speed.recommendation_kept()) << "the next start measures again";
   EXPECT_FALSE(std::filesystem::exists(cache_));
 }
 

@@ -38,6 +38,7 @@ class CleanupKeyCommandsTest : public ::testing::Test {
 struct BadKeyCase {
   std::string name;
   std::string key;
+  Refusal refusal;
   std::string message;
 };
 
@@ -46,17 +47,21 @@ class SetKeyRefuses : public CleanupKeyCommandsTest, public ::testing::WithParam
 TEST_P(SetKeyRefuses, WithASettingsErrorAndStoresNothing) {
   const auto result = invoke("cleanup_set_key", {{"key", GetParam().key}});
   ASSERT_FALSE(result);
-  EXPECT_EQ(result.error(), AppError(ErrorKind::settings, GetParam().message));
+  EXPECT_EQ(result.error(), AppError(GetParam().refusal, GetParam().message));
+  EXPECT_EQ(result.error().kind(), ErrorKind::settings);
   EXPECT_EQ(stored(), std::nullopt);
 }
 
 const std::string kFormatMessage = "Format de clé invalide — doit commencer par `sk-ant-`";
 
 INSTANTIATE_TEST_SUITE_P(Keys, SetKeyRefuses,
-                         ::testing::Values(BadKeyCase{"blank", "  \t", "Clé Anthropic vide"},
-                                           BadKeyCase{"wrong_prefix", "sk-openai-123456", kFormatMessage},
-                                           BadKeyCase{"too_short", "sk-ant", kFormatMessage},
-                                           BadKeyCase{"prefix_case_matters", "SK-ANT-123456", kFormatMessage}),
+                         ::testing::Values(BadKeyCase{"blank", "  \t", Refusal::anthropic_key_empty, "Clé Anthropic vide"},
+                                           BadKeyCase{"wrong_prefix", "sk-openai-123456", Refusal::anthropic_key_format,
+                                                      kFormatMessage},
+                                           BadKeyCase{"too_short", "sk-ant", Refusal::anthropic_key_format,
+                                                      kFormatMessage},
+                                           BadKeyCase{"prefix_case_matters", "SK-ANT-123456",
+                                                      Refusal::anthropic_key_format, kFormatMessage}),
                          [](const auto& info) { return info.param.name; });
 
 TEST_F(CleanupKeyCommandsTest, SetStoresTheTrimmedKeyAndStatusFollowsTheStore) {

@@ -79,6 +79,7 @@ struct RefusalCase {
   std::string name;
   bool enabled;
   bool local_only;
+  Refusal refusal;
   std::string message;
 };
 
@@ -91,7 +92,8 @@ TEST_P(StartRefusalTest, SettingsRefuseBeforeTheOverlayShows) {
   });
   const auto started = call("command_mode_start");
   ASSERT_FALSE(started);
-  EXPECT_EQ(started.error(), AppError(ErrorKind::settings, GetParam().message));
+  EXPECT_EQ(started.error(), AppError(GetParam().refusal, GetParam().message));
+  EXPECT_EQ(started.error().kind(), ErrorKind::settings);
   EXPECT_TRUE(events.states().empty());
   EXPECT_EQ(events.count("app:error"), 0u);
   EXPECT_EQ(call("command_mode_is_running"), Json(false));
@@ -100,9 +102,9 @@ TEST_P(StartRefusalTest, SettingsRefuseBeforeTheOverlayShows) {
 INSTANTIATE_TEST_SUITE_P(
     Settings, StartRefusalTest,
     testing::Values(
-        RefusalCase{"switched_off_wins", false, true,
+        RefusalCase{"switched_off_wins", false, true, Refusal::command_mode_off,
                     "Le Mode commande est désactivé. Activez-le dans Réglages, onglet Commande."},
-        RefusalCase{"strict_local", true, true,
+        RefusalCase{"strict_local", true, true, Refusal::command_mode_strict_local,
                     "Mode local strict actif : le Mode commande a besoin de l'IA. Désactivez-le dans Réglages, "
                     "onglet Général."}),
     [](const auto& info) { return info.param.name; });
@@ -187,8 +189,8 @@ TEST_F(CommandSessionTest, ModelFailureIsReportedByTheStop) {
   server.stream({events::text("Bon"), events::stop_reason("max_tokens"), events::message_stop()});
   const auto result = command(speech(0.3));
   ASSERT_FALSE(result);
-  EXPECT_EQ(result.error(),
-            AppError(ErrorKind::network, "Réponse trop longue, coupée en route — reformule plus court"));
+  EXPECT_EQ(result.error(), AppError(Refusal::command_answer_too_long,
+                                     "Réponse trop longue, coupée en route — reformule plus court"));
   EXPECT_TRUE(desktop->pastes().empty());
   EXPECT_EQ(events.count("app:error"), 1u);
   EXPECT_EQ(events.states().back(), "command-error");
@@ -217,7 +219,8 @@ TEST_F(CommandSessionTest, StartWhileADictationRecordsIsRefusedAfterTheWarmUp) {
   ASSERT_TRUE(state().dictation.start());
   const auto started = call("command_mode_start");
   ASSERT_FALSE(started);
-  EXPECT_EQ(started.error(), AppError(ErrorKind::internal, "Une dictée est déjà en cours. Relâchez d'abord ce raccourci."));
+  EXPECT_EQ(started.error(), AppError(Refusal::command_mode_dictation_running,
+                                      "Une dictée est déjà en cours. Relâchez d'abord ce raccourci."));
   EXPECT_TRUE(state().dictation.is_recording());
   for (int poll = 0; poll < 300 && server.requests().empty(); ++poll) std::this_thread::sleep_for(10ms);
   ASSERT_EQ(server.requests().size(), 1u);
@@ -247,7 +250,8 @@ TEST_F(CommandSessionTest, OwnFocusShowsTheErrorAndFails) {
   desktop->own_focus = true;
   const auto started = call("command_mode_start");
   ASSERT_FALSE(started);
-  EXPECT_EQ(started.error(), AppError(ErrorKind::keyboard, "Ulo Voice a le focus. Passez dans l'app cible et réessayez."));
+  EXPECT_EQ(started.error(),
+            AppError(Refusal::command_mode_own_focus, "Ulo Voice a le focus. Passez dans l'app cible et réessayez."));
   EXPECT_EQ(events.states(), (std::vector<std::string>{"command-listening", "command-error"}));
   EXPECT_EQ(events.count("app:error"), 1u);
   EXPECT_EQ(call("command_mode_is_running"), Json(false));

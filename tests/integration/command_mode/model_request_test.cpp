@@ -84,7 +84,7 @@ struct FailureCase {
   std::string name;
   std::vector<std::string> stream;
   bool then_go_silent;
-  std::string expected;
+  AppError expected;
 };
 
 class ModelRequestFailureTest : public ModelRequestTest, public testing::WithParamInterface<FailureCase> {};
@@ -93,23 +93,26 @@ TEST_P(ModelRequestFailureTest, FailsWithANetworkError) {
   server.stream(GetParam().stream, 1ms, GetParam().then_go_silent);
   const auto output = ask();
   ASSERT_FALSE(output);
-  EXPECT_EQ(output.error(), AppError(ErrorKind::network, GetParam().expected));
+  EXPECT_EQ(output.error(), GetParam().expected);
+  EXPECT_EQ(output.error().kind(), ErrorKind::network);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Streams, ModelRequestFailureTest,
     testing::Values(
         FailureCase{"server_error_event", {events::message_start(), events::text("Bon"), events::error()}, false,
-                    std::string(kServerErrorMessage)},
+                    AppError(ErrorKind::network, std::string(kServerErrorMessage))},
         FailureCase{"no_message_stop", {events::message_start(), events::text("Bonjour")}, false,
-                    std::string(kIncompleteMessage)},
+                    AppError(Refusal::command_answer_incomplete, std::string(kIncompleteMessage))},
         FailureCase{"max_tokens_then_stop",
                     {events::text("Bonj"), events::stop_reason("max_tokens"), events::message_stop()}, false,
-                    std::string(kTruncatedMessage)},
+                    AppError(Refusal::command_answer_too_long, std::string(kTruncatedMessage))},
         FailureCase{"max_tokens_without_stop", {events::text("Bonj"), events::stop_reason("max_tokens")}, false,
-                    std::string(kTruncatedMessage)},
-        FailureCase{"empty_answer", events::answer({"  ", "\"\""}), false, std::string(kEmptyOutputMessage)},
-        FailureCase{"silence", {events::message_start(), events::text("Bon")}, true, std::string(kTooSlowMessage)}),
+                    AppError(Refusal::command_answer_too_long, std::string(kTruncatedMessage))},
+        FailureCase{"empty_answer", events::answer({"  ", "\"\""}), false,
+                    AppError(ErrorKind::network, std::string(kEmptyOutputMessage))},
+        FailureCase{"silence", {events::message_start(), events::text("Bon")}, true,
+                    AppError(ErrorKind::network, std::string(kTooSlowMessage))}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(ModelRequestTest, RefusedStatusCarriesItsBody) {

@@ -93,11 +93,26 @@ TEST_F(ModelCommands, DeletingRemovesAVariantButNotTheOneInUse) {
   const auto refused = call("delete_model", {{"id", "base"}});
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().kind(), ErrorKind::settings);
+  EXPECT_EQ(refused.error().refusal(), Refusal::model_in_use);
   EXPECT_EQ(entry("base")["downloaded"], true);
 
   ASSERT_TRUE(call("delete_model", {{"id", "medium"}}));
   EXPECT_FALSE(fs::exists(medium));
   EXPECT_EQ(entry("medium")["downloaded"], false);
+}
+
+// The recommendation (small) names a file not on disk while base recognises:
+// the page shows base, the model in use.
+TEST_F(ModelCommands, ThePageShowsTheLoadedModelWhenTheRecommendationMoved) {
+  const auto base = install("ggml-base-q5_1.bin");
+  auto engine = WhisperEngine::load(base);
+  ASSERT_TRUE(engine) << engine.error().message();
+  state().recogniser.replace(std::move(*engine));
+
+  EXPECT_EQ(entry("small")["recommended"], true);
+  EXPECT_EQ(entry("small")["selected"], false);
+  EXPECT_EQ(entry("base")["selected"], true);
+  EXPECT_EQ(call("model_status").value(), (Json{{"status", "ready"}, {"variant", "base"}, {"path", base.string()}}));
 }
 
 TEST_F(ModelCommands, UnknownVariantsAreRefused) {

@@ -93,10 +93,15 @@ TEST_F(DesktopCommands, OpenSettingsFallsBackToOurHelpPage) {
 
 TEST_F(DesktopCommands, OpenSettingsErrors) {
   EXPECT_EQ(call("permissions_open_settings", {{"pane", "Microphone"}}),
-            (json{{"code", "settings"}, {"message", "settings error: volet de permission inconnu : Microphone"}}));
+            (json{{"code", "settings"},
+                  {"message", "settings error: volet de permission inconnu : Microphone"},
+                  {"reason", "permission_pane_unknown"},
+                  {"args", {{"pane", "Microphone"}}}}));
   // Nothing to start the help page with.
   const auto failed = call("permissions_open_settings", {{"pane", "microphone"}});
   EXPECT_EQ(failed["code"], "internal");
+  EXPECT_EQ(failed["reason"], "system_settings_unavailable");
+  EXPECT_TRUE(failed["args"]["why"].get<std::string>().starts_with("xdg-open: ")) << failed;
   EXPECT_TRUE(failed["message"].get<std::string>().starts_with(
       "internal error: impossible d'ouvrir les réglages du système : xdg-open: "))
       << failed;
@@ -133,7 +138,9 @@ TEST_F(DesktopCommands, StartedProgramsTakeSignalsAgain) {
 TEST_F(DesktopCommands, OpenAppWithoutAnyEditor) {
   EXPECT_EQ(call("permissions_open_app", {{"name", "textedit"}}),
             (json{{"code", "internal"},
-                  {"message", "internal error: impossible d'ouvrir l'éditeur de texte : aucune application installée"}}));
+                  {"message", "internal error: impossible d'ouvrir l'éditeur de texte : aucune application installée"},
+                  {"reason", "sample_app_missing"},
+                  {"args", {{"app", "l'éditeur de texte"}}}}));
 }
 
 TEST_F(DesktopCommands, PermissionsWithoutDisplayOrMicrophone) {

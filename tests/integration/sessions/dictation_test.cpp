@@ -159,6 +159,7 @@ TEST_F(DictationTest, NoRecogniserFailsTheStartAndShowsTheError) {
   const auto started = state().dictation.start();
   ASSERT_FALSE(started.has_value());
   EXPECT_EQ(started.error().detail(), "Modèle Whisper non chargé. Téléchargez-le dans Réglages, onglet Général.");
+  EXPECT_EQ(started.error().refusal(), Refusal::model_not_loaded);
   EXPECT_EQ(events.payloads("app:error").at(0)["code"], "transcription");
   EXPECT_EQ(events.states(), (std::vector<std::string>{"listening", "error"}));
   EXPECT_FALSE(state().dictation.is_recording());
@@ -248,6 +249,7 @@ TEST_F(DictationTest, OwnFocusSkipsInsertionButKeepsTheDictation) {
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_EQ(errors[0]["code"], "keyboard");
   EXPECT_EQ(errors[0]["message"], "Aurelo a le focus, insertion ignorée.");
+  EXPECT_EQ(errors[0]["reason"], "own_focus_insert_skipped");
   EXPECT_EQ(history_rows(), 1);
   EXPECT_EQ(events.count("transcription:final"), 1u);
 }

@@ -167,6 +167,7 @@ TEST_F(ServerFallback, AFailedDictationKeepsItsAudioUntilARetrySucceeds) {
   const auto nothing = router.invoke("retry_dictation", nlohmann::json::object(), state());
   ASSERT_TRUE(nothing && !*nothing);
   EXPECT_EQ(nothing->error().detail(), "Aucune dictée à réessayer");
+  EXPECT_EQ(nothing->error().refusal(), Refusal::nothing_to_retry);
 }
 
 TEST_F(ServerFallback, TheTestButtonReportsTheRoundTripAndHowFarTheAudioGoes) {
@@ -182,6 +183,7 @@ TEST_F(ServerFallback, TheTestButtonReportsTheRoundTripAndHowFarTheAudioGoes) {
   const auto refused = router.invoke("recognizer_test", {{"url", "http://203.0.113.7"}}, state());
   ASSERT_TRUE(refused && !*refused);
   EXPECT_EQ(refused->error().detail(), "Serveur de reconnaissance refusé : insecure_url");
+  EXPECT_EQ(refused->error().to_json()["args"]["refusal"], "insecure_url");
 
   ASSERT_TRUE(router.invoke("recognizer_set_key", {{"key", " sk-serveur "}}, state()));
   EXPECT_EQ(app::read_recognizer_key(state().platform.secrets.get()), "sk-serveur");

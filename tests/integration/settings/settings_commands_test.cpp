@@ -122,20 +122,24 @@ TEST_F(SettingsTest, KeysThatTypeAreRefusedAsNewShortcutsInFrench) {
   struct Case {
     std::function<void(VoiceSettings&)> change;
     std::string role;
+    Refusal refusal;
   };
   const std::vector<Case> cases{
-      {[](VoiceSettings& s) { s.shortcut_record = "KeyA"; }, "le raccourci de dictée"},
-      {[](VoiceSettings& s) { s.shortcut_record = "Shift+Space"; }, "le raccourci de dictée"},
+      {[](VoiceSettings& s) { s.shortcut_record = "KeyA"; }, "le raccourci de dictée",
+       Refusal::record_shortcut_types_text},
+      {[](VoiceSettings& s) { s.shortcut_record = "Shift+Space"; }, "le raccourci de dictée",
+       Refusal::record_shortcut_types_text},
       {[](VoiceSettings& s) {
          s.command_mode_enabled = true;
          s.shortcut_command = "Enter";
        },
-       "le raccourci du mode commande"},
+       "le raccourci du mode commande", Refusal::command_shortcut_types_text},
   };
   for (const auto& c : cases) {
     const auto result = call("update_settings", {{"settings", settings_with(c.change)}});
     ASSERT_FALSE(result.has_value());
     EXPECT_EQ(result.error().code(), "settings");
+    EXPECT_EQ(result.error().refusal(), c.refusal);
     EXPECT_NE(result.error().message().find("(ou avec Maj) " + c.role), std::string::npos)
         << result.error().message();
     EXPECT_EQ(fixture.state().settings.get(), default_settings());
@@ -181,6 +185,7 @@ TEST_F(SettingsTest, RefusedRegistrationRollsBackTheShortcutsOnly) {
             "settings error: L'enregistrement des raccourcis a échoué — la touche est peut-être déjà prise par une "
             "autre application ou par le bureau. Détail : global shortcut error: register record `F18` failed: the "
             "key F18 is taken by another application");
+  EXPECT_EQ(result.error().refusal(), Refusal::shortcut_registration_failed);
   const auto current = fixture.state().settings.get();
   EXPECT_EQ(current.shortcut_record, "AltRight");
   EXPECT_EQ(current.theme, Theme::light) << "other new fields stay in memory";

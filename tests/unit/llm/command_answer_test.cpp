@@ -80,7 +80,7 @@ TEST_F(CommandAnswerTest, EventsCutAcrossChunksStillCount) {
 struct EndingCase {
   std::string name;
   std::vector<std::string> chunks;
-  std::string expected_error;
+  AppError expected_error;
 };
 
 class CommandAnswerEndingTest : public testing::TestWithParam<EndingCase> {};
@@ -90,18 +90,25 @@ TEST_P(CommandAnswerEndingTest, BadEndingsAreNetworkErrors) {
   for (const auto& chunk : GetParam().chunks) answer.feed(chunk, CommandAnswer::Clock::now());
   const auto result = answer.finish();
   ASSERT_FALSE(result);
-  EXPECT_EQ(result.error(), AppError(ErrorKind::network, GetParam().expected_error));
+  EXPECT_EQ(result.error(), GetParam().expected_error);
+  EXPECT_EQ(result.error().kind(), ErrorKind::network);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Endings, CommandAnswerEndingTest,
     testing::Values(
-        EndingCase{"no_message_stop", {text_event("Bonjour")}, std::string(kIncompleteMessage)},
-        EndingCase{"max_tokens_without_stop", {text_event("Bonj"), kMaxTokens}, std::string(kTruncatedMessage)},
-        EndingCase{"max_tokens_then_stop", {text_event("Bonj"), kMaxTokens, kStop}, std::string(kTruncatedMessage)},
-        EndingCase{"server_error", {text_event("Bonj"), kError, kStop}, std::string(kServerErrorMessage)},
-        EndingCase{"empty_answer", {text_event("  \n"), kStop}, std::string(kEmptyOutputMessage)},
-        EndingCase{"quotes_only", {text_event("«»"), kStop}, std::string(kEmptyOutputMessage)}),
+        EndingCase{"no_message_stop", {text_event("Bonjour")},
+                   AppError(Refusal::command_answer_incomplete, std::string(kIncompleteMessage))},
+        EndingCase{"max_tokens_without_stop", {text_event("Bonj"), kMaxTokens},
+                   AppError(Refusal::command_answer_too_long, std::string(kTruncatedMessage))},
+        EndingCase{"max_tokens_then_stop", {text_event("Bonj"), kMaxTokens, kStop},
+                   AppError(Refusal::command_answer_too_long, std::string(kTruncatedMessage))},
+        EndingCase{"server_error", {text_event("Bonj"), kError, kStop},
+                   AppError(ErrorKind::network, std::string(kServerErrorMessage))},
+        EndingCase{"empty_answer", {text_event("  \n"), kStop},
+                   AppError(ErrorKind::network, std::string(kEmptyOutputMessage))},
+        EndingCase{"quotes_only", {text_event("«»"), kStop},
+                   AppError(ErrorKind::network, std::string(kEmptyOutputMessage))}),
     [](const auto& info) { return info.param.name; });
 
 TEST(CommandAnswerStopTest, ServerErrorStopsTheExchange) {

@@ -35,7 +35,7 @@ export class SettingsStore {
     }
   }
 
-  /** Saves the whole record; on failure keeps the previous one and rethrows a {code, message}. */
+  /** Saves the whole record; on failure keeps the previous one and rethrows the {code, message} (with its reason). */
   update(record: VoiceSettings): Promise<VoiceSettings> {
     return this.replaceWith("update_settings", { settings: record }, "Failed to update settings");
   }
@@ -58,7 +58,7 @@ export class SettingsStore {
       const error: CommandError = toCommandError(failure);
       const message = errorMessage(failure, fallback);
       this.set({ error: message });
-      throw { code: error.code, message };
+      throw { ...error, message };
     }
   }
 

@@ -2,8 +2,11 @@
 // app cannot catch its keys in every window: when the onboarding and the
 // settings window offer them, the GNOME accelerators asked for, and what GNOME
 // answered, in the user's words.
-import { toCommandError } from "../ipc/errors";
+import { acceleratorLabel } from "./accelerator-label";
+import { refusalText } from "./failure-text";
 import type { DesktopShortcutsAdded, PermissionsGuidance } from "./types";
+
+export { acceleratorLabel };
 
 /** GNOME's accelerators the back end binds when asked for none. */
 export const defaultGnomeBindings = { toggleBinding: "<Super><Alt>d", commandToggleBinding: "<Super><Alt>c" };
@@ -37,15 +40,6 @@ const desktopSettingsPlaces: Record<PermissionsGuidance["desktop"], string> = {
 /** Where the user binds a command to a key on this desktop. */
 export function desktopSettingsPlace(guidance: PermissionsGuidance): string {
   return desktopSettingsPlaces[guidance.desktop];
-}
-
-// "<Super><Alt>d" as the user reads it: "Super+Alt+D".
-export function acceleratorLabel(binding: string): string {
-  const modifiers = [...binding.matchAll(/<([^>]+)>/g)].map(([, name]) =>
-    name === "Primary" || name === "Control" ? "Ctrl" : name,
-  );
-  const key = binding.replace(/<[^>]+>/g, "");
-  return [...modifiers, key.length === 1 ? key.toUpperCase() : key].join("+");
 }
 
 const gnomeModifiers: Record<string, string> = {
@@ -107,20 +101,14 @@ export function addedText(added: DesktopShortcutsAdded): string {
   return `Ajouté à GNOME : ${toggle} démarre et arrête la dictée, ${command} le mode commande.`;
 }
 
-// The back end's refusals, as GNOME's own reasons.
-const refusals: [RegExp, (match: RegExpExecArray) => string][] = [
-  [/« (.+) » is already used by the custom shortcut « (.+) »/, (m) => `${acceleratorLabel(m[1])} sert déjà au raccourci « ${m[2]} »`],
-  [/« (.+) » is chosen for two shortcuts/, (m) => `${acceleratorLabel(m[1])} ne peut pas servir aux deux raccourcis`],
-  [/« (.+) » is not a keyboard shortcut/, (m) => `« ${m[1]} » n'est pas un raccourci clavier`],
-  [/not installed or not stored/, () => "ses réglages de raccourcis sont introuvables ici"],
+const gnomeReasons = [
+  "desktop_shortcuts_unavailable",
+  "desktop_shortcut_not_a_key",
+  "desktop_shortcut_chosen_twice",
+  "desktop_shortcut_taken",
 ];
 
 /** Why GNOME did not take the shortcuts, in French: "Super+Alt+D sert déjà au raccourci « Notes »". */
 export function gnomeRefusal(failure: unknown): string {
-  const { message } = toCommandError(failure);
-  for (const [pattern, words] of refusals) {
-    const match = pattern.exec(message);
-    if (match) return words(match);
-  }
-  return "raison inconnue";
+  return refusalText(failure, gnomeReasons) ?? "raison inconnue";
 }

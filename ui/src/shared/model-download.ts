@@ -1,7 +1,8 @@
 // The recognition model's download, as the onboarding and the settings show
 // it, and the catalogue of variants the user can download, select and delete.
 import { useCallback, useEffect, useRef, useState } from "preact/hooks";
-import { errorMessage, invoke, listen } from "../ipc";
+import { invoke, listen } from "../ipc";
+import { failureText } from "./failure-text";
 import { type CatalogueEntry, nextSlowStreak, slowDictationsBeforeSuggestion } from "./model-catalogue";
 import type { ModelStatus } from "./types";
 
@@ -145,7 +146,7 @@ export function useModelDownload(): ModelControls {
   const [model, setModel] = useState(initialModelView);
   const dispatch = useCallback((action: ModelAction) => setModel((view) => modelReducer(view, action)), []);
   const fail = useCallback(
-    (failure: unknown) => dispatch({ type: "failed", message: errorMessage(failure, "Unknown error") }),
+    (failure: unknown) => dispatch({ type: "failed", message: failureText(failure) }),
     [dispatch],
   );
 

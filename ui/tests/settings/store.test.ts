@@ -62,6 +62,13 @@ describe("settings store", () => {
     }
   });
 
+  it("a refused update passes on the refusal's reason and values, which the page's text comes from", async () => {
+    const refusal = { code: "settings", message: "settings error: …", reason: "permission_pane_unknown", args: { pane: "camera" } };
+    const store = new SettingsStore(backEnd({ get_settings: record("fr-FR") }, refusal).call);
+    await store.load();
+    await expect(store.update(record("de-DE"))).rejects.toEqual(refusal);
+  });
+
   it("reset replaces the record with the defaults the back end returns", async () => {
     const { call } = backEnd({ get_settings: record("de-DE"), reset_settings: record("fr-FR") });
     const store = new SettingsStore(call);

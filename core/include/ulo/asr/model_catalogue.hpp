@@ -69,6 +69,8 @@ bool is_model_present(const std::filesystem::path& file);
 // a turbo choice, or none, follows the full-model-first rule; an unknown id
 // counts as none.
 const ModelVariant& selected_variant(const std::filesystem::path& models_dir, std::string_view chosen = {});
+// The same rule, told whether the full model's file is present.
+const ModelVariant& resolve_choice(std::string_view chosen, bool full_model_present);
 
 // The selected variant's file when it is present.
 std::optional<std::filesystem::path> installed_model(const std::filesystem::path& models_dir,

@@ -29,6 +29,16 @@ struct CustomShortcutResult {
   CustomShortcutOutcome outcome = CustomShortcutOutcome::added;
 };
 
+// Why nothing was written; the pages word each reason themselves.
+struct CustomShortcutRefusal {
+  enum class Why { unavailable, not_a_key, chosen_twice, taken };
+  Why why = Why::unavailable;
+  std::string binding;  // the binding at fault
+  std::string other;    // the user's shortcut that already has it (taken)
+
+  std::string message() const;  // for logs and the command line
+};
+
 // Whether GNOME's media-keys schemas are installed (they come with GNOME's
 // settings daemon); without them there is nothing to add to.
 bool gnome_custom_shortcuts_available();
@@ -36,7 +46,7 @@ bool gnome_custom_shortcuts_available();
 // Adds or refreshes each shortcut in the session's settings (dconf, or what
 // GSETTINGS_BACKEND names). Refused before any write when a binding is no
 // accelerator or is taken by another of the user's custom shortcuts.
-std::expected<std::vector<CustomShortcutResult>, std::string> add_gnome_custom_shortcuts(
+std::expected<std::vector<CustomShortcutResult>, CustomShortcutRefusal> add_gnome_custom_shortcuts(
     const std::vector<CustomShortcut>& shortcuts);
 
 const char* outcome_name(CustomShortcutOutcome outcome);
