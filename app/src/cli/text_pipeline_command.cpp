@@ -4,11 +4,9 @@
 #include <iterator>
 #include <memory>
 
+#include "cli/stored_settings.hpp"
 #include "cli/text_command.hpp"
-#include "config/paths.hpp"
 #include "services/text_pipeline.hpp"
-#include "settings/settings_store.hpp"
-#include "store/kv_store.hpp"
 #include "ulo/platform/secret_service.hpp"
 #include "ulo/unicode.hpp"
 
@@ -16,19 +14,6 @@ namespace ulo::app {
 namespace {
 
 constexpr int kExitBadInput = 2;
-
-std::expected<VoiceSettings, std::string> stored_settings() {
-  const auto paths = resolve_app_paths();
-  if (!paths) return std::unexpected(paths.error());
-  KvStoreService stores(paths->data_dir);
-  const auto store = stores.open(settings_store_name);
-  if (!store) return std::unexpected(store.error());
-  const auto stored = (*store)->get("settings");
-  if (!stored) return default_settings();
-  auto settings = settings_from_json(*stored);
-  if (!settings) return std::unexpected(std::string(settings_store_name) + ": " + settings.error());
-  return settings;
-}
 
 std::expected<std::string, std::string> read_stdin() {
   std::string text{std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};

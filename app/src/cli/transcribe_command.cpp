@@ -5,7 +5,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cli/stored_settings.hpp"
 #include "cli/wav_input.hpp"
+#include "services/model_in_use.hpp"
 #include "services/recognizer_key.hpp"
 #include "services/server_recogniser.hpp"
 #include "ulo/asr/prompt.hpp"
@@ -26,7 +28,12 @@ std::expected<std::filesystem::path, std::string> model_to_use(const TranscribeO
   if (options.model) return *options.model;
   const auto paths = resolve_app_paths();
   if (!paths) return std::unexpected(paths.error());
-  if (auto installed = asr::installed_model(paths->models_dir())) return *installed;
+  // The model the application would load: the settings' choice when its file
+  // is here, else the most accurate one on disk.
+  const auto settings = stored_settings();
+  const std::string chosen = settings ? settings->selected_model : std::string();
+  const auto in_use = model_in_use({chosen, present_variants(paths->models_dir())});
+  if (in_use.to_load != nullptr) return paths->models_dir() / in_use.to_load->file_name;
   return std::unexpected("no model installed in " + paths->models_dir().string() +
                          " (download it from the settings, or pass --model)");
 }

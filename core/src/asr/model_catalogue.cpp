@@ -42,17 +42,6 @@ const ModelVariant& resolve_choice(std::string_view chosen, bool full_model_pres
   return full_model_present ? kFullModel : kQuantisedModel;
 }
 
-const ModelVariant& selected_variant(const std::filesystem::path& models_dir, std::string_view chosen) {
-  return resolve_choice(chosen, is_model_present(models_dir / kFullModel.file_name));
-}
-
-std::optional<std::filesystem::path> installed_model(const std::filesystem::path& models_dir,
-                                                     std::string_view chosen) {
-  auto file = models_dir / selected_variant(models_dir, chosen).file_name;
-  if (!is_model_present(file)) return std::nullopt;
-  return file;
-}
-
 std::filesystem::path partial_path(const std::filesystem::path& target) {
   auto partial = target;
   partial.replace_extension("partial");

@@ -37,42 +37,22 @@ TEST_F(ModelCatalogue, PresenceNeedsMoreThanAMillionBytes) {
   EXPECT_FALSE(is_model_present(dir_));
 }
 
-TEST_F(ModelCatalogue, NothingInstalledSelectsTheQuantisedModel) {
-  EXPECT_EQ(selected_variant(dir_).id, "large-v3-turbo-q5");
-  EXPECT_EQ(installed_model(dir_), std::nullopt);
-}
-
-TEST_F(ModelCatalogue, TheFullModelWinsWhenBothArePresent) {
-  file(kQuantisedModel.file_name, 2'000'000);
-  const auto full = file(kFullModel.file_name, 2'000'000);
-  EXPECT_EQ(selected_variant(dir_).id, "large-v3-turbo");
-  EXPECT_EQ(installed_model(dir_), full);
-}
-
-TEST_F(ModelCatalogue, ASmallFullModelIsIgnored) {
-  file(kFullModel.file_name, 500'000);
-  EXPECT_EQ(selected_variant(dir_).id, "large-v3-turbo-q5");
-  EXPECT_EQ(installed_model(dir_), std::nullopt);
-  const auto quantised = file(kQuantisedModel.file_name, 1'000'001);
-  EXPECT_EQ(installed_model(dir_), quantised);
-}
-
-TEST_F(ModelCatalogue, AChoiceSelectsItsVariantAndTurboKeepsTheFullModelFirst) {
-  file(kFullModel.file_name, 2'000'000);
+TEST(ModelChoice, AChoiceSelectsItsVariantAndTurboKeepsTheFullModelFirst) {
   struct Case {
     std::string_view chosen;
+    bool full_present;
     std::string_view selected;
   };
-  for (const auto& [chosen, selected] : std::initializer_list<Case>{{"", "large-v3-turbo"},
-                                                                    {"base", "base"},
-                                                                    {"medium", "medium"},
-                                                                    {"large-v3-turbo-q5", "large-v3-turbo"},
-                                                                    {"no-such-model", "large-v3-turbo"}}) {
-    EXPECT_EQ(selected_variant(dir_, chosen).id, selected) << chosen;
+  for (const auto& [chosen, full_present, selected] :
+       std::initializer_list<Case>{{"", false, "large-v3-turbo-q5"},
+                                   {"", true, "large-v3-turbo"},
+                                   {"base", true, "base"},
+                                   {"medium", false, "medium"},
+                                   {"large-v3-turbo-q5", true, "large-v3-turbo"},
+                                   {"large-v3-turbo", false, "large-v3-turbo-q5"},
+                                   {"no-such-model", true, "large-v3-turbo"}}) {
+    EXPECT_EQ(resolve_choice(chosen, full_present).id, selected) << chosen << " full present: " << full_present;
   }
-  EXPECT_EQ(installed_model(dir_, "small"), std::nullopt);
-  const auto small = file(kSmallModel.file_name, 1'000'001);
-  EXPECT_EQ(installed_model(dir_, "small"), small);
 }
 
 TEST(ModelCatalogueEntries, IdsAndFilesAreUniqueAndOrderedByAccuracy) {

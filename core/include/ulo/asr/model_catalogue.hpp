@@ -66,15 +66,9 @@ std::string_view accuracy_name(FrenchAccuracy accuracy);
 bool is_model_present(const std::filesystem::path& file);
 
 // The variant used for `chosen` (a variant id, or empty for "not chosen"):
-// a turbo choice, or none, follows the full-model-first rule; an unknown id
-// counts as none.
-const ModelVariant& selected_variant(const std::filesystem::path& models_dir, std::string_view chosen = {});
-// The same rule, told whether the full model's file is present.
+// a turbo choice, or none, follows the full-model-first rule (told whether
+// the full model's file is present); an unknown id counts as none.
 const ModelVariant& resolve_choice(std::string_view chosen, bool full_model_present);
-
-// The selected variant's file when it is present.
-std::optional<std::filesystem::path> installed_model(const std::filesystem::path& models_dir,
-                                                     std::string_view chosen = {});
 
 // Where a download of `target` is written until complete: its extension
 // replaced by "partial".
