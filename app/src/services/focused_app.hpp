@@ -25,6 +25,8 @@ inline constexpr std::string_view kAccessibilityMissing =
 // ours, or, when the desktop names no focused application, the shell showing
 // our web views (none without a desktop) says so.
 bool own_application_focused(platform::DesktopInput& input, const platform::WindowShell* web_views);
+// The sessions' entry point until they are handed the input and the shell
+// themselves (defined by the start-up, which owns the platform services).
 bool own_application_focused(const PlatformServices& platform);
 
 // Brings `origin` back to the front when the focus moved away from it,

@@ -6,6 +6,7 @@
 #include "sessions/hotkey_actions.hpp"
 #include "settings/settings_store.hpp"
 #include "shortcuts/registration.hpp"
+#include "startup/service_views.hpp"
 #include "state/app_state.hpp"
 #include "ulo/log.hpp"
 
@@ -17,7 +18,7 @@ constexpr std::string_view target = "ulo_voice::startup";
 void start_hotkey_dispatcher(AppState& state) {
   auto actions = std::make_shared<HotkeyActions>(state);
   state.dispatcher.install(std::make_shared<HotkeyDispatcher>([actions](HotkeyEvent event) { actions->handle(event); }));
-  if (auto registered = register_shortcuts_from_settings(state); !registered) {
+  if (auto registered = register_shortcuts_from_settings(shortcut_services(state)); !registered) {
     log::error(target, "failed to register recording shortcut", {{"error", registered.error().message()}});
   }
 }
@@ -34,12 +35,12 @@ void show_first_window(AppState& state) {
 }  // namespace
 
 void run_setup_hook(AppState& state) {
-  hydrate_settings(state);
+  hydrate_settings(state.stores, state.settings);
   const auto settings = state.settings.get();
   hydrate_recogniser(state.paths.models_dir(), state.recogniser, settings.selected_model, recognition_backend(settings));
   start_hotkey_dispatcher(state);
   show_first_window(state);
-  create_tray(state);
+  create_tray(tray_services(state));
   state.overlay.warm_overlay();
   state.overlay.follow_desktop_changes();
   log::info(target, "ulo-voice ready");
