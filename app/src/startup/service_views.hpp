@@ -4,7 +4,7 @@
 // whole state.
 
 #include "bridge/page_bridge.hpp"
-#include "desktop/page_messages.hpp"
+#include "bridge/page_messages.hpp"
 #include "desktop/tray_panel.hpp"
 #include "settings/settings_store.hpp"
 #include "shortcuts/registration.hpp"

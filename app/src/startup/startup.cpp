@@ -14,8 +14,8 @@
 
 #include "bridge/page_bridge.hpp"
 #include "bridge/page_links.hpp"
+#include "bridge/page_messages.hpp"
 #include "bridge/pages.hpp"
-#include "desktop/page_messages.hpp"
 #include "services/whisper_hydration.hpp"
 #include "startup/command_wiring.hpp"
 #include "startup/service_views.hpp"

@@ -1,4 +1,4 @@
-#include "desktop/page_messages.hpp"
+#include "bridge/page_messages.hpp"
 
 #include "events/event_bus.hpp"
 #include "ulo/log.hpp"
