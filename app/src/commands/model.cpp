@@ -2,13 +2,13 @@
 
 #include <fmt/format.h>
 
-#include "services/model_download.hpp"
-#include "services/model_files.hpp"
-#include "settings/settings_store.hpp"
 #include "config/paths.hpp"
 #include "events/event_bus.hpp"
 #include "runtime/runtime.hpp"
+#include "services/model_download.hpp"
+#include "services/model_files.hpp"
 #include "services/model_speed.hpp"
+#include "settings/settings_store.hpp"
 #include "state/recogniser_slot.hpp"
 #include "state/settings_slot.hpp"
 #include "ulo/asr/model_catalogue.hpp"

@@ -6,8 +6,8 @@
 
 #include "desktop/permissions_help.hpp"
 #include "desktop/system_settings.hpp"
-#include "services/audio_stream.hpp"
 #include "runtime/runtime.hpp"
+#include "services/audio_stream.hpp"
 #include "ulo/log.hpp"
 #include "ulo/platform/opener.hpp"
 
