@@ -15,7 +15,7 @@
 #include "bridge/request_checks.hpp"
 #include "commands/call_reply.hpp"
 #include "commands/router.hpp"
-#include "startup/app_state.hpp"
+#include "events/event_bus.hpp"
 #include "ulo/atomic_file.hpp"
 #include "ulo/channel.hpp"
 #include "ulo/json_text.hpp"
@@ -49,15 +49,15 @@ std::string sse_block(const std::string& name, const Json& payload) {
 }  // namespace
 
 struct PageBridge::Impl {
-  Impl(AppState& app_state, const CommandRouter& command_router) : state(app_state), router(command_router) {}
+  Impl(BridgeContext bridge_context, const CommandRouter& command_router)
+      : context(std::move(bridge_context)), router(command_router) {}
 
-  AppState& state;
+  const BridgeContext context;
   const CommandRouter& router;
   BridgeServer server;
   std::thread listener;
   std::uint16_t port = 0;
   std::string token;
-  std::filesystem::path bridge_file;
   std::mutex streams_mutex;
   std::set<std::shared_ptr<EventQueue>> streams;
   bool stopped = false;
@@ -89,7 +89,7 @@ struct PageBridge::Impl {
   CommandOutcome run_command(const std::string& name, const nlohmann::json& args) {
     auto reply = std::make_shared<std::promise<CommandOutcome>>();
     auto outcome = reply->get_future();
-    router.dispatch(name, args, state, [reply](CommandOutcome done) { reply->set_value(std::move(done)); });
+    router.dispatch(name, args, context.runtime, [reply](CommandOutcome done) { reply->set_value(std::move(done)); });
     try {
       return outcome.get();
     } catch (const std::future_error&) {  // the runtime stopped before running it
@@ -115,14 +115,14 @@ struct PageBridge::Impl {
       if (stopped) return send_shell_error(response, 503, "bridge stopping");
       streams.insert(queue);
     }
-    const auto subscription = state.events.subscribe(
+    const auto subscription = context.events.subscribe(
         "", [queue](const std::string& name, const Json& payload) { queue->send(sse_block(name, payload)); });
     response.set_header("Cache-Control", "no-store");
     response.set_chunked_content_provider(
         "text/event-stream",
         [queue](std::size_t, httplib::DataSink& sink) { return forward_events(*queue, sink); },
         [this, queue, subscription](bool) {
-          state.events.unsubscribe(subscription);
+          context.events.unsubscribe(subscription);
           std::lock_guard lock(streams_mutex);
           streams.erase(queue);
         });
@@ -166,7 +166,7 @@ struct PageBridge::Impl {
 
   std::expected<void, std::string> write_bridge_file() {
     const auto contents = json_text(Json{{"port", port}, {"token", token}});
-    return write_file_atomically(bridge_file, contents, 0600);
+    return write_file_atomically(context.bridge_file, contents, 0600);
   }
 };
 
@@ -174,13 +174,13 @@ PageBridge::PageBridge(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 PageBridge::~PageBridge() { stop(); }
 
-std::expected<std::unique_ptr<PageBridge>, std::string> PageBridge::bind(AppState& state, const CommandRouter& router,
+std::expected<std::unique_ptr<PageBridge>, std::string> PageBridge::bind(BridgeContext context,
+                                                                         const CommandRouter& router,
                                                                          std::uint16_t port) {
-  auto impl = std::make_unique<Impl>(state, router);
+  auto impl = std::make_unique<Impl>(std::move(context), router);
   auto token = random_hex(32);
   if (!token) return std::unexpected(token.error());
   impl->token = std::move(*token);
-  impl->bridge_file = state.paths.bridge_file();
   impl->install_routes();
   const int bound = port == 0 ? impl->server.bind_to_any_port("127.0.0.1")
                               : (impl->server.bind_to_port("127.0.0.1", port) ? port : -1);
@@ -199,10 +199,10 @@ std::expected<void, std::string> PageBridge::serve() {
   return {};
 }
 
-std::expected<std::unique_ptr<PageBridge>, std::string> PageBridge::start(AppState& state,
+std::expected<std::unique_ptr<PageBridge>, std::string> PageBridge::start(BridgeContext context,
                                                                           const CommandRouter& router,
                                                                           std::uint16_t port) {
-  auto bridge = bind(state, router, port);
+  auto bridge = bind(std::move(context), router, port);
   if (!bridge) return bridge;
   if (auto served = (*bridge)->serve(); !served) return std::unexpected(served.error());
   return bridge;
@@ -227,7 +227,7 @@ void PageBridge::stop() {
   impl_->server.stop();
   impl_->listener.join();
   std::error_code ignored;
-  std::filesystem::remove(impl_->bridge_file, ignored);
+  std::filesystem::remove(impl_->context.bridge_file, ignored);
 }
 
 std::expected<std::uint16_t, std::string> bridge_port_from_environment() {

@@ -12,23 +12,33 @@
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <filesystem>
 #include <memory>
 #include <string>
 
 namespace ulo::app {
 
-struct AppState;
 class CommandRouter;
+class EventBus;
+class Runtime;
+
+// The bus whose events the streams carry, the runtime the calls run on, and
+// where bridge.json is written.
+struct BridgeContext {
+  EventBus& events;
+  Runtime& runtime;
+  std::filesystem::path bridge_file;
+};
 
 class PageBridge {
  public:
   // Binds 127.0.0.1:`port` (0: any free port) and starts serving.
-  static std::expected<std::unique_ptr<PageBridge>, std::string> start(AppState& state, const CommandRouter& router,
-                                                                       std::uint16_t port);
+  static std::expected<std::unique_ptr<PageBridge>, std::string> start(BridgeContext context,
+                                                                       const CommandRouter& router, std::uint16_t port);
   // Binds only: clients that connect wait in the socket's queue until
   // serve() (start-up serves once the settings are loaded).
-  static std::expected<std::unique_ptr<PageBridge>, std::string> bind(AppState& state, const CommandRouter& router,
-                                                                      std::uint16_t port);
+  static std::expected<std::unique_ptr<PageBridge>, std::string> bind(BridgeContext context,
+                                                                      const CommandRouter& router, std::uint16_t port);
   // Writes bridge.json, then answers requests.
   std::expected<void, std::string> serve();
   ~PageBridge();

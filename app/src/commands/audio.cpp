@@ -1,14 +1,13 @@
 #include "commands/audio.hpp"
 
-#include "startup/app_state.hpp"
 #include "ulo/platform/sound_server.hpp"
 
 namespace ulo::app {
 namespace {
 
 // Names in the order the system enumerates the devices; unreadable names are left out.
-Result<Json> list_input_devices(const Args&, AppState& state) {
-  auto devices = state.platform.audio->input_devices();
+Result<Json> list_input_devices(const Args&, const AudioContext& context) {
+  auto devices = context.audio->input_devices();
   if (!devices) return fail(ErrorKind::audio_device, "cannot list input devices: " + devices.error());
   Json names = Json::array();
   for (const auto& device : *devices) {
@@ -18,15 +17,15 @@ Result<Json> list_input_devices(const Args&, AppState& state) {
 }
 
 // Null without a default device or when its name cannot be read.
-Result<Json> default_input_device(const Args&, AppState& state) {
-  const auto device = state.platform.audio->default_input_device();
+Result<Json> default_input_device(const Args&, const AudioContext& context) {
+  const auto device = context.audio->default_input_device();
   if (!device) return Json(nullptr);
   auto name = device->name();
   return name ? Json(std::move(*name)) : Json(nullptr);
 }
 
 // The sound server's microphones, by the names its sound settings show.
-Result<Json> list_microphones(const Args&, AppState&) {
+Result<Json> list_microphones(const Args&) {
   auto sources = platform::list_sound_sources();
   if (!sources) return fail(ErrorKind::audio_device, "cannot list microphones: " + sources.error());
   Json microphones = Json::array();
@@ -38,9 +37,9 @@ Result<Json> list_microphones(const Args&, AppState&) {
 
 }  // namespace
 
-void register_audio_commands(CommandRouter& router) {
-  router.add("list_input_devices", {}, list_input_devices);
-  router.add("default_input_device", {}, default_input_device);
+void register_audio_commands(CommandRouter& router, AudioContext context) {
+  router.add("list_input_devices", {}, with(context, list_input_devices));
+  router.add("default_input_device", {}, with(context, default_input_device));
   router.add("list_microphones", {}, list_microphones);
 }
 

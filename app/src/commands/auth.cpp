@@ -1,7 +1,5 @@
 #include "commands/auth.hpp"
 
-#include "commands/secret_store_access.hpp"
-#include "startup/app_state.hpp"
 #include "ulo/auth/stored_session.hpp"
 
 namespace ulo::app {
@@ -10,8 +8,8 @@ namespace {
 constexpr std::string_view session_service = "com.quenlar.voice";
 constexpr std::string_view session_account = "supabase-session";
 
-Result<Json> store_session(const Args& args, AppState& state) {
-  auto store = secret_store(state);
+Result<Json> store_session(const Args& args, const AuthContext& context) {
+  auto store = secret_store(context.secrets);
   if (!store) return std::unexpected(store.error());
   std::string text;
   try {
@@ -25,8 +23,8 @@ Result<Json> store_session(const Args& args, AppState& state) {
   return Json(nullptr);
 }
 
-Result<Json> load_session(const Args&, AppState& state) {
-  auto store = secret_store(state);
+Result<Json> load_session(const Args&, const AuthContext& context) {
+  auto store = secret_store(context.secrets);
   if (!store) return std::unexpected(store.error());
   auto text = (*store)->load(session_service, session_account);
   if (!text) return fail(ErrorKind::keyring, text.error());
@@ -36,8 +34,8 @@ Result<Json> load_session(const Args&, AppState& state) {
   return auth::to_json(*session);
 }
 
-Result<Json> clear_session(const Args&, AppState& state) {
-  auto store = secret_store(state);
+Result<Json> clear_session(const Args&, const AuthContext& context) {
+  auto store = secret_store(context.secrets);
   if (!store) return std::unexpected(store.error());
   if (auto removed = (*store)->remove(session_service, session_account); !removed) {
     return fail(ErrorKind::keyring, removed.error());
@@ -47,13 +45,13 @@ Result<Json> clear_session(const Args&, AppState& state) {
 
 }  // namespace
 
-void register_auth_commands(CommandRouter& router) {
+void register_auth_commands(CommandRouter& router, AuthContext context) {
   router.add("auth_store_session",
              {arg::record<auth::StoredSession>("session",
                                                [](const nlohmann::json& value) { return auth::session_from_json(value); })},
-             store_session);
-  router.add("auth_load_session", {}, load_session);
-  router.add("auth_clear_session", {}, clear_session);
+             with(context, store_session));
+  router.add("auth_load_session", {}, with(context, load_session));
+  router.add("auth_clear_session", {}, with(context, clear_session));
 }
 
 }  // namespace ulo::app

@@ -38,7 +38,7 @@ std::vector<platform::CustomShortcut> our_shortcuts(const Args& args) {
   };
 }
 
-Result<Json> add_shortcuts(const Args& args, AppState&) {
+Result<Json> add_shortcuts(const Args& args) {
   if (!on_gnome() || !platform::gnome_custom_shortcuts_available()) {
     return fail(Refusal::desktop_shortcuts_unavailable, "only GNOME's custom shortcuts can be filled in from here");
   }

@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <mutex>
 
-#include "settings/settings_store.hpp"
-#include "startup/app_state.hpp"
+#include "state/settings_slot.hpp"
 #include "ulo/db/history.hpp"
 #include "ulo/unicode.hpp"
 #include "ulo/vocab.hpp"
@@ -23,9 +22,9 @@ Result<db::history::HistoryEntry> existing_entry(db::Connection& connection, con
 
 // Appends the learned terms, saves and announces; a failed save fails the
 // command although the corrected text is already stored.
-Result<void> learn_terms(AppState& state, const std::vector<std::string>& terms) {
+Result<void> learn_terms(const SettingsServices& settings, const std::vector<std::string>& terms) {
   if (terms.empty()) return {};
-  if (auto learned = learn_vocabulary_terms(state, terms, KnownTerms::vocabulary); !learned) {
+  if (auto learned = learn_vocabulary_terms(settings, terms, KnownTerms::vocabulary); !learned) {
     return std::unexpected(learned.error());
   }
   return {};
@@ -33,12 +32,13 @@ Result<void> learn_terms(AppState& state, const std::vector<std::string>& terms)
 
 }  // namespace
 
-Result<Json> update_history_entry(AppState& state, const std::string& id, const std::string& text) {
+Result<Json> update_history_entry(HistoryHandle history, const SettingsServices& settings, const std::string& id,
+                                  const std::string& text) {
   const std::string trimmed(unicode::trim(text));
   if (trimmed.empty()) return fail(ErrorKind::internal, "history_update: text cannot be empty");
 
-  std::lock_guard lock(state.history.mutex);
-  auto& connection = state.history.connection;
+  std::lock_guard lock(history.mutex);
+  auto& connection = history.connection;
   auto before = existing_entry(connection, id, "no history entry for id ");
   if (!before) return std::unexpected(before.error());
   auto changed = db::history::update_text(connection, id, trimmed);
@@ -47,9 +47,9 @@ Result<Json> update_history_entry(AppState& state, const std::string& id, const 
   auto after = existing_entry(connection, id, "update_text failed for id ");
   if (!after) return std::unexpected(after.error());
 
-  const auto vocabulary = state.settings.read([](const VoiceSettings& settings) { return settings.custom_vocabulary; });
+  const auto vocabulary = settings.slot.read([](const VoiceSettings& record) { return record.custom_vocabulary; });
   const auto learned = vocab::terms_from_edit(before->text, trimmed, vocabulary);
-  if (auto saved = learn_terms(state, learned); !saved) return std::unexpected(saved.error());
+  if (auto saved = learn_terms(settings, learned); !saved) return std::unexpected(saved.error());
 
   Json result;
   result["entry"] = db::history::to_json(*after);

@@ -1,10 +1,9 @@
 #include "commands/llm.hpp"
 
 #include "commands/cleanup.hpp"
-#include "commands/secret_store_access.hpp"
 #include "services/model_check.hpp"
 #include "services/model_service.hpp"
-#include "startup/app_state.hpp"
+#include "state/settings_slot.hpp"
 #include "ulo/llm/unicode_text.hpp"
 
 namespace ulo::app {
@@ -29,8 +28,8 @@ struct KeyTarget {
   std::string base_url;
 };
 
-Result<KeyTarget> key_target(const Args& args, AppState& state) {
-  const auto settings = state.settings.get();
+Result<KeyTarget> key_target(const Args& args, const LlmContext& context) {
+  const auto settings = context.settings.get();
   KeyTarget target{settings.llm_provider, args.optional<std::string>("baseUrl").value_or(settings.llm_base_url)};
   if (const auto provider = args.optional<std::string>("provider")) {
     if (*provider == "anthropic") {
@@ -50,10 +49,10 @@ Json key_json(const llm::FoundKey& found) {
           {"fromEnvironment", found.from_environment}};
 }
 
-Result<Json> status(const Args&, AppState& state) {
-  const auto secrets = secret_store(state);
+Result<Json> status(const Args&, const LlmContext& context) {
+  const auto secrets = secret_store(context.secrets);
   if (!secrets) return std::unexpected(secrets.error());
-  const auto settings = state.settings.get();
+  const auto settings = context.settings.get();
   const auto choice = llm::ModelChoice::of(settings);
   const auto endpoints = llm::Endpoints::from_environment();
   const auto key = llm::find_model_key(choice.provider, choice.base_url, **secrets);
@@ -74,10 +73,10 @@ Result<Json> status(const Args&, AppState& state) {
   return reply;
 }
 
-Result<Json> models(const Args& args, AppState& state) {
-  const auto secrets = secret_store(state);
+Result<Json> models(const Args& args, const LlmContext& context) {
+  const auto secrets = secret_store(context.secrets);
   if (!secrets) return std::unexpected(secrets.error());
-  const auto settings = state.settings.get();
+  const auto settings = context.settings.get();
   const auto base_url = args.optional<std::string>("baseUrl").value_or(settings.llm_base_url);
   if (base_url.empty()) return refusal("not_configured", "no language-model server configured");
   if (const auto admitted = net::admit_endpoint(base_url, settings.local_only); !admitted) {
@@ -89,10 +88,10 @@ Result<Json> models(const Args& args, AppState& state) {
   return Json{{"ok", true}, {"models", *listed}};
 }
 
-Result<Json> test(const Args&, AppState& state) {
-  const auto secrets = secret_store(state);
+Result<Json> test(const Args&, const LlmContext& context) {
+  const auto secrets = secret_store(context.secrets);
   if (!secrets) return std::unexpected(secrets.error());
-  const auto settings = state.settings.get();
+  const auto settings = context.settings.get();
   const auto service = llm::find_model_service(llm::ModelChoice::of(settings), **secrets,
                                                llm::Endpoints::from_environment());
   if (!service) return refusal(service.error().reason, service.error().detail);
@@ -104,17 +103,19 @@ Result<Json> test(const Args&, AppState& state) {
               {"totalMs", times->total.count()}};
 }
 
-Result<Json> set_key(const Args& args, AppState& state) {
-  const auto target = key_target(args, state);
+Result<Json> set_key(const Args& args, const LlmContext& context) {
+  const auto target = key_target(args, context);
   if (!target) return std::unexpected(target.error());
-  if (target->provider == LlmProvider::anthropic) return set_anthropic_key(args.get<std::string>("key"), state);
+  if (target->provider == LlmProvider::anthropic) {
+    return set_anthropic_key(args.get<std::string>("key"), context.secrets);
+  }
   const auto key = llm::trim(args.get<std::string>("key"));
   if (key.empty()) return fail(Refusal::llm_key_empty, "Clé vide");
   const auto account = llm::key_account(target->provider, target->base_url);
   if (!account) {
     return fail(Refusal::llm_address_invalid, "Adresse du service invalide : la clé n'est pas enregistrée");
   }
-  const auto secrets = secret_store(state);
+  const auto secrets = secret_store(context.secrets);
   if (!secrets) return std::unexpected(secrets.error());
   if (auto stored = (*secrets)->store(llm::kKeyService, *account, key); !stored) {
     return fail(ErrorKind::keyring, stored.error());
@@ -122,12 +123,12 @@ Result<Json> set_key(const Args& args, AppState& state) {
   return Json(nullptr);
 }
 
-Result<Json> clear_key(const Args& args, AppState& state) {
-  const auto target = key_target(args, state);
+Result<Json> clear_key(const Args& args, const LlmContext& context) {
+  const auto target = key_target(args, context);
   if (!target) return std::unexpected(target.error());
   const auto account = llm::key_account(target->provider, target->base_url);
   if (!account) return Json(nullptr);
-  const auto secrets = secret_store(state);
+  const auto secrets = secret_store(context.secrets);
   if (!secrets) return std::unexpected(secrets.error());
   if (auto removed = (*secrets)->remove(llm::kKeyService, *account); !removed) {
     return fail(ErrorKind::keyring, removed.error());
@@ -135,24 +136,24 @@ Result<Json> clear_key(const Args& args, AppState& state) {
   return Json(nullptr);
 }
 
-Result<Json> key_status(const Args& args, AppState& state) {
-  const auto target = key_target(args, state);
+Result<Json> key_status(const Args& args, const LlmContext& context) {
+  const auto target = key_target(args, context);
   if (!target) return std::unexpected(target.error());
-  const auto secrets = secret_store(state);
+  const auto secrets = secret_store(context.secrets);
   if (!secrets) return std::unexpected(secrets.error());
   return key_json(llm::find_model_key(target->provider, target->base_url, **secrets));
 }
 
 }  // namespace
 
-void register_llm_commands(CommandRouter& router) {
-  router.add("llm_status", {}, status);
-  router.add("llm_models", {arg::optional_text("baseUrl")}, models);
-  router.add("llm_test", {}, test);
+void register_llm_commands(CommandRouter& router, LlmContext context) {
+  router.add("llm_status", {}, with(context, status));
+  router.add("llm_models", {arg::optional_text("baseUrl")}, with(context, models));
+  router.add("llm_test", {}, with(context, test));
   const std::vector<ArgSpec> target{arg::optional_text("provider"), arg::optional_text("baseUrl")};
-  router.add("llm_set_key", {arg::text("key"), target[0], target[1]}, set_key);
-  router.add("llm_clear_key", target, clear_key);
-  router.add("llm_key_status", target, key_status);
+  router.add("llm_set_key", {arg::text("key"), target[0], target[1]}, with(context, set_key));
+  router.add("llm_clear_key", target, with(context, clear_key));
+  router.add("llm_key_status", target, with(context, key_status));
 }
 
 }  // namespace ulo::app

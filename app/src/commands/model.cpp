@@ -2,11 +2,16 @@
 
 #include <fmt/format.h>
 
+#include "config/paths.hpp"
+#include "events/event_bus.hpp"
+#include "runtime/runtime.hpp"
 #include "services/model_download.hpp"
 #include "services/model_files.hpp"
 #include "services/model_in_use.hpp"
+#include "services/model_speed.hpp"
+#include "services/recogniser_slot.hpp"
 #include "settings/settings_store.hpp"
-#include "startup/app_state.hpp"
+#include "state/settings_slot.hpp"
 #include "ulo/asr/model_catalogue.hpp"
 
 namespace ulo::app {
@@ -14,9 +19,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-ModelInUse in_use(const AppState& state) {
-  const auto chosen = state.settings.read([](const VoiceSettings& settings) { return settings.selected_model; });
-  return model_in_use(model_facts(state.paths.models_dir(), chosen, state.model_speed, state.recogniser));
+ModelInUse in_use(const ModelContext& context) {
+  const auto chosen = context.settings.slot.read([](const VoiceSettings& settings) { return settings.selected_model; });
+  return model_in_use(model_facts(context.paths.models_dir(), chosen, context.model_speed, context.recogniser));
 }
 
 Result<const asr::ModelVariant*> variant_named(const std::string& id) {
@@ -25,18 +30,19 @@ Result<const asr::ModelVariant*> variant_named(const std::string& id) {
   return variant;
 }
 
-void start_speed_measurement(AppState& state) {
-  state.model_speed.ensure_measured([&state] { state.events.emit("model:speed:measured", Json::object()); });
+void start_speed_measurement(const ModelContext& context) {
+  context.model_speed.ensure_measured(
+      [&events = context.settings.events] { events.emit("model:speed:measured", Json::object()); });
 }
 
-Json catalogue(AppState& state) {
-  start_speed_measurement(state);
-  const auto models_dir = state.paths.models_dir();
-  const auto* shown = in_use(state).shown;
-  const auto* recommended = state.model_speed.recommended();
+Json catalogue(const ModelContext& context) {
+  start_speed_measurement(context);
+  const auto models_dir = context.paths.models_dir();
+  const auto* shown = in_use(context).shown;
+  const auto* recommended = context.model_speed.recommended();
   auto entries = Json::array();
   for (const auto* variant : asr::kCatalogue) {
-    const auto estimate = state.model_speed.estimate_ms(variant->id);
+    const auto estimate = context.model_speed.estimate_ms(variant->id);
     entries.push_back(Json{{"id", variant->id},
                            {"fileName", variant->file_name},
                            {"bytes", variant->assumed_size},
@@ -50,98 +56,100 @@ Json catalogue(AppState& state) {
 }
 
 // Stores the choice in the settings file and tells the pages.
-Result<void> remember_choice(AppState& state, std::string_view id) {
-  const auto settings = state.settings.update([id](VoiceSettings& current) {
+Result<void> remember_choice(const ModelContext& context, std::string_view id) {
+  const auto settings = context.settings.slot.update([id](VoiceSettings& current) {
     current.selected_model = std::string(id);
     return current;
   });
-  if (auto saved = save_settings(state, settings); !saved) return std::unexpected(saved.error());
-  emit_settings_updated(state, settings);
+  if (auto saved = save_settings(context.settings.stores, settings); !saved) return std::unexpected(saved.error());
+  emit_settings_updated(context.settings.events, settings);
   return {};
 }
 
-Result<Json> select_model(const Args& args, AppState& state) {
+Result<Json> select_model(const Args& args, const ModelContext& context) {
   const auto variant = variant_named(args.get<std::string>("id"));
   if (!variant) return std::unexpected(variant.error());
-  const auto models_dir = state.paths.models_dir();
+  const auto models_dir = context.paths.models_dir();
   const auto& selected = *model_in_use({.chosen = (*variant)->id, .present = present_variants(models_dir)}).selected;
   const auto file = models_dir / selected.file_name;
   if (!asr::is_model_present(file)) {
     return fail(ErrorKind::settings, fmt::format("model `{}` is not downloaded", (*variant)->id));
   }
-  const auto engine = state.recogniser.get();
+  const auto engine = context.recogniser.get();
   if (!engine || engine->model_path() != file) {
-    auto loaded = WhisperEngine::load(file, recognition_backend(state.settings.get()));
+    auto loaded = WhisperEngine::load(file, recognition_backend(context.settings.slot.get()));
     if (!loaded) {
       set_aside_unloadable(file, loaded.error());
       return std::unexpected(loaded.error());
     }
     loaded->warm_up();
-    state.recogniser.replace(std::move(*loaded));
+    context.recogniser.replace(std::move(*loaded));
   }
-  if (auto remembered = remember_choice(state, (*variant)->id); !remembered) {
+  if (auto remembered = remember_choice(context, (*variant)->id); !remembered) {
     return std::unexpected(remembered.error());
   }
   return model_status(models_dir, selected);
 }
 
-Result<Json> delete_model(const Args& args, AppState& state) {
+Result<Json> delete_model(const Args& args, const ModelContext& context) {
   const auto variant = variant_named(args.get<std::string>("id"));
   if (!variant) return std::unexpected(variant.error());
-  const auto file = state.paths.models_dir() / (*variant)->file_name;
-  if (const auto engine = state.recogniser.get(); engine && engine->model_path() == file) {
+  const auto file = context.paths.models_dir() / (*variant)->file_name;
+  if (const auto engine = context.recogniser.get(); engine && engine->model_path() == file) {
     return fail(Refusal::model_in_use,
                 "Ce modèle est en cours d'utilisation : choisissez-en un autre avant de le supprimer.");
   }
   if (auto deleted = delete_model_files(file); !deleted) return std::unexpected(deleted.error());
-  return catalogue(state);
+  return catalogue(context);
 }
 
-ModelDownload download_for(AppState& state, std::string variant) {
-  return {state.paths.models_dir(),
+ModelDownload download_for(const ModelContext& context, std::string variant) {
+  return {context.paths.models_dir(),
           model_base_url(),
-          state.recogniser,
-          [&state](const std::string& name, const Json& payload) { state.events.emit(name, payload); },
-          state.quitting.get_token(),
+          context.recogniser,
+          [&events = context.settings.events](const std::string& name, const Json& payload) {
+            events.emit(name, payload);
+          },
+          context.quitting,
           std::move(variant),
-          std::string(in_use(state).selected->id),
-          recognition_backend(state.settings.get())};
+          std::string(in_use(context).selected->id),
+          recognition_backend(context.settings.slot.get())};
 }
 
 }  // namespace
 
-void register_model_commands(CommandRouter& router) {
-  router.add("model_status", {}, [](const Args&, AppState& state) -> Result<Json> {
-    return model_status(state.paths.models_dir(), *in_use(state).shown);
+void register_model_commands(CommandRouter& router, ModelContext context) {
+  router.add("model_status", {}, [context](const Args&) -> Result<Json> {
+    return model_status(context.paths.models_dir(), *in_use(context).shown);
   });
   // Asynchronous: a second call waits for the download lock without a thread.
-  router.add_async("download_model", {}, [](const Args&, AppState& state, CommandRouter::Reply reply) {
-    download_model(download_for(state, {}), state.runtime, std::move(reply));
+  router.add_async("download_model", {}, [context](const Args&, CommandRouter::Reply reply) {
+    download_model(download_for(context, {}), context.runtime, std::move(reply));
   });
-  router.add("model_catalogue", {}, [](const Args&, AppState& state) -> Result<Json> { return catalogue(state); });
+  router.add("model_catalogue", {}, [context](const Args&) -> Result<Json> { return catalogue(context); });
   // Downloads the variant, loads it and makes it the user's choice.
   router.add_async("download_model_variant", {arg::text("id")},
-                   [](const Args& args, AppState& state, CommandRouter::Reply reply) {
+                   [context](const Args& args, CommandRouter::Reply reply) {
                      const auto& id = args.get<std::string>("id");
                      if (auto variant = variant_named(id); !variant) return reply(std::unexpected(variant.error()));
-                     download_model(download_for(state, id), state.runtime,
-                                    [&state, id, reply = std::move(reply)](Result<Json> status) {
+                     download_model(download_for(context, id), context.runtime,
+                                    [context, id, reply = std::move(reply)](Result<Json> status) {
                                       if (status) {
-                                        if (auto kept = remember_choice(state, id); !kept) {
+                                        if (auto kept = remember_choice(context, id); !kept) {
                                           return reply(std::unexpected(kept.error()));
                                         }
                                       }
                                       reply(std::move(status));
                                     });
                    });
-  router.add("select_model", {arg::text("id")}, select_model);
+  router.add("select_model", {arg::text("id")}, with(context, select_model));
   // Where the loaded model runs, for the model card; null without one.
-  router.add("recogniser_device", {}, [](const Args&, AppState& state) -> Result<Json> {
-    const auto engine = state.recogniser.get();
+  router.add("recogniser_device", {}, [&recogniser = context.recogniser](const Args&) -> Result<Json> {
+    const auto engine = recogniser.get();
     if (!engine) return Json(nullptr);
     return Json{{"backend", engine->backend_name()}, {"device", engine->device()}};
   });
-  router.add("delete_model", {arg::text("id")}, delete_model);
+  router.add("delete_model", {arg::text("id")}, with(context, delete_model));
 }
 
 }  // namespace ulo::app

@@ -6,8 +6,8 @@
 
 #include "desktop/permissions_help.hpp"
 #include "desktop/system_settings.hpp"
+#include "runtime/runtime.hpp"
 #include "services/audio_stream.hpp"
-#include "startup/app_state.hpp"
 #include "ulo/log.hpp"
 #include "ulo/platform/opener.hpp"
 
@@ -26,10 +26,10 @@ std::string microphone_state(platform::AudioHost& audio) {
 
 // What the desktop allows, as chosen at start: the chords that paste, and
 // shortcuts the app itself receives.
-Result<Json> permissions_status(const Args&, AppState& state) {
-  const auto& chosen = state.platform.capabilities;
+Result<Json> permissions_status(const Args&, const PermissionsContext& context) {
+  const auto& chosen = context.capabilities;
   Json status;
-  status["microphone"] = microphone_state(*state.platform.audio);
+  status["microphone"] = microphone_state(*context.audio);
   status["accessibility"] = chosen.chords != platform::KeySource::none;
   status["inputMonitoring"] = chosen.shortcuts != platform::ShortcutSource::none &&
                               chosen.shortcuts != platform::ShortcutSource::desktop_settings;
@@ -38,8 +38,8 @@ Result<Json> permissions_status(const Args&, AppState& state) {
 
 // Opening the microphone once is what makes a desktop that guards it
 // (e.g. a sandbox portal) ask the user.
-Result<Json> permissions_prompt_microphone(const Args&, AppState& state) {
-  auto finished = state.runtime.spawn_blocking([audio = state.platform.audio] {
+Result<Json> permissions_prompt_microphone(const Args&, const PermissionsContext& context) {
+  auto finished = context.runtime.spawn_blocking([audio = context.audio] {
     auto capture = services::AudioStream::start(audio, std::nullopt);
     if (!capture) {
       log::info(target, "prompt micro : capture non ouverte", {{"error", capture.error().message()}});
@@ -58,7 +58,7 @@ Result<Json> permissions_prompt_microphone(const Args&, AppState& state) {
 
 bool installed(const std::string& program) { return platform::find_program(program).has_value(); }
 
-Result<Json> permissions_open_settings(const Args& args, AppState& state) {
+Result<Json> permissions_open_settings(const Args& args, const PermissionsContext& context) {
   const auto& pane = args.get<std::string>("pane");
   if (!known_permission_pane(pane)) {
     return fail(Refusal::permission_pane_unknown, "volet de permission inconnu : " + pane, {{"pane", pane}});
@@ -68,7 +68,7 @@ Result<Json> permissions_open_settings(const Args& args, AppState& state) {
   if (const auto command = settings_panel_command(pane, desktop != nullptr ? desktop : "", installed)) {
     opened = platform::spawn_detached(*command);
   } else {
-    const auto help = write_permissions_help(state.paths.cache_dir);
+    const auto help = write_permissions_help(context.cache_dir);
     opened = help ? platform::open_url(*help) : std::unexpected(help.error());
   }
   if (!opened) {
@@ -78,7 +78,7 @@ Result<Json> permissions_open_settings(const Args& args, AppState& state) {
   return Json(nullptr);
 }
 
-Result<Json> permissions_open_app(const Args& args, AppState&) {
+Result<Json> permissions_open_app(const Args& args) {
   const auto& name = args.get<std::string>("name");
   const auto app = sample_app(name);
   if (!app) return fail(ErrorKind::settings, "app d'onboarding inconnue : " + name);
@@ -95,10 +95,10 @@ Result<Json> permissions_open_app(const Args& args, AppState&) {
 
 }  // namespace
 
-void register_permissions_commands(CommandRouter& router) {
-  router.add("permissions_status", {}, permissions_status);
-  router.add("permissions_prompt_microphone", {}, permissions_prompt_microphone);
-  router.add("permissions_open_settings", {arg::text("pane")}, permissions_open_settings);
+void register_permissions_commands(CommandRouter& router, PermissionsContext context) {
+  router.add("permissions_status", {}, with(context, permissions_status));
+  router.add("permissions_prompt_microphone", {}, with(context, permissions_prompt_microphone));
+  router.add("permissions_open_settings", {arg::text("pane")}, with(context, permissions_open_settings));
   router.add("permissions_open_app", {arg::text("name")}, permissions_open_app);
 }
 

@@ -4,12 +4,12 @@
 
 namespace ulo::app {
 
-void register_privacy_commands(CommandRouter& router) {
-  router.add("privacy_stats", {}, [](const Args&, AppState& state) -> Result<Json> {
-    auto total = drain_privacy_bytes(state);
+void register_privacy_commands(CommandRouter& router, PrivacyContext context) {
+  router.add("privacy_stats", {}, [&stores = context.stores](const Args&) -> Result<Json> {
+    auto total = drain_privacy_bytes(stores);
     if (!total) return std::unexpected(total.error());
     // Audio leaves the machine only for a recognition server the user chose.
-    auto audio = drain_privacy_audio_bytes(state);
+    auto audio = drain_privacy_audio_bytes(stores);
     if (!audio) return std::unexpected(audio.error());
     Json result;
     result["lifetimeTextBytes"] = *total;

@@ -2,22 +2,21 @@
 
 #include <cmath>
 
-#include "commands/secret_store_access.hpp"
 #include "services/recognizer_key.hpp"
 #include "services/server_recogniser.hpp"
 #include "sessions/kept_dictation.hpp"
 #include "sessions/recogniser_choice.hpp"
-#include "startup/app_state.hpp"
+#include "state/settings_slot.hpp"
 #include "ulo/llm/unicode_text.hpp"
 #include "ulo/net/endpoint.hpp"
 
 namespace ulo::app {
 namespace {
 
-Result<Json> set_key(const Args& args, AppState& state) {
+Result<Json> set_key(const Args& args, const RecognitionContext& context) {
   const auto key = llm::trim(args.get<std::string>("key"));
   if (key.empty()) return fail(Refusal::recognition_key_empty, "Clé du serveur de reconnaissance vide");
-  const auto secrets = secret_store(state);
+  const auto secrets = secret_store(context.secrets);
   if (!secrets) return std::unexpected(secrets.error());
   if (auto stored = (*secrets)->store(kRecognizerKeyService, kRecognizerKeyAccount, key); !stored) {
     return fail(ErrorKind::keyring, stored.error());
@@ -25,8 +24,8 @@ Result<Json> set_key(const Args& args, AppState& state) {
   return Json(nullptr);
 }
 
-Result<Json> clear_key(const Args&, AppState& state) {
-  const auto secrets = secret_store(state);
+Result<Json> clear_key(const Args&, const RecognitionContext& context) {
+  const auto secrets = secret_store(context.secrets);
   if (!secrets) return std::unexpected(secrets.error());
   if (auto removed = (*secrets)->remove(kRecognizerKeyService, kRecognizerKeyAccount); !removed) {
     return fail(ErrorKind::keyring, removed.error());
@@ -34,8 +33,8 @@ Result<Json> clear_key(const Args&, AppState& state) {
   return Json(nullptr);
 }
 
-Result<Json> key_status(const Args&, AppState& state) {
-  const bool from_store = recognizer_key_stored(state.platform.secrets.get());
+Result<Json> key_status(const Args&, const RecognitionContext& context) {
+  const bool from_store = recognizer_key_stored(context.secrets.get());
   const bool configured = from_store || read_recognizer_key(nullptr).has_value();
   return Json{{"configured", configured}, {"fromKeychain", from_store}};
 }
@@ -64,8 +63,8 @@ std::string_view reach_name(net::Reach reach) {
 }
 
 // The server of the settings, or of the page's unsaved fields.
-Result<Json> test_server(const Args& args, AppState& state) {
-  auto settings = state.settings.get();
+Result<Json> test_server(const Args& args, const RecognitionContext& context) {
+  auto settings = context.settings.get();
   if (auto url = args.optional<std::string>("url")) settings.recognizer_url = *url;
   if (auto model = args.optional<std::string>("model")) settings.recognizer_model = *model;
   if (auto kind = args.optional<std::string>("kind")) {
@@ -73,7 +72,7 @@ Result<Json> test_server(const Args& args, AppState& state) {
     settings.recognizer_kind = *kind == "openai" ? RecognizerKind::openai : RecognizerKind::whispercpp;
   }
   const auto admitted = net::admit_endpoint(settings.recognizer_url, settings.local_only);
-  auto server = server_recogniser(settings, state.platform.secrets.get());
+  auto server = server_recogniser(settings, context.secrets.get());
   if (!admitted || !server) return std::unexpected(server.error());
   ServerTrace trace;
   auto transcript = (*server)->transcribe({test_recording(), {}, settings.language, true}, &trace);
@@ -84,29 +83,29 @@ Result<Json> test_server(const Args& args, AppState& state) {
               {"cleartext", admitted->cleartext}};
 }
 
-Result<Json> retry_dictation(const Args&, AppState& state) {
-  auto result = state.dictation.retry_kept();
+Result<Json> retry_dictation(const Args&, const RecognitionContext& context) {
+  auto result = context.retry_dictation();
   if (!result) return std::unexpected(result.error());
   return to_json(*result);
 }
 
 // Whether a failed dictation waits for a retry, so the pages offer one.
-Result<Json> kept_status(const Args&, AppState& state) {
-  const auto samples = kept_dictation(state.paths);
+Result<Json> kept_status(const Args&, const RecognitionContext& context) {
+  const auto samples = kept_dictation(context.paths);
   if (!samples) return Json{{"kept", false}, {"durationMs", 0}};
   return Json{{"kept", true}, {"durationMs", static_cast<std::int64_t>(samples->size() / 16)}};
 }
 
 }  // namespace
 
-void register_recognition_commands(CommandRouter& router) {
-  router.add("recognizer_set_key", {arg::text("key")}, set_key);
-  router.add("recognizer_clear_key", {}, clear_key);
-  router.add("recognizer_key_status", {}, key_status);
+void register_recognition_commands(CommandRouter& router, RecognitionContext context) {
+  router.add("recognizer_set_key", {arg::text("key")}, with(context, set_key));
+  router.add("recognizer_clear_key", {}, with(context, clear_key));
+  router.add("recognizer_key_status", {}, with(context, key_status));
   router.add("recognizer_test", {arg::optional_text("url"), arg::optional_text("kind"), arg::optional_text("model")},
-             test_server);
-  router.add("retry_dictation", {}, retry_dictation);
-  router.add("kept_dictation_status", {}, kept_status);
+             with(context, test_server));
+  router.add("retry_dictation", {}, with(context, retry_dictation));
+  router.add("kept_dictation_status", {}, with(context, kept_status));
 }
 
 }  // namespace ulo::app

@@ -8,7 +8,7 @@
 
 #include <fmt/format.h>
 
-#include "startup/app_state.hpp"
+#include "runtime/runtime.hpp"
 #include "ulo/log.hpp"
 
 namespace ulo::app {
@@ -26,10 +26,9 @@ Result<Json> crashed(std::string_view name, std::string_view what) {
   return fail(ErrorKind::internal, fmt::format("command `{}` crashed: {}", name, what));
 }
 
-Result<Json> run_plain(std::string_view name, const CommandRouter::Handler& handler, const Args& args,
-                       AppState& state) {
+Result<Json> run_plain(std::string_view name, const CommandRouter::Handler& handler, const Args& args) {
   try {
-    return handler(args, state);
+    return handler(args);
   } catch (const std::exception& error) {
     return crashed(name, error.what());
   }
@@ -37,13 +36,13 @@ Result<Json> run_plain(std::string_view name, const CommandRouter::Handler& hand
 
 // Starts an asynchronous handler; `reply` is called once whatever happens.
 void run_async(const std::string& name, const CommandRouter::AsyncHandler& handler, const Args& args,
-               AppState& state, CommandRouter::Reply reply) {
+               CommandRouter::Reply reply) {
   auto replied = std::make_shared<std::atomic<bool>>(false);
   CommandRouter::Reply once = [replied, reply = std::move(reply)](Result<Json> result) {
     if (!replied->exchange(true)) reply(std::move(result));
   };
   try {
-    handler(args, state, once);
+    handler(args, once);
   } catch (const std::exception& error) {
     once(crashed(name, error.what()));
   }
@@ -132,22 +131,22 @@ std::expected<Args, Rejection> CommandRouter::decode(std::string_view name, cons
   return decoded;
 }
 
-CommandOutcome CommandRouter::invoke(std::string_view name, const json& args, AppState& state) const {
+CommandOutcome CommandRouter::invoke(std::string_view name, const json& args) const {
   const auto found = commands_.find(std::string(name));
   if (found == commands_.end()) return std::unexpected(Rejection{fmt::format("unknown command `{}`", name)});
   auto decoded = decode(name, found->second, args);
   if (!decoded) return std::unexpected(decoded.error());
   if (const auto* plain = std::get_if<Handler>(&found->second.handler)) {
-    return run_plain(name, *plain, *decoded, state);
+    return run_plain(name, *plain, *decoded);
   }
   std::promise<Result<Json>> reply;
   auto replied = reply.get_future();
-  run_async(found->first, std::get<AsyncHandler>(found->second.handler), *decoded, state,
+  run_async(found->first, std::get<AsyncHandler>(found->second.handler), *decoded,
             [&reply](Result<Json> result) { reply.set_value(std::move(result)); });
   return replied.get();
 }
 
-void CommandRouter::dispatch(std::string_view name, const json& args, AppState& state, Done done) const {
+void CommandRouter::dispatch(std::string_view name, const json& args, Runtime& runtime, Done done) const {
   const auto found = commands_.find(std::string(name));
   if (found == commands_.end()) return done(std::unexpected(Rejection{fmt::format("unknown command `{}`", name)}));
   auto decoded = decode(name, found->second, args);
@@ -155,13 +154,13 @@ void CommandRouter::dispatch(std::string_view name, const json& args, AppState& 
   // The table outlives every call: entries are never removed.
   const auto& [command_name, command] = *found;
   if (const auto* plain = std::get_if<Handler>(&command.handler)) {
-    state.runtime.post_blocking([&command_name, plain, decoded = std::move(*decoded), &state, done = std::move(done)] {
-      done(run_plain(command_name, *plain, decoded, state));
+    runtime.post_blocking([&command_name, plain, decoded = std::move(*decoded), done = std::move(done)] {
+      done(run_plain(command_name, *plain, decoded));
     });
     return;
   }
-  state.runtime.post([&command_name, &command, decoded = std::move(*decoded), &state, done = std::move(done)] {
-    run_async(command_name, std::get<AsyncHandler>(command.handler), decoded, state,
+  runtime.post([&command_name, &command, decoded = std::move(*decoded), done = std::move(done)] {
+    run_async(command_name, std::get<AsyncHandler>(command.handler), decoded,
               [done](Result<Json> result) { done(std::move(result)); });
   });
 }

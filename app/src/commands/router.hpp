@@ -20,7 +20,7 @@
 
 namespace ulo::app {
 
-struct AppState;
+class Runtime;
 
 // Results and events keep their members in the order they were written.
 using Json = nlohmann::ordered_json;
@@ -87,12 +87,13 @@ using CommandOutcome = std::expected<Result<Json>, Rejection>;
 //   any thread. Use it when the command waits for something that is not a
 //   thread's work (e.g. the download lock): a queued waiter holds no thread.
 // `invoke` runs a call on the calling thread and waits for its reply (tests,
-// tools).
+// tools). A handler captures the services of its group (its context): the
+// router itself knows none of them.
 class CommandRouter {
  public:
-  using Handler = std::function<Result<Json>(const Args&, AppState&)>;
+  using Handler = std::function<Result<Json>(const Args&)>;
   using Reply = std::function<void(Result<Json>)>;
-  using AsyncHandler = std::function<void(const Args&, AppState&, Reply)>;
+  using AsyncHandler = std::function<void(const Args&, Reply)>;
   using Done = std::function<void(CommandOutcome)>;
 
   // A name is registered once; a second registration is a programming error.
@@ -101,11 +102,11 @@ class CommandRouter {
 
   // Decodes the arguments and runs the handler on the calling thread. An
   // exception escaping a handler becomes an internal error.
-  CommandOutcome invoke(std::string_view name, const nlohmann::json& args, AppState& state) const;
+  CommandOutcome invoke(std::string_view name, const nlohmann::json& args) const;
 
-  // Decodes the arguments and runs the handler on the runtime without
+  // Decodes the arguments and runs the handler on `runtime` without
   // blocking the caller; `done` gets the outcome exactly once.
-  void dispatch(std::string_view name, const nlohmann::json& args, AppState& state, Done done) const;
+  void dispatch(std::string_view name, const nlohmann::json& args, Runtime& runtime, Done done) const;
 
  private:
   struct Command {
@@ -117,5 +118,12 @@ class CommandRouter {
                                         const nlohmann::json& args) const;
   std::map<std::string, Command> commands_;
 };
+
+// A group's handler `handler(args, context)` as the router calls it. The
+// context is a record of references to long-lived services, kept by value.
+template <typename Context, typename Fn>
+CommandRouter::Handler with(Context context, Fn handler) {
+  return [context = std::move(context), handler](const Args& args) -> Result<Json> { return handler(args, context); };
+}
 
 }  // namespace ulo::app

@@ -10,8 +10,6 @@
 #include <filesystem>
 #include <vector>
 
-#include "startup/app_state.hpp"
-#include "ulo/platform/desktop_capabilities.hpp"
 #include "ulo/platform/linux/gnome_custom_shortcuts.hpp"
 #include "ulo/platform/running_program.hpp"
 
@@ -52,9 +50,9 @@ InputGroup input_group() {
 // Where each ability reaches ("all", "xwayland" or "none") and where it comes
 // from, as chosen at start; the grants the user may still give or take back
 // are read now.
-Result<Json> permissions_guidance(const Args&, AppState& state) {
-  const auto& chosen = state.platform.capabilities;
-  const auto& grants = state.platform.grants;
+Result<Json> permissions_guidance(const Args&, const SessionGuidanceContext& context) {
+  const auto& chosen = context.capabilities;
+  const auto& grants = context.grants;
   const char* desktop = std::getenv("XDG_CURRENT_DESKTOP");
   const auto group = input_group();
   Json guidance;
@@ -115,8 +113,8 @@ std::string desktop_family(std::string_view current_desktop) {
   return "other";
 }
 
-void register_session_guidance_commands(CommandRouter& router) {
-  router.add("permissions_guidance", {}, permissions_guidance);
+void register_session_guidance_commands(CommandRouter& router, SessionGuidanceContext context) {
+  router.add("permissions_guidance", {}, with(context, permissions_guidance));
 }
 
 }  // namespace ulo::app

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "commands/router.hpp"
+#include "ulo/platform/desktop_capabilities.hpp"
 
 namespace ulo::app {
 
@@ -17,6 +18,12 @@ std::string desktop_family(std::string_view current_desktop);
 // This program as a desktop's shortcut settings can run it.
 std::string program_path();
 
-void register_session_guidance_commands(CommandRouter& router);
+// What the desktop allows as chosen at start, and the grants read at each call.
+struct SessionGuidanceContext {
+  const platform::DesktopCapabilities& capabilities;
+  const platform::LiveGrants& grants;
+};
+
+void register_session_guidance_commands(CommandRouter& router, SessionGuidanceContext context);
 
 }  // namespace ulo::app

@@ -2,10 +2,8 @@
 
 #include <fmt/format.h>
 
-#include "desktop/tray_panel.hpp"
-#include "settings/settings_store.hpp"
-#include "shortcuts/registration.hpp"
-#include "startup/app_state.hpp"
+#include "overlay/overlay_ctl.hpp"
+#include "state/settings_slot.hpp"
 #include "ulo/log.hpp"
 #include "ulo/shortcut.hpp"
 
@@ -47,15 +45,15 @@ Result<void> validate_shortcuts(const VoiceSettings& settings, const ShortcutFie
 
 // Re-registers after a shortcut change; on refusal puts the three old values
 // back (keeping every other new field in memory) and restores the old keys.
-Result<void> apply_shortcut_change(AppState& state, const ShortcutFields& old_fields) {
-  auto registered = register_shortcuts_from_settings(state);
+Result<void> apply_shortcut_change(const ShortcutServices& shortcuts, const ShortcutFields& old_fields) {
+  auto registered = register_shortcuts_from_settings(shortcuts);
   if (registered) return {};
-  state.settings.update([&](VoiceSettings& settings) {
+  shortcuts.settings.update([&](VoiceSettings& settings) {
     settings.shortcut_record = old_fields.record;
     settings.shortcut_command = old_fields.command;
     settings.command_mode_enabled = old_fields.command_enabled;
   });
-  (void)register_shortcuts_from_settings(state);
+  (void)register_shortcuts_from_settings(shortcuts);
   return fail(Refusal::shortcut_registration_failed,
               "L'enregistrement des raccourcis a échoué — la touche est peut-être déjà prise par une autre "
               "application ou par le bureau. Détail : " +
@@ -65,8 +63,8 @@ Result<void> apply_shortcut_change(AppState& state, const ShortcutFields& old_fi
 // A page pauses the dictation key while it captures a new one; any update
 // (even one that keeps the same key, or one that is refused) ends that pause.
 // An unchanged shortcut that cannot be registered does not block other fields.
-void restore_stored_shortcuts(AppState& state) {
-  if (auto registered = ensure_stored_shortcuts_registered(state); !registered) {
+void restore_stored_shortcuts(const ShortcutServices& shortcuts) {
+  if (auto registered = ensure_stored_shortcuts_registered(shortcuts); !registered) {
     log::warn("ulo_voice::settings", "stored shortcuts could not be registered again",
               {{"error", registered.error().message()}});
   }
@@ -74,55 +72,58 @@ void restore_stored_shortcuts(AppState& state) {
 
 // Memory and disk never disagree: writers take turns, and a record that
 // cannot be saved is taken back (with its shortcuts).
-Result<Json> update_settings(const Args& args, AppState& state) {
+Result<Json> update_settings(const Args& args, const SettingsContext& context) {
   const auto& settings = args.get<VoiceSettings>("settings");
-  const auto writing = state.settings.lock_writes();
-  const auto before = state.settings.get();
+  auto& slot = context.settings.slot;
+  const auto writing = slot.lock_writes();
+  const auto before = slot.get();
   const auto old_fields = shortcut_fields(before);
   if (auto valid = validate_shortcuts(settings, old_fields); !valid) {
-    restore_stored_shortcuts(state);
+    restore_stored_shortcuts(context.shortcuts);
     return std::unexpected(valid.error());
   }
   const bool icon_shown = before.show_in_menu_bar;
-  state.settings.replace(settings);
+  slot.replace(settings);
   if (shortcut_fields(settings) != old_fields) {
-    if (auto applied = apply_shortcut_change(state, old_fields); !applied) return std::unexpected(applied.error());
+    if (auto applied = apply_shortcut_change(context.shortcuts, old_fields); !applied) {
+      return std::unexpected(applied.error());
+    }
   } else {
-    restore_stored_shortcuts(state);
+    restore_stored_shortcuts(context.shortcuts);
   }
-  if (auto saved = save_settings(state, settings); !saved) {
-    state.settings.replace(before);
-    if (shortcut_fields(settings) != old_fields) (void)register_shortcuts_from_settings(state);
+  if (auto saved = save_settings(context.settings.stores, settings); !saved) {
+    slot.replace(before);
+    if (shortcut_fields(settings) != old_fields) (void)register_shortcuts_from_settings(context.shortcuts);
     return std::unexpected(saved.error());
   }
-  if (settings.show_in_menu_bar != icon_shown) show_tray_icon(state, settings.show_in_menu_bar);
-  emit_settings_updated(state, settings);
-  state.overlay.reposition_overlay();
+  if (settings.show_in_menu_bar != icon_shown) show_tray_icon(context.tray_icon, settings.show_in_menu_bar);
+  emit_settings_updated(context.settings.events, settings);
+  context.overlay.reposition_overlay();
   return to_json(settings);
 }
 
-Result<Json> reset_settings(const Args&, AppState& state) {
+Result<Json> reset_settings(const Args&, const SettingsContext& context) {
   const auto defaults = default_settings();
-  const auto writing = state.settings.lock_writes();
-  if (auto saved = save_settings(state, defaults); !saved) return std::unexpected(saved.error());
-  state.settings.replace(defaults);
-  emit_settings_updated(state, defaults);
-  state.overlay.reposition_overlay();
+  const auto writing = context.settings.slot.lock_writes();
+  if (auto saved = save_settings(context.settings.stores, defaults); !saved) return std::unexpected(saved.error());
+  context.settings.slot.replace(defaults);
+  emit_settings_updated(context.settings.events, defaults);
+  context.overlay.reposition_overlay();
   return to_json(defaults);
 }
 
 }  // namespace
 
-void register_settings_commands(CommandRouter& router) {
-  router.add("get_settings", {}, [](const Args&, AppState& state) -> Result<Json> {
-    return to_json(state.settings.get());
+void register_settings_commands(CommandRouter& router, SettingsContext context) {
+  router.add("get_settings", {}, [&slot = context.settings.slot](const Args&) -> Result<Json> {
+    return to_json(slot.get());
   });
   router.add("update_settings",
              {arg::record<VoiceSettings>("settings", [](const nlohmann::json& value) {
                return settings_from_json(value);
              })},
-             update_settings);
-  router.add("reset_settings", {}, reset_settings);
+             with(context, update_settings));
+  router.add("reset_settings", {}, with(context, reset_settings));
 }
 
 }  // namespace ulo::app

@@ -4,8 +4,8 @@
 #include <string>
 #include <tuple>
 
-#include "shortcuts/registration.hpp"
-#include "startup/app_state.hpp"
+#include "shortcuts/registered_shortcuts.hpp"
+#include "state/settings_slot.hpp"
 
 namespace ulo::app {
 namespace {
@@ -27,38 +27,39 @@ Json desktop_keys(const platform::LiveGrants& grants) {
 
 // What the hotkey service holds now: a page's capture pauses the keys, and
 // this is how anyone can see that they came back.
-Result<Json> shortcuts_status(const Args&, AppState& state) {
-  const auto registered = state.registered_shortcuts.get();
+Result<Json> shortcuts_status(const Args&, const ShortcutsContext& context) {
+  const auto registered = context.shortcuts.registered.get();
   return Json{{"recording", text_or_null(registered.record)},
               {"command", text_or_null(registered.command)},
-              {"desktopKeys", desktop_keys(state.platform.grants)}};
+              {"desktopKeys", desktop_keys(context.grants)}};
 }
 
 }  // namespace
 
-void register_shortcut_commands(CommandRouter& router) {
-  router.add("register_recording_shortcut", {arg::text("shortcut")}, [](const Args& args, AppState& state) {
-    const auto [command, enabled] = state.settings.read([](const VoiceSettings& settings) {
+void register_shortcut_commands(CommandRouter& router, ShortcutsContext context) {
+  const auto shortcuts = context.shortcuts;
+  router.add("register_recording_shortcut", {arg::text("shortcut")}, [shortcuts](const Args& args) {
+    const auto [command, enabled] = shortcuts.settings.read([](const VoiceSettings& settings) {
       return std::tuple{settings.shortcut_command, settings.command_mode_enabled};
     });
     const auto& record = args.get<std::string>("shortcut");
     if (auto refused = refuse_typing_key(record, ShortcutRole::record); !refused) return none(refused);
-    return none(register_shortcuts(state, record, command, enabled));
+    return none(register_shortcuts(shortcuts, record, command, enabled));
   });
   router.add("register_command_shortcut", {arg::text("shortcut"), arg::boolean("enabled")},
-             [](const Args& args, AppState& state) {
+             [shortcuts](const Args& args) {
                const auto record =
-                   state.settings.read([](const VoiceSettings& settings) { return settings.shortcut_record; });
+                   shortcuts.settings.read([](const VoiceSettings& settings) { return settings.shortcut_record; });
                const auto& command = args.get<std::string>("shortcut");
                const bool enabled = args.get<bool>("enabled");
                if (enabled) {
                  if (auto refused = refuse_typing_key(command, ShortcutRole::command); !refused) return none(refused);
                }
-               return none(register_shortcuts(state, record, command, enabled));
+               return none(register_shortcuts(shortcuts, record, command, enabled));
              });
   router.add("unregister_recording_shortcut", {},
-             [](const Args&, AppState& state) { return none(unregister_shortcuts(state)); });
-  router.add("shortcuts_status", {}, shortcuts_status);
+             [shortcuts](const Args&) { return none(unregister_shortcuts(shortcuts)); });
+  router.add("shortcuts_status", {}, with(context, shortcuts_status));
 }
 
 }  // namespace ulo::app

@@ -4,9 +4,17 @@
 // silences them while it captures a new one. None of them saves settings.
 
 #include "commands/router.hpp"
+#include "shortcuts/registration.hpp"
+#include "ulo/platform/desktop_capabilities.hpp"
 
 namespace ulo::app {
 
-void register_shortcut_commands(CommandRouter& router);
+struct ShortcutsContext {
+  ShortcutServices shortcuts;
+  // Where the desktop owns the keys, the ones it really fires.
+  const platform::LiveGrants& grants;
+};
+
+void register_shortcut_commands(CommandRouter& router, ShortcutsContext context);
 
 }  // namespace ulo::app

@@ -8,6 +8,13 @@
 
 namespace ulo::app {
 
-void register_toggle_commands(CommandRouter& router);
+class HotkeyDispatcherSlot;
+
+struct ToggleContext {
+  // The key loop the toggles are queued on; empty until start-up installs it.
+  HotkeyDispatcherSlot& dispatcher;
+};
+
+void register_toggle_commands(CommandRouter& router, ToggleContext context);
 
 }  // namespace ulo::app

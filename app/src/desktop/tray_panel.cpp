@@ -1,7 +1,7 @@
 #include "desktop/tray_panel.hpp"
 
 #include "desktop/tray_panel_placement.hpp"
-#include "startup/app_state.hpp"
+#include "state/settings_slot.hpp"
 #include "ulo/log.hpp"
 
 namespace ulo::app {
@@ -59,20 +59,20 @@ platform::Point TrayPanel::placement(std::optional<platform::Rect> icon) const {
   return keep_above_bottom_panel(position, *icon, size->height, *monitor, scale);
 }
 
-void create_tray(AppState& state) {
-  if (!state.platform.tray) return;
-  auto& shell = *state.platform.shell;
-  auto& tray = state.tray_panel;
-  state.platform.tray->set_visible(state.settings.read([](const VoiceSettings& s) { return s.show_in_menu_bar; }));
-  auto created = state.platform.tray->create({.open = [&tray] { tray.open_settings(); },
+void create_tray(const TrayServices& services) {
+  if (!services.icon.tray) return;
+  auto& shell = services.icon.shell;
+  auto& tray = services.panel;
+  services.icon.tray->set_visible(services.settings.read([](const VoiceSettings& s) { return s.show_in_menu_bar; }));
+  auto created = services.icon.tray->create({.open = [&tray] { tray.open_settings(); },
                                               .show_panel = [&tray] { tray.toggle(std::nullopt); },
                                               .quit = [&shell] { shell.quit(); }});
   if (!created) {
     log::error("ulo_voice::startup", "failed to create menu-bar tray icon", {{"error", created.error()}});
     return;
   }
-  if (state.platform.pages != nullptr) {
-    state.platform.pages->on_focus_lost([&tray](const std::string& label) {
+  if (services.pages != nullptr) {
+    services.pages->on_focus_lost([&tray](const std::string& label) {
       if (label == panel) tray.clicked_elsewhere();
     });
   }
@@ -82,9 +82,9 @@ void create_tray(AppState& state) {
 
 namespace ulo::app {
 
-void show_tray_icon(AppState& state, bool visible) {
-  if (!state.platform.tray) return;
-  state.platform.shell->run_on_main([&tray = *state.platform.tray, visible] { tray.set_visible(visible); });
+void show_tray_icon(const TrayIcon& icon, bool visible) {
+  if (!icon.tray) return;
+  icon.shell.run_on_main([&tray = *icon.tray, visible] { tray.set_visible(visible); });
 }
 
 }  // namespace ulo::app

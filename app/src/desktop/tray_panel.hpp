@@ -7,11 +7,13 @@
 #include <mutex>
 #include <optional>
 
+#include "ulo/platform/page_host.hpp"
+#include "ulo/platform/tray.hpp"
 #include "ulo/platform/window_shell.hpp"
 
 namespace ulo::app {
 
-struct AppState;
+class SettingsSlot;
 
 class TrayPanel {
  public:
@@ -37,11 +39,27 @@ class TrayPanel {
   std::optional<Clock::time_point> last_hide_;
 };
 
+// The tray icon (none without a desktop) and the shell whose loop it lives on.
+struct TrayIcon {
+  platform::Tray* tray;
+  platform::WindowShell& shell;
+};
+
+// What the tray works with: its icon, its panel, the setting that shows it,
+// and the web views that tell when the panel loses the focus (none without a
+// desktop).
+struct TrayServices {
+  TrayIcon icon;
+  TrayPanel& panel;
+  SettingsSlot& settings;
+  platform::PageHost* pages;
+};
+
 // Creates the tray icon and its menu, and hides the panel when another window
 // takes the focus. Errors are logged; the application runs on without a tray.
-void create_tray(AppState& state);
+void create_tray(const TrayServices& services);
 
 // Shows or hides the tray icon at once (the "show in the menu bar" setting).
-void show_tray_icon(AppState& state, bool visible);
+void show_tray_icon(const TrayIcon& icon, bool visible);
 
 }  // namespace ulo::app

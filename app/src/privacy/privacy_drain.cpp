@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "settings/settings_store.hpp"
-#include "startup/app_state.hpp"
+#include "store/kv_store.hpp"
 #include "ulo/log.hpp"
 #include "ulo/privacy/audio_bytes.hpp"
 #include "ulo/privacy/text_bytes.hpp"
@@ -28,9 +28,9 @@ std::uint64_t stored_total(const std::optional<nlohmann::ordered_json>& value) {
 
 // Adds what `take` gives to the lifetime total under `key`; bytes that cannot
 // be saved go back to `give_back` for the next drain.
-Result<std::uint64_t> drain_into(AppState& state, const char* key, std::uint64_t (*take)(),
+Result<std::uint64_t> drain_into(KvStoreService& stores, const char* key, std::uint64_t (*take)(),
                                  void (*give_back)(std::uint64_t)) {
-  auto store = state.stores.open(settings_store_name);
+  auto store = stores.open(settings_store_name);
   if (!store) return fail(ErrorKind::settings, "could not open settings store: " + store.error());
   std::lock_guard lock(drain_mutex);
   const auto pending = take();
@@ -45,17 +45,17 @@ Result<std::uint64_t> drain_into(AppState& state, const char* key, std::uint64_t
 
 }  // namespace
 
-Result<std::uint64_t> drain_privacy_bytes(AppState& state) {
-  return drain_into(state, privacy_lifetime_key, privacy::take_pending_text_bytes, privacy::add_text_bytes);
+Result<std::uint64_t> drain_privacy_bytes(KvStoreService& stores) {
+  return drain_into(stores, privacy_lifetime_key, privacy::take_pending_text_bytes, privacy::add_text_bytes);
 }
 
-Result<std::uint64_t> drain_privacy_audio_bytes(AppState& state) {
-  return drain_into(state, privacy_audio_lifetime_key, privacy::take_pending_audio_bytes, privacy::add_audio_bytes);
+Result<std::uint64_t> drain_privacy_audio_bytes(KvStoreService& stores) {
+  return drain_into(stores, privacy_audio_lifetime_key, privacy::take_pending_audio_bytes, privacy::add_audio_bytes);
 }
 
-void drain_privacy_counter(AppState& state) {
+void drain_privacy_counter(KvStoreService& stores) {
   for (auto* drain : {drain_privacy_bytes, drain_privacy_audio_bytes}) {
-    if (auto drained = drain(state); !drained) {
+    if (auto drained = drain(stores); !drained) {
       log::debug("ulo_voice::privacy", "drain du compteur privacy reporté", {{"error", drained.error().message()}});
     }
   }

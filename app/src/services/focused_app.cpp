@@ -4,7 +4,6 @@
 #include <memory>
 
 #include "runtime/runtime.hpp"
-#include "startup/app_state.hpp"
 #include "ulo/log.hpp"
 
 namespace ulo::app {
@@ -59,10 +58,6 @@ void poll(const std::shared_ptr<FocusReturn>& run) {
 bool own_application_focused(platform::DesktopInput& input, const platform::WindowShell* web_views) {
   if (input.frontmost_application()) return input.own_application_focused();
   return web_views != nullptr && web_views->has_focus();
-}
-
-bool own_application_focused(const PlatformServices& platform) {
-  return own_application_focused(*platform.input, platform.pages != nullptr ? platform.shell.get() : nullptr);
 }
 
 std::future<void> return_focus(Runtime& runtime, platform::DesktopInput& input,

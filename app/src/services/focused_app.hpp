@@ -15,7 +15,6 @@
 namespace ulo::app {
 
 class Runtime;
-struct PlatformServices;
 
 inline constexpr std::string_view kAccessibilityMissing =
     "Permission Accessibilité manquante : autorise Aurelo dans Réglages Système › Confidentialité et sécurité › "
@@ -25,7 +24,6 @@ inline constexpr std::string_view kAccessibilityMissing =
 // ours, or, when the desktop names no focused application, the shell showing
 // our web views (none without a desktop) says so.
 bool own_application_focused(platform::DesktopInput& input, const platform::WindowShell* web_views);
-bool own_application_focused(const PlatformServices& platform);
 
 // Brings `origin` back to the front when the focus moved away from it,
 // polling with timers; the future is ready once the focus is back, the wait

@@ -1,6 +1,8 @@
 #include "settings/settings_store.hpp"
 
-#include "startup/app_state.hpp"
+#include "events/event_bus.hpp"
+#include "state/settings_slot.hpp"
+#include "store/kv_store.hpp"
 #include "ulo/log.hpp"
 
 namespace ulo::app {
@@ -8,38 +10,38 @@ namespace {
 
 constexpr std::string_view target = "ulo_voice::settings";
 
-Result<std::shared_ptr<KvStore>> open_settings_store(AppState& state) {
-  auto store = state.stores.open(settings_store_name);
+Result<std::shared_ptr<KvStore>> open_settings_store(KvStoreService& stores) {
+  auto store = stores.open(settings_store_name);
   if (!store) return fail(ErrorKind::settings, "could not open settings store: " + store.error());
   return *store;
 }
 
-Result<void> load_or_seed(AppState& state) {
-  auto store = open_settings_store(state);
+Result<void> load_or_seed(KvStoreService& stores, SettingsSlot& settings) {
+  auto store = open_settings_store(stores);
   if (!store) return std::unexpected(store.error());
   const auto stored = (*store)->get("settings");
   if (!stored) {
-    if (auto saved = save_settings(state, state.settings.get()); !saved) return saved;
+    if (auto saved = save_settings(stores, settings.get()); !saved) return saved;
     log::info(target, "seeded default settings on disk");
     return {};
   }
   auto decoded = settings_from_json(*stored);
   if (!decoded) return fail(ErrorKind::settings, "could not read stored settings: " + decoded.error());
-  state.settings.replace(std::move(*decoded));
+  settings.replace(std::move(*decoded));
   log::info(target, "loaded settings from disk");
   return {};
 }
 
 }  // namespace
 
-void hydrate_settings(AppState& state) {
-  if (auto loaded = load_or_seed(state); !loaded) {
+void hydrate_settings(KvStoreService& stores, SettingsSlot& settings) {
+  if (auto loaded = load_or_seed(stores, settings); !loaded) {
     log::error(target, "failed to hydrate settings — continuing with defaults", {{"error", loaded.error().message()}});
   }
 }
 
-Result<void> save_settings(AppState& state, const VoiceSettings& settings) {
-  auto store = open_settings_store(state);
+Result<void> save_settings(KvStoreService& stores, const VoiceSettings& settings) {
+  auto store = open_settings_store(stores);
   if (!store) return std::unexpected(store.error());
   if (auto saved = (*store)->put("settings", to_json(settings)); !saved) {
     // A record that cannot be encoded keeps its own kind: the file is fine.
@@ -49,8 +51,8 @@ Result<void> save_settings(AppState& state, const VoiceSettings& settings) {
   return {};
 }
 
-void emit_settings_updated(AppState& state, const VoiceSettings& settings) {
-  state.events.emit("settings:updated", to_json(settings));
+void emit_settings_updated(EventBus& events, const VoiceSettings& settings) {
+  events.emit("settings:updated", to_json(settings));
 }
 
 }  // namespace ulo::app

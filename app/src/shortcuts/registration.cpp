@@ -6,7 +6,10 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "startup/app_state.hpp"
+#include "events/event_bus.hpp"
+#include "shortcuts/hotkey_dispatcher.hpp"
+#include "shortcuts/registered_shortcuts.hpp"
+#include "state/settings_slot.hpp"
 #include "ulo/log.hpp"
 
 namespace ulo::app {
@@ -26,42 +29,42 @@ bool same_text_ignoring_ascii_case(std::string_view a, std::string_view b) {
 
 // The handler the hotkey service calls for one of our shortcuts: one
 // broadcast, one enqueue, never a wait.
-platform::HotkeyService::Handler key_handler(AppState& state, bool command) {
-  return [&state, command](platform::KeyState key) {
+platform::HotkeyService::Handler key_handler(const ShortcutServices& services, bool command) {
+  return [&events = services.events, &dispatcher = services.dispatcher, command](platform::KeyState key) {
     const nlohmann::json shortcut = command ? nlohmann::json("command") : nlohmann::json(nullptr);
     if (key == platform::KeyState::pressed) {
-      state.events.emit("shortcut:pressed", {{"shortcut", shortcut}});
-      state.dispatcher.send(command ? HotkeyEvent::CommandPressed : HotkeyEvent::RecordPressed);
+      events.emit("shortcut:pressed", {{"shortcut", shortcut}});
+      dispatcher.send(command ? HotkeyEvent::CommandPressed : HotkeyEvent::RecordPressed);
     } else if (key == platform::KeyState::released) {
-      state.events.emit("shortcut:released", {{"shortcut", shortcut}, {"heldMs", 0}});
-      state.dispatcher.send(command ? HotkeyEvent::CommandReleased : HotkeyEvent::RecordReleased);
+      events.emit("shortcut:released", {{"shortcut", shortcut}, {"heldMs", 0}});
+      dispatcher.send(command ? HotkeyEvent::CommandReleased : HotkeyEvent::RecordReleased);
     } else {
       // The hold was typing (AltGr): the key is up as far as the pages know,
       // and the dispatcher cancels what the press started.
-      state.events.emit("shortcut:released", {{"shortcut", shortcut}, {"heldMs", 0}});
-      state.dispatcher.send(command ? HotkeyEvent::CommandInterrupted : HotkeyEvent::RecordInterrupted);
+      events.emit("shortcut:released", {{"shortcut", shortcut}, {"heldMs", 0}});
+      dispatcher.send(command ? HotkeyEvent::CommandInterrupted : HotkeyEvent::RecordInterrupted);
     }
   };
 }
 
 }  // namespace
 
-Result<void> register_shortcuts(AppState& state, const std::string& record_text, const std::string& command_text,
-                                bool command_enabled) {
+Result<void> register_shortcuts(const ShortcutServices& services, const std::string& record_text,
+                                const std::string& command_text, bool command_enabled) {
   const std::lock_guard pass(registration_pass);
-  auto& hotkeys = *state.platform.hotkeys;
+  auto& hotkeys = services.hotkeys;
   if (auto removed = hotkeys.unregister_all(); !removed) {
     log::warn(target, "unregister_all failed; continuing anyway", {{"error", removed.error()}});
   }
-  state.registered_shortcuts.clear();
+  services.registered.clear();
   const auto record = parse_shortcut(record_text);
   if (!record) {
     return fail(ErrorKind::shortcut, fmt::format("invalid record shortcut `{}`: {}", record_text, record.error()));
   }
-  if (auto registered = hotkeys.register_shortcut(*record, key_handler(state, false)); !registered) {
+  if (auto registered = hotkeys.register_shortcut(*record, key_handler(services, false)); !registered) {
     return fail(ErrorKind::shortcut, fmt::format("register record `{}` failed: {}", record_text, registered.error()));
   }
-  state.registered_shortcuts.set_record(record_text);
+  services.registered.set_record(record_text);
   log::info(target, "recording shortcut registered", {{"shortcut", record_text}});
   if (!command_enabled) return {};
 
@@ -74,38 +77,38 @@ Result<void> register_shortcuts(AppState& state, const std::string& record_text,
     return fail(ErrorKind::shortcut,
                 fmt::format("invalid command shortcut `{}`: {}", command_text, command.error()));
   }
-  if (auto registered = hotkeys.register_shortcut(*command, key_handler(state, true)); !registered) {
+  if (auto registered = hotkeys.register_shortcut(*command, key_handler(services, true)); !registered) {
     return fail(ErrorKind::shortcut,
                 fmt::format("register command `{}` failed: {}", command_text, registered.error()));
   }
-  state.registered_shortcuts.set_command(command_text);
+  services.registered.set_command(command_text);
   log::info(target, "command shortcut registered", {{"shortcut", command_text}});
   return {};
 }
 
-Result<void> unregister_shortcuts(AppState& state) {
+Result<void> unregister_shortcuts(const ShortcutServices& services) {
   const std::lock_guard pass(registration_pass);
-  if (auto removed = state.platform.hotkeys->unregister_all(); !removed) {
+  if (auto removed = services.hotkeys.unregister_all(); !removed) {
     return fail(ErrorKind::shortcut, "unregister failed: " + removed.error());
   }
-  state.registered_shortcuts.clear();
+  services.registered.clear();
   return {};
 }
 
-Result<void> register_shortcuts_from_settings(AppState& state) {
-  const auto [record, command, enabled] = state.settings.read([](const VoiceSettings& settings) {
+Result<void> register_shortcuts_from_settings(const ShortcutServices& services) {
+  const auto [record, command, enabled] = services.settings.read([](const VoiceSettings& settings) {
     return std::tuple{settings.shortcut_record, settings.shortcut_command, settings.command_mode_enabled};
   });
-  return register_shortcuts(state, record, command, enabled);
+  return register_shortcuts(services, record, command, enabled);
 }
 
-Result<void> ensure_stored_shortcuts_registered(AppState& state) {
-  const auto stored = state.settings.read([](const VoiceSettings& settings) {
+Result<void> ensure_stored_shortcuts_registered(const ShortcutServices& services) {
+  const auto stored = services.settings.read([](const VoiceSettings& settings) {
     return ShortcutTexts{settings.shortcut_record,
                          settings.command_mode_enabled ? std::optional(settings.shortcut_command) : std::nullopt};
   });
-  if (state.registered_shortcuts.get() == stored) return {};
-  return register_shortcuts_from_settings(state);
+  if (services.registered.get() == stored) return {};
+  return register_shortcuts_from_settings(services);
 }
 
 Result<void> refuse_typing_key(std::string_view text, ShortcutRole role) {

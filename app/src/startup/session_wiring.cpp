@@ -10,6 +10,7 @@
 #include "sessions/microphone.hpp"
 #include "sessions/recogniser_choice.hpp"
 #include "startup/app_state.hpp"
+#include "startup/service_views.hpp"
 #include "ulo/db/history.hpp"
 #include "ulo/llm/unicode_text.hpp"
 #include "ulo/log.hpp"
@@ -86,8 +87,8 @@ class AppHistory final : public HistorySink {
   explicit AppHistory(AppState& app) : app_(app) {}
   void store(const DictationResult& result) override {
     insert(result);
-    app_.runtime.post_blocking([&app = app_] { detect_new_terms(app); });
-    drain_privacy_counter(app_);
+    app_.runtime.post_blocking([&app = app_] { detect_new_terms(history_handle(app), settings_services(app)); });
+    drain_privacy_counter(app_.stores);
   }
 
  private:
@@ -214,7 +215,7 @@ CommandPorts SessionWiring::command() {
           ports.overlay,
           app_.events,
           app_.runtime,
-          [&app = app_] { drain_privacy_counter(app); }};
+          [&stores = app_.stores] { drain_privacy_counter(stores); }};
 }
 
 AudioSource& SessionWiring::microphone() { return adapters_->microphone; }

@@ -14,10 +14,11 @@
 
 #include "bridge/page_bridge.hpp"
 #include "bridge/page_links.hpp"
+#include "bridge/page_messages.hpp"
 #include "bridge/pages.hpp"
-#include "commands/command_table.hpp"
-#include "desktop/page_messages.hpp"
 #include "services/whisper_hydration.hpp"
+#include "startup/command_wiring.hpp"
+#include "startup/service_views.hpp"
 #include "startup/setup_hook.hpp"
 #include "startup/single_instance.hpp"
 #include "startup/app_state.hpp"
@@ -254,14 +255,14 @@ int run_app(const RunOptions& options) {
 
   auto services = choose_platform(options, *paths, *windows);
   AppState state(std::move(*paths), std::move(*history), std::move(services));
-  const auto router = build_command_table();
-  connect_pages(state, router);
+  const auto router = build_command_table(state);
+  connect_pages(pages_context(state), router);
 
   const auto port = bridge_port_from_environment();
   if (!port) return stop_process("error while running ulo-voice", port.error());
   // Bound now, so a taken port fails at once; served only once the set-up hook
   // has loaded the settings, so no page sees or overwrites the defaults.
-  auto bridge = PageBridge::bind(state, router, *port);
+  auto bridge = PageBridge::bind(bridge_context(state), router, *port);
   if (!bridge) return stop_process("error while running ulo-voice", bridge.error());
 
   signals.watch(*state.platform.shell);

@@ -4,7 +4,6 @@
 #include <unordered_set>
 
 #include "settings/settings_store.hpp"
-#include "startup/app_state.hpp"
 #include "ulo/asr/transcript_text.hpp"
 #include "ulo/db/history.hpp"
 #include "ulo/log.hpp"
@@ -46,36 +45,36 @@ AppendedTerms append_vocabulary_terms(SettingsSlot& settings, const std::vector<
   });
 }
 
-Result<AppendedTerms> learn_vocabulary_terms(AppState& state, const std::vector<std::string>& terms,
+Result<AppendedTerms> learn_vocabulary_terms(const SettingsServices& settings, const std::vector<std::string>& terms,
                                              KnownTerms known) {
-  const auto writing = state.settings.lock_writes();
-  const auto before = state.settings.get();
-  auto appended = append_vocabulary_terms(state.settings, terms, known);
+  const auto writing = settings.slot.lock_writes();
+  const auto before = settings.slot.get();
+  auto appended = append_vocabulary_terms(settings.slot, terms, known);
   if (appended.terms.empty()) return appended;
-  if (auto saved = save_settings(state, appended.settings); !saved) {
-    state.settings.replace(before);
+  if (auto saved = save_settings(settings.stores, appended.settings); !saved) {
+    settings.slot.replace(before);
     return std::unexpected(saved.error());
   }
-  emit_settings_updated(state, appended.settings);
+  emit_settings_updated(settings.events, appended.settings);
   return appended;
 }
 
-void detect_new_terms(AppState& state) {
+void detect_new_terms(HistoryHandle history, const SettingsServices& settings) {
   std::expected<std::vector<std::string>, std::string> texts;
   {
-    std::lock_guard lock(state.history.mutex);
-    texts = db::history::recent_texts(state.history.connection, static_cast<std::int64_t>(vocab::recent_texts_limit));
+    std::lock_guard lock(history.mutex);
+    texts = db::history::recent_texts(history.connection, static_cast<std::int64_t>(vocab::recent_texts_limit));
   }
   if (!texts) {
     log::warn(log_target, "détection vocab : lecture historique échouée", {{"error", texts.error()}});
     return;
   }
-  const auto [vocabulary, denylist] = state.settings.read([](const VoiceSettings& settings) {
-    return std::pair(settings.custom_vocabulary, settings.vocabulary_denylist);
+  const auto [vocabulary, denylist] = settings.slot.read([](const VoiceSettings& record) {
+    return std::pair(record.custom_vocabulary, record.vocabulary_denylist);
   });
   const auto terms = vocab::detect_new_terms(*texts, vocabulary, denylist, asr::is_known_hallucination);
   if (terms.empty()) return;
-  const auto appended = learn_vocabulary_terms(state, terms, KnownTerms::vocabulary_and_denylist);
+  const auto appended = learn_vocabulary_terms(settings, terms, KnownTerms::vocabulary_and_denylist);
   if (!appended) {
     log::warn(log_target, "détection vocab : persistance échouée", {{"error", appended.error().message()}});
     return;

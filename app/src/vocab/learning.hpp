@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "settings/settings_store.hpp"
 #include "state/settings_slot.hpp"
+#include "store/history_handle.hpp"
 #include "ulo/error.hpp"
 
 namespace ulo::app {
-
-struct AppState;
 
 // Which existing entries keep a term out.
 enum class KnownTerms { vocabulary, vocabulary_and_denylist };
@@ -29,13 +29,13 @@ AppendedTerms append_vocabulary_terms(SettingsSlot& settings, const std::vector<
 // Appends as above, saves and announces, as one settings write: when the save
 // fails the record in memory goes back to what it was, and the error is
 // returned.
-Result<AppendedTerms> learn_vocabulary_terms(AppState& state, const std::vector<std::string>& terms,
+Result<AppendedTerms> learn_vocabulary_terms(const SettingsServices& settings, const std::vector<std::string>& terms,
                                              KnownTerms known);
 
 // Automatic learning after a dictation: reads the recent texts (holding the
 // database mutex only for the read), detects frequent names and technical
 // terms, appends them, saves the settings and announces the change. Failures
 // are logged, never returned.
-void detect_new_terms(AppState& state);
+void detect_new_terms(HistoryHandle history, const SettingsServices& settings);
 
 }  // namespace ulo::app

@@ -3,10 +3,10 @@
 #include <cmath>
 
 #include "app_fixture.hpp"
-#include "commands/command_table.hpp"
 #include "event_recorder.hpp"
 #include "pulse_server.hpp"
 #include "sessions/microphone.hpp"
+#include "startup/command_wiring.hpp"
 
 namespace ulo::app {
 namespace {
@@ -46,11 +46,11 @@ class MicrophoneChoice : public ::testing::Test {
 
   std::unique_ptr<test::PulseServer> server;
   testing_support::AppFixture fixture;
-  CommandRouter router = build_command_table();
+  CommandRouter router = build_command_table(fixture.state());
 };
 
 TEST_F(MicrophoneChoice, ListsTheServersMicrophonesByTheirNames) {
-  const auto listed = router.invoke("list_microphones", json::object(), fixture.state()).value();
+  const auto listed = router.invoke("list_microphones", json::object()).value();
   ASSERT_TRUE(listed.has_value()) << listed.error().message();
   ASSERT_EQ(listed->size(), 2u) << listed->dump();
   EXPECT_EQ((*listed)[0]["id"], "vmic");

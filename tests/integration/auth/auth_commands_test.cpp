@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "app_fixture.hpp"
-#include "commands/command_table.hpp"
 #include "memory_secret_store.hpp"
+#include "startup/command_wiring.hpp"
 
 namespace ulo::app {
 namespace {
@@ -26,13 +26,13 @@ class AuthCommands : public ::testing::Test {
   }
 
   Result<Json> call(const std::string& name, const json& args = json::object()) {
-    auto outcome = router.invoke(name, args, fixture.state());
+    auto outcome = router.invoke(name, args);
     EXPECT_TRUE(outcome.has_value()) << name << ": " << outcome.error().message;
     return outcome.value_or(Result<Json>(Json()));
   }
 
   AppFixture fixture;
-  CommandRouter router = build_command_table();
+  CommandRouter router = build_command_table(fixture.state());
   MemorySecretStore* secrets_ = nullptr;
 };
 
@@ -71,7 +71,7 @@ TEST_F(AuthCommands, FailuresCarryTheirKinds) {
 TEST_F(AuthCommands, IncompleteSessionsAreRefusedBeforeStoring) {
   json incomplete = session(1);
   incomplete.erase("userId");
-  auto outcome = router.invoke("auth_store_session", {{"session", incomplete}}, fixture.state());
+  auto outcome = router.invoke("auth_store_session", {{"session", incomplete}});
   EXPECT_FALSE(outcome.has_value());
   EXPECT_EQ(secrets_->load("com.quenlar.voice", "supabase-session").value(), std::nullopt);
 }

@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "app_fixture.hpp"
-#include "commands/command_table.hpp"
+#include "startup/command_wiring.hpp"
 #include "ulo/platform/secret_service.hpp"
 
 extern char** environ;
@@ -73,12 +73,12 @@ class SecretServiceChild : public ::testing::Test {
   }
 
   CommandOutcome call(const std::string& name, const json& args = json::object()) {
-    return router.invoke(name, args, fixture.state());
+    return router.invoke(name, args);
   }
 
   std::string mode_;
   testing_support::AppFixture fixture;
-  CommandRouter router = build_command_table();
+  CommandRouter router = build_command_table(fixture.state());
 };
 
 TEST_F(SecretServiceChild, Commands) {

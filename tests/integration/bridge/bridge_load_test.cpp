@@ -20,8 +20,9 @@
 
 #include "app_fixture.hpp"
 #include "bridge/page_bridge.hpp"
-#include "commands/command_table.hpp"
 #include "loopback_model_server.hpp"
+#include "startup/command_wiring.hpp"
+#include "startup/service_views.hpp"
 #include "ulo/asr/model_catalogue.hpp"
 
 namespace ulo::app {
@@ -70,7 +71,7 @@ class RawClient {
 class BridgeLoadTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    bridge = PageBridge::start(fixture.state(), router, 0).value();
+    bridge = PageBridge::start(bridge_context(fixture.state()), router, 0).value();
     host = "127.0.0.1:" + std::to_string(bridge->port());
   }
 
@@ -98,7 +99,7 @@ class BridgeLoadTest : public ::testing::Test {
   }
 
   testing_support::AppFixture fixture;
-  CommandRouter router = build_command_table();
+  CommandRouter router = build_command_table(fixture.state());
   std::unique_ptr<PageBridge> bridge;
   std::string host;
 };

@@ -5,7 +5,8 @@
 
 #include "app_fixture.hpp"
 #include "bridge/page_bridge.hpp"
-#include "commands/command_table.hpp"
+#include "startup/command_wiring.hpp"
+#include "startup/service_views.hpp"
 #include "ulo/atomic_file.hpp"
 #include "ulo/json_text.hpp"
 
@@ -17,10 +18,10 @@ using nlohmann::json;
 class PageBridgeTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    router.add("failing", {}, [](const Args&, AppState&) -> Result<Json> {
+    router.add("failing", {}, [](const Args&) -> Result<Json> {
       return fail(ErrorKind::invalid_input, "bad");
     });
-    bridge = PageBridge::start(fixture.state(), router, 0).value();
+    bridge = PageBridge::start(bridge_context(fixture.state()), router, 0).value();
     client = std::make_unique<httplib::Client>("127.0.0.1", bridge->port());
   }
 
@@ -30,7 +31,7 @@ class PageBridgeTest : public ::testing::Test {
   httplib::Headers authorised() const { return {{"Authorization", "Bearer " + bridge->token()}}; }
 
   testing_support::AppFixture fixture;
-  CommandRouter router = build_command_table();
+  CommandRouter router = build_command_table(fixture.state());
   std::unique_ptr<PageBridge> bridge;
   std::unique_ptr<httplib::Client> client;
 };

@@ -3,9 +3,9 @@
 #include <cstdlib>
 
 #include "app_fixture.hpp"
-#include "commands/command_table.hpp"
 #include "memory_secret_store.hpp"
 #include "services/cleanup.hpp"
+#include "startup/command_wiring.hpp"
 
 namespace ulo::app {
 namespace {
@@ -23,7 +23,7 @@ class CleanupKeyCommandsTest : public ::testing::Test {
   void TearDown() override { ::unsetenv(cleanup::kKeyEnvironmentVariable); }
 
   Result<Json> invoke(const std::string& name, const json& args = json::object()) {
-    auto outcome = router.invoke(name, args, fixture.state());
+    auto outcome = router.invoke(name, args);
     EXPECT_TRUE(outcome.has_value()) << outcome.error().message;
     return *outcome;
   }
@@ -31,7 +31,7 @@ class CleanupKeyCommandsTest : public ::testing::Test {
   json status() { return json::parse(invoke("cleanup_key_status")->dump()); }
 
   testing_support::AppFixture fixture;
-  CommandRouter router = build_command_table();
+  CommandRouter router = build_command_table(fixture.state());
   testing_support::MemorySecretStore* secrets = nullptr;
 };
 

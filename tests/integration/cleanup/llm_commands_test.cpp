@@ -5,10 +5,10 @@
 #include <cstdlib>
 
 #include "app_fixture.hpp"
-#include "commands/command_table.hpp"
 #include "loopback_model_server.hpp"
 #include "memory_secret_store.hpp"
 #include "services/model_service.hpp"
+#include "startup/command_wiring.hpp"
 
 namespace ulo::app {
 namespace {
@@ -35,7 +35,7 @@ class LlmCommandsTest : public ::testing::Test {
   void TearDown() override { server.release(); }
 
   json invoke(const std::string& name, const json& args = json::object()) {
-    auto outcome = router.invoke(name, args, fixture.state());
+    auto outcome = router.invoke(name, args);
     EXPECT_TRUE(outcome.has_value()) << outcome.error().message;
     if (!outcome || !*outcome) return json{{"error", outcome ? outcome->error().message() : "rejected"}};
     return json::parse(outcome->value().dump());
@@ -53,7 +53,7 @@ class LlmCommandsTest : public ::testing::Test {
   static inline std::unique_ptr<LoopbackModelServer> shared_server;
   LoopbackModelServer& server = *shared_server;
   testing_support::AppFixture fixture;
-  CommandRouter router = build_command_table();
+  CommandRouter router = build_command_table(fixture.state());
   testing_support::MemorySecretStore* secrets = nullptr;
 };
 

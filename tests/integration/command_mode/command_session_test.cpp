@@ -10,10 +10,10 @@
 #include "app_hotkey_actions.hpp"
 #include "../sessions/dictation_fixture.hpp"
 #include "fake_desktop_input.hpp"
-#include "commands/command_table.hpp"
 #include "commands/router.hpp"
 #include "loopback_model_server.hpp"
 #include "shortcuts/hotkey_actions.hpp"
+#include "startup/command_wiring.hpp"
 #include "ulo/privacy/text_bytes.hpp"
 
 namespace ulo::testing_support {
@@ -48,7 +48,7 @@ class CommandSessionTest : public DictationFixture {
   }
 
   Result<Json> call(std::string_view name) {
-    auto outcome = router.invoke(name, Json::object(), state());
+    auto outcome = router.invoke(name, Json::object());
     if (!outcome) return fail(ErrorKind::internal, outcome.error().message);
     return *outcome;
   }
@@ -72,7 +72,7 @@ class CommandSessionTest : public DictationFixture {
   static inline std::unique_ptr<LoopbackModelServer> shared_server;
   LoopbackModelServer& server = *shared_server;
   FakeDesktopInput* desktop = nullptr;
-  app::CommandRouter router = app::build_command_table();
+  app::CommandRouter router = app::build_command_table(state());
 };
 
 struct RefusalCase {

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "app_fixture.hpp"
-#include "commands/command_table.hpp"
 #include "pulse_server.hpp"
 #include "file_audio_host.hpp"
+#include "startup/command_wiring.hpp"
 
 namespace ulo::app {
 namespace {
@@ -35,11 +35,11 @@ TEST_P(AudioCommands, AnswerFromTheAudioHost) {
   testing_support::AppFixture fixture;
   fixture.state().platform.audio =
       std::make_shared<platform::FileAudioHost>(c.devices, c.default_device, c.list_error);
-  const auto router = build_command_table();
+  const auto router = build_command_table(fixture.state());
 
-  const auto listed = router.invoke("list_input_devices", json::object(), fixture.state()).value();
+  const auto listed = router.invoke("list_input_devices", json::object()).value();
   EXPECT_EQ(listed ? json(listed.value()) : json(listed.error().to_json()), c.listed);
-  const auto default_name = router.invoke("default_input_device", json::object(), fixture.state()).value();
+  const auto default_name = router.invoke("default_input_device", json::object()).value();
   ASSERT_TRUE(default_name.has_value());
   EXPECT_EQ(json(default_name.value()), c.default_name);
 }
@@ -64,10 +64,10 @@ TEST(AudioCommandsOnPulse, ListTheServersDefaultDevice) {
   test::PulseServer server;
   if (!server.error().empty()) GTEST_SKIP() << "no audio server can run here: " << server.error();
   testing_support::AppFixture fixture;
-  const auto router = build_command_table();
-  const auto listed = router.invoke("list_input_devices", json::object(), fixture.state()).value();
+  const auto router = build_command_table(fixture.state());
+  const auto listed = router.invoke("list_input_devices", json::object()).value();
   ASSERT_TRUE(listed.has_value()) << listed.error().message();
-  const auto default_name = router.invoke("default_input_device", json::object(), fixture.state()).value();
+  const auto default_name = router.invoke("default_input_device", json::object()).value();
   ASSERT_TRUE(default_name.has_value());
   ASSERT_TRUE(default_name->is_string());
   EXPECT_NE(std::find(listed->begin(), listed->end(), *default_name), listed->end()) << listed->dump();

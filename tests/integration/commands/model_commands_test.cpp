@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "app_fixture.hpp"
-#include "commands/command_table.hpp"
+#include "startup/command_wiring.hpp"
 #include "ulo/atomic_file.hpp"
 #include "whisper_test_models.hpp"
 
@@ -32,7 +32,7 @@ class ModelCommands : public testing::Test {
 
   AppState& state() { return fixture_.state(); }
   Result<Json> call(std::string_view name, const json& args = json::object()) {
-    return router_.invoke(name, args, state()).value();
+    return router_.invoke(name, args).value();
   }
   fs::path install(std::string_view file_name) {
     const auto path = state().paths.models_dir() / file_name;
@@ -49,7 +49,7 @@ class ModelCommands : public testing::Test {
   }
 
   testing_support::AppFixture fixture_;
-  CommandRouter router_ = build_command_table();
+  CommandRouter router_ = build_command_table(fixture_.state());
 };
 
 TEST_F(ModelCommands, TheCatalogueShowsEveryVariantWithItsSpeedHereAndTheRecommendation) {

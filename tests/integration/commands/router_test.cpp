@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app_fixture.hpp"
-#include "commands/command_table.hpp"
+#include "startup/command_wiring.hpp"
 
 namespace ulo::app {
 namespace {
@@ -17,22 +17,21 @@ struct RejectionCase {
 class RouterRejects : public ::testing::TestWithParam<RejectionCase> {};
 
 TEST_P(RouterRejects, BeforeAnyHandlerRuns) {
-  testing_support::AppFixture fixture;
   CommandRouter router;
   bool ran = false;
-  router.add("ping", {}, [&](const Args&, AppState&) -> Result<Json> {
+  router.add("ping", {}, [&](const Args&) -> Result<Json> {
     ran = true;
     return Json("pong");
   });
-  router.add("history_get", {arg::text("id")}, [&](const Args&, AppState&) -> Result<Json> {
+  router.add("history_get", {arg::text("id")}, [&](const Args&) -> Result<Json> {
     ran = true;
     return Json(nullptr);
   });
-  router.add("history_list", {arg::optional_unsigned("limit")}, [&](const Args&, AppState&) -> Result<Json> {
+  router.add("history_list", {arg::optional_unsigned("limit")}, [&](const Args&) -> Result<Json> {
     ran = true;
     return Json::array();
   });
-  const auto outcome = router.invoke(GetParam().command, GetParam().args, fixture.state());
+  const auto outcome = router.invoke(GetParam().command, GetParam().args);
   ASSERT_FALSE(outcome.has_value());
   EXPECT_EQ(outcome.error().message, GetParam().message);
   EXPECT_FALSE(ran);
@@ -50,34 +49,32 @@ INSTANTIATE_TEST_SUITE_P(
                                     "command `history_list`: invalid argument `limit`: expected an unsigned integer"}));
 
 TEST(Router, OptionalArgumentsMayBeAbsentOrNull) {
-  testing_support::AppFixture fixture;
   CommandRouter router;
-  router.add("history_list", {arg::optional_unsigned("limit")}, [](const Args& args, AppState&) -> Result<Json> {
+  router.add("history_list", {arg::optional_unsigned("limit")}, [](const Args& args) -> Result<Json> {
     return Json(args.optional<std::uint64_t>("limit").value_or(50));
   });
   for (const auto& [args, expected] : std::vector<std::pair<json, int>>{
            {json::object(), 50}, {json{{"limit", nullptr}}, 50}, {json{{"limit", 3}}, 3}}) {
-    EXPECT_EQ(router.invoke("history_list", args, fixture.state()).value().value(), expected) << args;
+    EXPECT_EQ(router.invoke("history_list", args).value().value(), expected) << args;
   }
 }
 
 TEST(Router, HandlerErrorsKeepTheirKindAndCrashesBecomeInternal) {
-  testing_support::AppFixture fixture;
   CommandRouter router;
-  router.add("failing", {}, [](const Args&, AppState&) -> Result<Json> {
+  router.add("failing", {}, [](const Args&) -> Result<Json> {
     return fail(ErrorKind::not_found, "nothing here");
   });
-  router.add("crashing", {}, [](const Args&, AppState&) -> Result<Json> { throw std::runtime_error("boom"); });
-  const auto failing = router.invoke("failing", json::object(), fixture.state()).value();
+  router.add("crashing", {}, [](const Args&) -> Result<Json> { throw std::runtime_error("boom"); });
+  const auto failing = router.invoke("failing", json::object()).value();
   EXPECT_EQ(failing.error().to_json().dump(), R"({"code":"not_found","message":"not found: nothing here"})");
-  const auto crashing = router.invoke("crashing", json::object(), fixture.state()).value();
+  const auto crashing = router.invoke("crashing", json::object()).value();
   EXPECT_EQ(crashing.error().message(), "internal error: command `crashing` crashed: boom");
 }
 
 TEST(CommandTable, PingAnswersPong) {
   testing_support::AppFixture fixture;
-  const auto router = build_command_table();
-  EXPECT_EQ(router.invoke("ping", json::object(), fixture.state()).value().value(), "pong");
+  const auto router = build_command_table(fixture.state());
+  EXPECT_EQ(router.invoke("ping", json::object()).value().value(), "pong");
 }
 
 }  // namespace

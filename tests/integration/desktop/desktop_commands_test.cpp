@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "app_fixture.hpp"
-#include "commands/command_table.hpp"
+#include "startup/command_wiring.hpp"
 #include "ulo/atomic_file.hpp"
 #include "file_audio_host.hpp"
 #include "ulo/platform/login_item.hpp"
@@ -66,13 +66,13 @@ class DesktopCommands : public ::testing::Test {
   }
 
   json call(const std::string& command, json args = json::object()) {
-    const auto outcome = router.invoke(command, args, fixture.state());
+    const auto outcome = router.invoke(command, args);
     if (!outcome) return json{{"rejected", outcome.error().message}};
     return *outcome ? json(**outcome) : json(outcome->error().to_json());
   }
 
   testing_support::AppFixture fixture;
-  CommandRouter router = build_command_table();
+  CommandRouter router = build_command_table(fixture.state());
   ScopedEnv path_{"PATH", (fixture.root() / "bin").string()};
   ScopedEnv desktop_{"XDG_CURRENT_DESKTOP", "GNOME"};
 };

@@ -3,8 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "app_fixture.hpp"
-#include "commands/command_table.hpp"
 #include "settings/settings_store.hpp"
+#include "startup/command_wiring.hpp"
+#include "startup/service_views.hpp"
 #include "ulo/db/history.hpp"
 #include "vocab/learning.hpp"
 
@@ -22,7 +23,7 @@ class HistoryCommands : public ::testing::Test {
   }
 
   Result<Json> call(const std::string& name, const json& args = json::object()) {
-    auto outcome = router.invoke(name, args, fixture.state());
+    auto outcome = router.invoke(name, args);
     EXPECT_TRUE(outcome.has_value()) << name << ": " << outcome.error().message;
     return outcome.value_or(Result<Json>(Json()));
   }
@@ -50,7 +51,7 @@ class HistoryCommands : public ::testing::Test {
   }
 
   AppFixture fixture;
-  CommandRouter router = build_command_table();
+  CommandRouter router = build_command_table(fixture.state());
   std::vector<Json> broadcasts;
 };
 
@@ -172,18 +173,18 @@ TEST_F(HistoryCommands, StatsCoverTheWholeTable) {
 TEST_F(HistoryCommands, AutomaticLearningAppendsFrequentNamesButNotDenied) {
   fixture.state().settings.update([](VoiceSettings& settings) { settings.vocabulary_denylist = {"Kubernetes"}; });
   store({"Réunion avec Margaux sur Kubernetes", "on attend Margaux et Kubernetes", "merci Margaux pour Kubernetes"});
-  detect_new_terms(fixture.state());
+  detect_new_terms(history_handle(fixture.state()), settings_services(fixture.state()));
   EXPECT_EQ(fixture.state().settings.get().custom_vocabulary, std::vector<std::string>{"Margaux"});
   ASSERT_EQ(broadcasts.size(), 1u);
   // A second run finds nothing new.
-  detect_new_terms(fixture.state());
+  detect_new_terms(history_handle(fixture.state()), settings_services(fixture.state()));
   EXPECT_EQ(broadcasts.size(), 1u);
 }
 
 TEST_F(HistoryCommands, AutomaticLearningSkipsKnownRecogniserHallucinations) {
   store({"Sous-titres réalisés par la communauté d'Amara.org", "Sous-titres réalisés par la communauté d'Amara.org",
          "Sous-titres réalisés par la communauté d'Amara.org"});
-  detect_new_terms(fixture.state());
+  detect_new_terms(history_handle(fixture.state()), settings_services(fixture.state()));
   EXPECT_TRUE(fixture.state().settings.get().custom_vocabulary.empty());
   EXPECT_TRUE(broadcasts.empty());
 }

@@ -5,9 +5,9 @@
 #include <thread>
 
 #include "app_fixture.hpp"
-#include "commands/command_table.hpp"
 #include "event_recorder.hpp"
 #include "overlay/placement.hpp"
+#include "startup/command_wiring.hpp"
 
 namespace ulo::testing_support {
 namespace {
@@ -56,13 +56,13 @@ class OverlayTest : public testing::Test {
     state().settings.update([position](VoiceSettings& settings) { settings.overlay_position = position; });
   }
   Json invoke(const std::string& name) {
-    auto outcome = router.invoke(name, Json::object(), state());
+    auto outcome = router.invoke(name, Json::object());
     EXPECT_TRUE(outcome.has_value() && outcome->has_value());
     return outcome && *outcome ? **outcome : Json();
   }
   AppFixture app;
   EventRecorder events{app.state().events};
-  app::CommandRouter router = app::build_command_table();
+  app::CommandRouter router = app::build_command_table(state());
 };
 
 TEST_F(OverlayTest, StaleDismissalIsDroppedWhenANewerDictationSurfaced) {
@@ -160,7 +160,7 @@ TEST_F(OverlayTest, WindowCommandsShowHideAndReportMissingWindows) {
 TEST_F(OverlayTest, DrawnPartsReachTheOverlayWindowAndMalformedOnesAreRefused) {
   const auto parts = Json::parse(R"([{"x": 214, "y": 203, "width": 52, "height": 9, "radius": 4},
                                       {"x": -3, "y": 0, "width": 90, "height": 14}])");
-  auto outcome = router.invoke("overlay_drawn_parts", Json{{"parts", parts}}, state());
+  auto outcome = router.invoke("overlay_drawn_parts", Json{{"parts", parts}});
   ASSERT_TRUE(outcome && *outcome);
   EXPECT_EQ(shell().drawn_parts("overlay"),
             (std::vector<platform::DrawnPart>{{{214, 203, 52, 9}, 4}, {{-3, 0, 90, 14}, 0}}));
@@ -174,12 +174,12 @@ TEST_F(OverlayTest, DrawnPartsReachTheOverlayWindowAndMalformedOnesAreRefused) {
       {"a negative radius", R"([{"x": 0, "y": 0, "width": 10, "height": 10, "radius": -2}])"},
   };
   for (const auto& [name, text] : refused) {
-    const auto rejected = router.invoke("overlay_drawn_parts", Json{{"parts", Json::parse(text)}}, state());
+    const auto rejected = router.invoke("overlay_drawn_parts", Json{{"parts", Json::parse(text)}});
     EXPECT_FALSE(rejected.has_value()) << name;
   }
   Json too_many = Json::array();
   for (int i = 0; i < 17; ++i) too_many.push_back({{"x", i}, {"y", 0}, {"width", 1}, {"height", 1}});
-  EXPECT_FALSE(router.invoke("overlay_drawn_parts", Json{{"parts", too_many}}, state()).has_value());
+  EXPECT_FALSE(router.invoke("overlay_drawn_parts", Json{{"parts", too_many}}).has_value());
   EXPECT_EQ(shell().drawn_parts("overlay").size(), 2u);
 }
 

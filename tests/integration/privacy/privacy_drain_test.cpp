@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "app_fixture.hpp"
-#include "commands/command_table.hpp"
 #include "privacy/privacy_drain.hpp"
+#include "startup/command_wiring.hpp"
 #include "ulo/privacy/audio_bytes.hpp"
 #include "ulo/privacy/text_bytes.hpp"
 
@@ -25,7 +25,7 @@ class PrivacyDrain : public ::testing::Test {
   }
 
   Result<Json> privacy_stats() {
-    auto outcome = router.invoke("privacy_stats", json::object(), fixture.state());
+    auto outcome = router.invoke("privacy_stats", json::object());
     EXPECT_TRUE(outcome.has_value());
     return outcome.value_or(Result<Json>(Json()));
   }
@@ -35,7 +35,7 @@ class PrivacyDrain : public ::testing::Test {
   json stored() { return json::parse(std::ifstream(fixture.store_file())); }
 
   AppFixture fixture;
-  CommandRouter router = build_command_table();
+  CommandRouter router = build_command_table(fixture.state());
 };
 
 TEST_F(PrivacyDrain, AddsPendingBytesOnceAndWritesOnlyWhenThereAreSome) {
@@ -65,7 +65,7 @@ TEST_F(PrivacyDrain, StoredTotalsThatAreNotCountsReadAsZero) {
     AppFixture fresh;  // the store service keeps one copy per file
     std::ofstream(fresh.store_file()) << R"({"privacyTextBytesLifetime":)" << value << "}";
     privacy::add_text_bytes(10);
-    auto total = drain_privacy_bytes(fresh.state());
+    auto total = drain_privacy_bytes(fresh.state().stores);
     ASSERT_TRUE(total.has_value());
     EXPECT_EQ(*total, expected == UINT64_MAX ? UINT64_MAX : expected + 10) << value;  // saturates
   }
@@ -74,25 +74,25 @@ TEST_F(PrivacyDrain, StoredTotalsThatAreNotCountsReadAsZero) {
 TEST_F(PrivacyDrain, UnreadableStoreKeepsThePendingBytes) {
   write_store("{ pas du json");
   privacy::add_text_bytes(42);
-  const auto failed = drain_privacy_bytes(fixture.state());
+  const auto failed = drain_privacy_bytes(fixture.state().stores);
   ASSERT_FALSE(failed.has_value());
   EXPECT_EQ(failed.error().code(), "settings");
   EXPECT_TRUE(failed.error().message().starts_with("settings error: could not open settings store: "));
   EXPECT_EQ(privacy::pending_text_bytes(), 42u);
   write_store("{}");
-  EXPECT_EQ(drain_privacy_bytes(fixture.state()), 42u);
+  EXPECT_EQ(drain_privacy_bytes(fixture.state().stores), 42u);
 }
 
 TEST_F(PrivacyDrain, FailedSaveKeepsTheTotalForTheNextSave) {
-  ASSERT_EQ(drain_privacy_bytes(fixture.state()), 0u);  // the store is now open
+  ASSERT_EQ(drain_privacy_bytes(fixture.state().stores), 0u);  // the store is now open
   std::filesystem::create_directories(fixture.store_file() / "in-the-way");
   privacy::add_text_bytes(100);
-  const auto failed = drain_privacy_bytes(fixture.state());
+  const auto failed = drain_privacy_bytes(fixture.state().stores);
   ASSERT_FALSE(failed.has_value());
   EXPECT_TRUE(failed.error().message().starts_with("settings error: could not save privacy stats: "));
   std::filesystem::remove_all(fixture.store_file());
   privacy::add_text_bytes(5);
-  EXPECT_EQ(drain_privacy_bytes(fixture.state()), 105u);
+  EXPECT_EQ(drain_privacy_bytes(fixture.state().stores), 105u);
   EXPECT_EQ(stored()["privacyTextBytesLifetime"], 105);
 }
 
@@ -104,12 +104,12 @@ TEST_F(PrivacyDrain, OverlappingDrainsNeverLoseOrDoubleCountBytes) {
     workers.emplace_back([this] {
       for (int i = 0; i < rounds; ++i) {
         privacy::add_text_bytes(3);
-        EXPECT_TRUE(drain_privacy_bytes(fixture.state()).has_value());
+        EXPECT_TRUE(drain_privacy_bytes(fixture.state().stores).has_value());
       }
     });
   }
   for (auto& worker : workers) worker.join();
-  EXPECT_EQ(drain_privacy_bytes(fixture.state()), std::uint64_t{threads * rounds * 3});
+  EXPECT_EQ(drain_privacy_bytes(fixture.state().stores), std::uint64_t{threads * rounds * 3});
   EXPECT_EQ(stored()["privacyTextBytesLifetime"], threads * rounds * 3);
 }
 

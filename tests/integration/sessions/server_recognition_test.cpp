@@ -7,7 +7,7 @@
 #include <chrono>
 #include <cmath>
 
-#include "commands/command_table.hpp"
+#include "startup/command_wiring.hpp"
 #include "dictation_fixture.hpp"
 #include "raw_request_server.hpp"
 #include "services/recognizer_key.hpp"
@@ -80,16 +80,16 @@ class ServerDictation : public DictationFixture, public testing::WithParamInterf
   }
 
   std::uint64_t audio_bytes_sent() {
-    const auto stats = router.invoke("privacy_stats", nlohmann::json::object(), state());
+    const auto stats = router.invoke("privacy_stats", nlohmann::json::object());
     return stats && *stats ? (**stats)["audioBytes"].get<std::uint64_t>() : 0;
   }
 
   nlohmann::ordered_json kept_status() {
-    const auto status = router.invoke("kept_dictation_status", nlohmann::json::object(), state());
+    const auto status = router.invoke("kept_dictation_status", nlohmann::json::object());
     return status && *status ? **status : nlohmann::ordered_json();
   }
 
-  app::CommandRouter router = app::build_command_table();
+  app::CommandRouter router = app::build_command_table(state());
 };
 
 // A live segment cut at the pause, then the tail: two requests, two phrases.
@@ -150,13 +150,13 @@ TEST_F(ServerFallback, AFailedDictationKeepsItsAudioUntilARetrySucceeds) {
   ASSERT_FALSE(dictate(speech(2.0)));
   EXPECT_EQ(kept_status(), (nlohmann::ordered_json{{"kept", true}, {"durationMs", 2000}}));
   EXPECT_EQ(history_rows(), 0);
-  const auto still_gone = router.invoke("retry_dictation", nlohmann::json::object(), state());
+  const auto still_gone = router.invoke("retry_dictation", nlohmann::json::object());
   ASSERT_TRUE(still_gone && !*still_gone);
   EXPECT_TRUE(std::filesystem::exists(app::kept_dictation_file(state().paths)));
 
   WhisperServer back(whisper_server_program, phrase_model());
   use_server(back.url(), RecognizerKind::whispercpp);
-  const auto retried = router.invoke("retry_dictation", nlohmann::json::object(), state());
+  const auto retried = router.invoke("retry_dictation", nlohmann::json::object());
   ASSERT_TRUE(retried && *retried) << (retried && !*retried ? retried->error().message() : "rejected");
   EXPECT_EQ((**retried)["text"], kSaid);
   EXPECT_EQ((**retried)["durationMs"], 2000);
@@ -164,7 +164,7 @@ TEST_F(ServerFallback, AFailedDictationKeepsItsAudioUntilARetrySucceeds) {
   EXPECT_EQ(history_rows(), 1);
   EXPECT_EQ(kept_status(), (nlohmann::ordered_json{{"kept", false}, {"durationMs", 0}}));
 
-  const auto nothing = router.invoke("retry_dictation", nlohmann::json::object(), state());
+  const auto nothing = router.invoke("retry_dictation", nlohmann::json::object());
   ASSERT_TRUE(nothing && !*nothing);
   EXPECT_EQ(nothing->error().detail(), "Aucune dictée à réessayer");
   EXPECT_EQ(nothing->error().refusal(), Refusal::nothing_to_retry);
@@ -173,23 +173,23 @@ TEST_F(ServerFallback, AFailedDictationKeepsItsAudioUntilARetrySucceeds) {
 TEST_F(ServerFallback, TheTestButtonReportsTheRoundTripAndHowFarTheAudioGoes) {
   WhisperServer server(whisper_server_program, phrase_model(), "/v1/audio/transcriptions");
   const auto tested = router.invoke(
-      "recognizer_test", {{"url", server.url() + "/v1"}, {"kind", "openai"}, {"model", "whisper-1"}}, state());
+      "recognizer_test", {{"url", server.url() + "/v1"}, {"kind", "openai"}, {"model", "whisper-1"}});
   ASSERT_TRUE(tested && *tested) << (tested && !*tested ? tested->error().message() : "rejected");
   EXPECT_EQ((**tested)["text"], kSaid);
   EXPECT_GT((**tested)["roundTripMs"].get<int>(), 0);
   EXPECT_EQ((**tested)["reach"], "loopback");
   EXPECT_EQ((**tested)["cleartext"], false);
 
-  const auto refused = router.invoke("recognizer_test", {{"url", "http://203.0.113.7"}}, state());
+  const auto refused = router.invoke("recognizer_test", {{"url", "http://203.0.113.7"}});
   ASSERT_TRUE(refused && !*refused);
   EXPECT_EQ(refused->error().detail(), "Serveur de reconnaissance refusé : insecure_url");
   EXPECT_EQ(refused->error().to_json()["args"]["refusal"], "insecure_url");
 
-  ASSERT_TRUE(router.invoke("recognizer_set_key", {{"key", " sk-serveur "}}, state()));
+  ASSERT_TRUE(router.invoke("recognizer_set_key", {{"key", " sk-serveur "}}));
   EXPECT_EQ(app::read_recognizer_key(state().platform.secrets.get()), "sk-serveur");
-  const auto status = router.invoke("recognizer_key_status", nlohmann::json::object(), state());
+  const auto status = router.invoke("recognizer_key_status", nlohmann::json::object());
   EXPECT_EQ(**status, (nlohmann::ordered_json{{"configured", true}, {"fromKeychain", true}}));
-  ASSERT_TRUE(router.invoke("recognizer_clear_key", nlohmann::json::object(), state()));
+  ASSERT_TRUE(router.invoke("recognizer_clear_key", nlohmann::json::object()));
   EXPECT_EQ(app::read_recognizer_key(state().platform.secrets.get()), std::nullopt);
 }
 

@@ -4,8 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "app_fixture.hpp"
-#include "commands/command_table.hpp"
 #include "settings/settings_store.hpp"
+#include "startup/command_wiring.hpp"
+#include "startup/service_views.hpp"
 #include "vocab/learning.hpp"
 #include "shortcuts/registration.hpp"
 #include "ulo/atomic_file.hpp"
@@ -30,7 +31,7 @@ class SettingsTest : public ::testing::Test {
   void write_store(const std::string& text) const { std::ofstream(fixture.store_file()) << text; }
 
   Result<Json> call(const std::string& name, const json& args = json::object()) {
-    auto outcome = router.invoke(name, args, fixture.state());
+    auto outcome = router.invoke(name, args);
     EXPECT_TRUE(outcome.has_value()) << outcome.error().message;
     return *outcome;
   }
@@ -42,12 +43,12 @@ class SettingsTest : public ::testing::Test {
   }
 
   AppFixture fixture;
-  CommandRouter router = build_command_table();
+  CommandRouter router = build_command_table(fixture.state());
   std::vector<Json> broadcasts;
 };
 
 TEST_F(SettingsTest, FirstStartSeedsTheStoreWithTheDefaults) {
-  hydrate_settings(fixture.state());
+  hydrate_settings(fixture.state().stores, fixture.state().settings);
   const auto stored = stored_file();
   EXPECT_EQ(settings_from_json(stored["settings"]).value(), default_settings());
   EXPECT_EQ(stored["settings"]["appProfiles"].size(), 7u);
@@ -59,7 +60,7 @@ TEST_F(SettingsTest, StoredRecordIsLoadedWithItsFallbacks) {
   record["language"] = "en-US";
   for (const char* key : {"cleanupEnabled", "localOnly", "liveTranscription", "cleanupModel"}) record.erase(key);
   write_store(json{{"settings", record}}.dump());
-  hydrate_settings(fixture.state());
+  hydrate_settings(fixture.state().stores, fixture.state().settings);
   const auto loaded = fixture.state().settings.get();
   EXPECT_EQ(loaded.language, "en-US");
   EXPECT_FALSE(loaded.cleanup_enabled);
@@ -73,15 +74,15 @@ TEST_F(SettingsTest, UnreadableStoredValueIsNeverOverwrittenAtStartUp) {
         R"({"settings": {"mode": "hold", "mode": "toggle"}})", "{ not json"}) {
     AppFixture fresh;  // the store service keeps one copy per process and fixture
     std::ofstream(fresh.store_file()) << contents;
-    hydrate_settings(fresh.state());
+    hydrate_settings(fresh.state().stores, fresh.state().settings);
     EXPECT_EQ(fresh.state().settings.get(), default_settings()) << contents;
     EXPECT_EQ(read_file(fresh.store_file()).value(), contents);
   }
 }
 
 TEST_F(SettingsTest, UpdateAppliesSavesAndBroadcasts) {
-  hydrate_settings(fixture.state());
-  ASSERT_TRUE(register_shortcuts_from_settings(fixture.state()).has_value());
+  hydrate_settings(fixture.state().stores, fixture.state().settings);
+  ASSERT_TRUE(register_shortcuts_from_settings(shortcut_services(fixture.state())).has_value());
   const auto registrations = fixture.hotkeys().registration_calls;
   auto args = settings_with([](VoiceSettings& s) { s.theme = Theme::dark; });
   args["unknownKey"] = true;
@@ -152,7 +153,7 @@ TEST_F(SettingsTest, KeysThatTypeAreRefusedAsNewShortcutsInFrench) {
 }
 
 TEST_F(SettingsTest, EveryUpdateEndsAPausedCaptureWithTheStoredKeysRegistered) {
-  hydrate_settings(fixture.state());
+  hydrate_settings(fixture.state().stores, fixture.state().settings);
   const auto same = settings_with([](VoiceSettings&) {});
   const auto refused = settings_with([](VoiceSettings& s) { s.shortcut_record = "Hyper+KeyA"; });
   const auto theme = settings_with([](VoiceSettings& s) { s.theme = Theme::dark; });
@@ -174,7 +175,7 @@ TEST_F(SettingsTest, UnparsableCommandShortcutIsKeptWhileCommandModeIsOff) {
 }
 
 TEST_F(SettingsTest, RefusedRegistrationRollsBackTheShortcutsOnly) {
-  hydrate_settings(fixture.state());
+  hydrate_settings(fixture.state().stores, fixture.state().settings);
   fixture.hotkeys().refuse = {"F18"};
   const auto result = call("update_settings", {{"settings", settings_with([](VoiceSettings& s) {
                                                   s.shortcut_record = "F18";
@@ -234,21 +235,21 @@ TEST_F(SettingsTest, SaveFailureIsReportedWithTheSettingsKindAndNeverWrittenLate
 // Pages saving while the vocabulary learns: whatever the interleaving, the
 // record in memory is the one on disk, and no learned term is lost.
 TEST_F(SettingsTest, ConcurrentWritersLeaveMemoryAndDiskAgreeing) {
-  hydrate_settings(fixture.state());
+  hydrate_settings(fixture.state().stores, fixture.state().settings);
   std::vector<std::thread> writers;
   for (int writer = 0; writer < 4; ++writer) {
     writers.emplace_back([this, writer] {
       for (int round = 0; round < 25; ++round) {
         auto settings = fixture.state().settings.get();
         settings.typing_delay_ms = static_cast<unsigned>(writer * 100 + round);
-        (void)router.invoke("update_settings", {{"settings", json::parse(to_json(settings).dump())}},
-                            fixture.state());
+        (void)router.invoke("update_settings", {{"settings", json::parse(to_json(settings).dump())}});
       }
     });
   }
   writers.emplace_back([this] {
     for (int round = 0; round < 25; ++round) {
-      ASSERT_TRUE(learn_vocabulary_terms(fixture.state(), {"Terme" + std::to_string(round)}, KnownTerms::vocabulary));
+      ASSERT_TRUE(learn_vocabulary_terms(settings_services(fixture.state()), {"Terme" + std::to_string(round)},
+                                         KnownTerms::vocabulary));
     }
   });
   for (auto& writer : writers) writer.join();
@@ -259,7 +260,7 @@ TEST_F(SettingsTest, ConcurrentWritersLeaveMemoryAndDiskAgreeing) {
 }
 
 TEST_F(SettingsTest, AnUpdateThatCannotBeSavedLeavesTheRecordAsItWas) {
-  hydrate_settings(fixture.state());
+  hydrate_settings(fixture.state().stores, fixture.state().settings);
   const auto before = fixture.state().settings.get();
   const auto data_dir = fixture.state().paths.data_dir;
   std::filesystem::rename(data_dir, data_dir.string() + ".aside");
@@ -272,12 +273,12 @@ TEST_F(SettingsTest, AnUpdateThatCannotBeSavedLeavesTheRecordAsItWas) {
 }
 
 TEST_F(SettingsTest, ARecordThatCannotBeEncodedIsAJsonErrorAndLeavesTheFile) {
-  hydrate_settings(fixture.state());
+  hydrate_settings(fixture.state().stores, fixture.state().settings);
   const auto before = read_file(fixture.store_file()).value();
   auto settings = default_settings();
   settings.custom_vocabulary.push_back("caf\xe9");  // Latin-1, not UTF-8
 
-  const auto saved = save_settings(fixture.state(), settings);
+  const auto saved = save_settings(fixture.state().stores, settings);
 
   ASSERT_FALSE(saved.has_value());
   EXPECT_EQ(saved.error().kind(), ErrorKind::json) << saved.error().message();

@@ -3,9 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "app_fixture.hpp"
-#include "commands/command_table.hpp"
 #include "settings/settings_store.hpp"
 #include "shortcuts/registration.hpp"
+#include "startup/command_wiring.hpp"
+#include "startup/service_views.hpp"
 
 namespace ulo::app {
 namespace {
@@ -36,8 +37,8 @@ TEST(RegisterShortcuts, WhatStaysRegisteredInEachCase) {
   for (const auto& c : cases) {
     AppFixture fixture;
     fixture.hotkeys().refuse = c.refuse;
-    ASSERT_TRUE(register_shortcuts(fixture.state(), "F1", "F2", true).has_value());
-    const auto result = register_shortcuts(fixture.state(), c.record, c.command, c.enabled);
+    ASSERT_TRUE(register_shortcuts(shortcut_services(fixture.state()), "F1", "F2", true).has_value());
+    const auto result = register_shortcuts(shortcut_services(fixture.state()), c.record, c.command, c.enabled);
     if (c.error.empty()) {
       EXPECT_TRUE(result.has_value()) << c.record << " " << result.error().message();
     } else {
@@ -52,8 +53,9 @@ TEST(RegisterShortcuts, WhatStaysRegisteredInEachCase) {
 TEST(RegisterShortcuts, ConcurrentPassesNeverLeaveMoreThanOnePair) {
   AppFixture fixture;
   for (int round = 0; round < 50; ++round) {
-    std::thread first([&] { (void)register_shortcuts(fixture.state(), "F1", "Control+KeyA", true); });
-    std::thread second([&] { (void)register_shortcuts(fixture.state(), "F2", "Control+KeyB", true); });
+    const auto shortcuts = shortcut_services(fixture.state());
+    std::thread first([&] { (void)register_shortcuts(shortcuts, "F1", "Control+KeyA", true); });
+    std::thread second([&] { (void)register_shortcuts(shortcuts, "F2", "Control+KeyB", true); });
     first.join();
     second.join();
     const auto codes = fixture.hotkeys().codes();
@@ -64,7 +66,7 @@ TEST(RegisterShortcuts, ConcurrentPassesNeverLeaveMoreThanOnePair) {
 class ShortcutCommandsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    hydrate_settings(fixture.state());
+    hydrate_settings(fixture.state().stores, fixture.state().settings);
     auto settings = fixture.state().settings.get();
     settings.shortcut_record = "F18";
     settings.shortcut_command = "Control+KeyK";
@@ -73,13 +75,13 @@ class ShortcutCommandsTest : public ::testing::Test {
   }
 
   Result<Json> call(const std::string& name, const json& args = json::object()) {
-    auto outcome = router.invoke(name, args, fixture.state());
+    auto outcome = router.invoke(name, args);
     EXPECT_TRUE(outcome.has_value()) << outcome.error().message;
     return *outcome;
   }
 
   AppFixture fixture;
-  CommandRouter router = build_command_table();
+  CommandRouter router = build_command_table(fixture.state());
 };
 
 TEST_F(ShortcutCommandsTest, EachCommandRegistersFromItsArgumentsAndTheCurrentSettingsWithoutSaving) {
@@ -166,8 +168,7 @@ TEST_F(ShortcutCommandsTest, ErrorsAreTheRegistrationErrors) {
   EXPECT_EQ(collision.error().code(), "shortcut");
   EXPECT_EQ(fixture.hotkeys().codes(), Codes{}) << "the record shortcut `control+keyk` is not valid";
 
-  const auto wrong_type = router.invoke("register_command_shortcut", {{"shortcut", "F2"}, {"enabled", "yes"}},
-                                        fixture.state());
+  const auto wrong_type = router.invoke("register_command_shortcut", {{"shortcut", "F2"}, {"enabled", "yes"}});
   ASSERT_FALSE(wrong_type.has_value());
   EXPECT_EQ(wrong_type.error().message, "command `register_command_shortcut`: invalid argument `enabled`: expected a boolean");
 }

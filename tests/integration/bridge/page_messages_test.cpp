@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "desktop/page_messages.hpp"
+#include "bridge/page_messages.hpp"
 
 namespace ulo::app {
 namespace {

@@ -1,6 +1,6 @@
-#include "desktop/page_messages.hpp"
+#include "bridge/page_messages.hpp"
 
-#include "startup/app_state.hpp"
+#include "events/event_bus.hpp"
 #include "ulo/log.hpp"
 
 namespace ulo::app {
@@ -23,10 +23,11 @@ std::string event_script(const std::string& name, const Json& payload) {
          ");";
 }
 
-void connect_pages(AppState& state, const CommandRouter& router) {
-  if (state.platform.pages == nullptr) return;
-  auto& shell = *state.platform.shell;
-  state.platform.pages->on_page_message([&state, &router, &shell](const std::string& label, const std::string& text) {
+void connect_pages(const PagesContext& context, const CommandRouter& router) {
+  if (context.pages == nullptr) return;
+  auto& shell = context.shell;
+  auto& runtime = context.runtime;
+  context.pages->on_page_message([&runtime, &router, &shell](const std::string& label, const std::string& text) {
     auto call = parse_page_call(text);
     if (!call) {
       log::warn(target, "page message refused", {{"window", label}, {"error", call.error().message}});
@@ -34,7 +35,7 @@ void connect_pages(AppState& state, const CommandRouter& router) {
       return;
     }
     // Dispatched like a bridge call: handlers that wait run on the blocking pool.
-    router.dispatch(call->command, call->args, state,
+    router.dispatch(call->command, call->args, runtime,
                     [&shell, label, id = call->id, command = call->command](CommandOutcome outcome) {
                       const auto reply = call_reply(outcome);
                       log::debug(target, "page call answered",
@@ -42,7 +43,7 @@ void connect_pages(AppState& state, const CommandRouter& router) {
                       (void)shell.run_script(label, reply_script(id, reply));
                     });
   });
-  state.events.subscribe("", [&shell](const std::string& name, const Json& payload) {
+  context.events.subscribe("", [&shell](const std::string& name, const Json& payload) {
     const auto script = event_script(name, payload);
     for (const auto& window : platform::application_windows()) (void)shell.run_script(window.label, script);
   });
