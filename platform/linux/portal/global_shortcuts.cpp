@@ -166,7 +166,8 @@ class PortalShortcuts final : public HotkeyService {
       return std::unexpected(std::string("the desktop portal binds two shortcuts at most"));
     }
     if (!open_) {
-      return std::unexpected(std::string("the desktop closed the shortcuts session: shortcuts are off until the next start"));
+      return std::unexpected(
+          std::string("the desktop closed the shortcuts session: shortcuts are off until the next start"));
     }
     if (requested_[slot] && *requested_[slot] != shortcut) return std::unexpected(held_by_desktop(slot));
     requested_[slot] = shortcut;
