@@ -70,9 +70,14 @@ TEST(TrayFallback, WithoutAWatcherTheTrayFallsBackCleanly) {
   test::XDisplay display({.window_manager = false});
   if (!display.error().empty()) GTEST_SKIP() << "no X display for the tray: " << display.error();
   testing_support::TempDir home;
+  // Under AddressSanitizer the inner run checks no leaks: fontconfig, under
+  // GTK, keeps its caches for the life of the process.
+  const char* sanitizer = std::getenv("ASAN_OPTIONS");
+  const std::string sanitizer_options =
+      "ASAN_OPTIONS=" + std::string(sanitizer != nullptr ? sanitizer : "") + ":detect_leaks=0";
   const int status = test::run_program({"env", "-u", "DBUS_SESSION_BUS_ADDRESS", std::string(child_variable) + "=1",
                                         "DISPLAY=" + display.name(), "HOME=" + home.path().string(), "NO_AT_BRIDGE=1",
-                                        "dbus-run-session", "--", self_path(),
+                                        sanitizer_options, "dbus-run-session", "--", self_path(),
                                         "--gtest_filter=TrayFallbackChild.*"});
   if (status == 127 || status == -1) GTEST_SKIP() << "dbus-run-session is needed (Debian package dbus)";
   EXPECT_EQ(status, 0) << "the tray did not live through its fallback (see the output above)";
