@@ -354,12 +354,7 @@ bool same(const XRectangle& a, const XRectangle& b) {
 TEST_F(GtkShellTest, OverlayShowsOnlyWhatItsPageDrawsUntilACompositorRuns) {
   const ::Window overlay = desktop.find_role("overlay");
   ASSERT_NE(overlay, 0u);
-  // Idle and placed anew, as a dictation leaves it: the earlier tests left it
-  // interactive and dragged.
-  ASSERT_TRUE(shell->hide_window("overlay"));
-  ASSERT_TRUE(spin_until([&] { return !desktop.viewable(overlay); }));
-  ASSERT_TRUE(shell->set_interactive("overlay", false));
-  ASSERT_TRUE(shell->set_window_position("overlay", {720, 0}));
+  // As the drag test left it: whole, moved, interactive.
   ASSERT_TRUE(shell->show_window("overlay"));
   ASSERT_TRUE(spin_until([&] { return desktop.viewable(overlay); }));
 
@@ -392,6 +387,30 @@ TEST_F(GtkShellTest, OverlayShowsOnlyWhatItsPageDrawsUntilACompositorRuns) {
       << "whole again without a compositor";
 
   ASSERT_TRUE(shell->hide_window("overlay"));
+}
+
+// A shape that only shrinks (the listening pill back to the idle one, as a
+// dictation ends) paints nothing new; it must reach the X server all the
+// same, each time the overlay comes back, moved (dragged) or not.
+TEST_F(GtkShellTest, OverlayShapeThatOnlyShrinksReachesTheServer) {
+  const ::Window overlay = desktop.find_role("overlay");
+  ASSERT_NE(overlay, 0u);
+  for (int shown = 0; shown < 3; ++shown) {
+    draw_whole_overlay(*shell);
+    ASSERT_TRUE(shell->set_window_position("overlay", {700 - 100 * shown, 40}));
+    ASSERT_TRUE(shell->show_window("overlay"));
+    ASSERT_TRUE(shell->set_interactive("overlay", true));
+    ASSERT_TRUE(spin_until([&] { return desktop.viewable(overlay); }));
+    // Shown and painted for a while (listening), then back to idle.
+    spin_for(std::chrono::milliseconds(200));
+    ASSERT_TRUE(shell->set_interactive("overlay", false));
+    ASSERT_TRUE(shell->set_drawn_parts("overlay", {{{214, 203, 52, 9}, 4}}));
+    EXPECT_TRUE(spin_until([&] { return same(extents_of(bounding_shape(x, overlay)), {214, 203, 52, 9}); },
+                           std::chrono::seconds(3)))
+        << "shown " << shown + 1 << " times, the window keeps its larger shape";
+    ASSERT_TRUE(shell->hide_window("overlay"));
+    ASSERT_TRUE(spin_until([&] { return !desktop.viewable(overlay); }));
+  }
 }
 
 TEST_F(GtkShellTest, MonitorsPointerAndTopPanel) {

@@ -63,6 +63,11 @@ Result<Json> permissions_guidance(const Args&, const SessionGuidanceContext& con
   guidance["typingReach"] = platform::name_of(platform::typing_reach(chosen));
   guidance["focusReach"] = platform::name_of(platform::focus_reach(chosen));
   guidance["shortcutReach"] = platform::name_of(platform::shortcut_reach(chosen, grants));
+  // Where the user changes the keys: a desktop that holds them keeps them
+  // whatever the app asks for later.
+  const bool desktop_keys = chosen.shortcuts == platform::ShortcutSource::desktop_portal ||
+                            chosen.shortcuts == platform::ShortcutSource::desktop_settings;
+  guidance["shortcutKeysSetIn"] = desktop_keys ? "desktop" : "app";
   guidance["sources"] = {{"clipboard", platform::name_of(chosen.clipboard)},
                          {"chords", platform::name_of(chosen.chords)},
                          {"typing", platform::name_of(chosen.typing)},

@@ -251,7 +251,12 @@ class X11ClipboardOwner final : public ClipboardOwner {
 
   std::optional<Clock::time_point> on_timer() {
     const auto now = Clock::now();
-    std::erase_if(transfers_, [&](const auto& item) { return now - item.second.last_activity > transfer_timeout; });
+    std::erase_if(transfers_, [&](const auto& item) {
+      if (now - item.second.last_activity <= transfer_timeout) return false;
+      log::warn(log_target, "a program stopped reading the clipboard mid-transfer; dropped",
+                {{"sent", item.second.sent}, {"size", item.second.data.size()}});
+      return true;
+    });
     if (!pending_restore_) return transfers_.empty() ? std::nullopt : std::optional(now + std::chrono::seconds(1));
     auto& restore = *pending_restore_;
     std::optional<Clock::time_point> due = restore.deadline;

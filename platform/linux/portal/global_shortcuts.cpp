@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -153,11 +154,23 @@ class PortalShortcuts final : public HotkeyService {
   PortalShortcuts(const PortalShortcuts&) = delete;
   PortalShortcuts& operator=(const PortalShortcuts&) = delete;
 
+  // Refuses what the portal would not bind: every shortcut once its session
+  // is closed, and a new key for a shortcut the desktop holds already. The
+  // portals keep the key of a shortcut they know (Plasma 5.27, 6.4, GNOME
+  // 48 alike; BindShortcuts again does not move it), so the old key would
+  // go on firing while the app showed the new one.
   std::expected<void, std::string> register_shortcut(const Shortcut& shortcut, Handler handler) override {
     std::lock_guard lock(mutex_);
-    if (bindings_.size() == std::size(shortcut_ids)) {
+    const std::size_t slot = bindings_.size();
+    if (slot == std::size(shortcut_ids)) {
       return std::unexpected(std::string("the desktop portal binds two shortcuts at most"));
     }
+    if (!open_) {
+      return std::unexpected(
+          std::string("the desktop closed the shortcuts session: shortcuts are off until the next start"));
+    }
+    if (requested_[slot] && *requested_[slot] != shortcut) return std::unexpected(held_by_desktop(slot));
+    requested_[slot] = shortcut;
     bindings_.push_back({shortcut, std::move(handler), {}});
     schedule_bind();
     return {};
@@ -181,6 +194,14 @@ class PortalShortcuts final : public HotkeyService {
   }
 
  private:
+  // Shown to the user (the settings page adds it to its refusal).
+  std::string held_by_desktop(std::size_t slot) const {
+    const auto keys = desktop_keys();
+    const auto& key = slot == 0 ? keys.dictation : keys.command;
+    return "le bureau garde la touche de ce raccourci (" + (key ? *key : std::string("aucune pour l'instant")) +
+           ") : changez-la dans ses propres réglages des raccourcis clavier";
+  }
+
   void remember_keys(const Listed& listed) {
     std::lock_guard lock(keys_mutex_);
     keys_ = keys_of(listed);
@@ -242,6 +263,7 @@ class PortalShortcuts final : public HotkeyService {
       remember_keys(*held);
       log::info(target, "desktop portal shortcuts in place; the desktop keeps its keys",
                 {{"triggers", triggers_of(*held)}});
+      report_keyless();
       return;
     }
     const auto response = call(
@@ -258,10 +280,18 @@ class PortalShortcuts final : public HotkeyService {
     bound_ = wanted;
     remember_keys(*response);
     log::info(target, "desktop portal shortcuts bound", {{"triggers", triggers_of(*response)}});
+    report_keyless();
   }
 
-  // A lone modifier (the default right Alt) has no name in the portal's
-  // trigger syntax: the desktop is offered no key for it.
+  // Plasma 5.27 holds our shortcuts from the session's start without a key
+  // (it takes no suggestion later); nothing fires until the user sets one.
+  void report_keyless() {
+    if (desktop_keys().dictation) return;
+    log::info(target, "the desktop holds the dictation shortcut without a key: set one in its shortcut settings");
+  }
+
+  // A key the portal's trigger syntax has no name for: the desktop is
+  // offered none.
   void report_unsuggestable(const std::vector<Bound>& wanted) {
     for (const auto& bound : wanted) {
       if (bound.trigger) continue;
@@ -339,6 +369,9 @@ class PortalShortcuts final : public HotkeyService {
   GCancellable* cancel_;
   std::mutex mutex_;
   std::vector<Binding> bindings_;
+  // The key each shortcut was first registered with; kept across
+  // unregister_all, as the desktop keeps the shortcuts.
+  std::optional<Shortcut> requested_[std::size(shortcut_ids)];
   bool bind_pending_ = false;
   std::vector<Bound> bound_;  // worker thread only
   std::atomic<bool> open_ = true;

@@ -24,6 +24,14 @@ constexpr Pair named_keys[] = {
     {"BracketLeft", "bracketleft"}, {"BracketRight", "bracketright"},
 };
 
+// A lone modifier is written as its key symbol: the desktop decides whether
+// it can hold such a key (Plasma 5.27 holds a lone Alt but never fires it).
+constexpr Pair lone_modifiers[] = {
+    {"AltLeft", "Alt_L"},         {"AltRight", "Alt_R"},         {"ControlLeft", "Control_L"},
+    {"ControlRight", "Control_R"}, {"ShiftLeft", "Shift_L"},     {"ShiftRight", "Shift_R"},
+    {"MetaLeft", "Super_L"},      {"MetaRight", "Super_R"},
+};
+
 std::optional<std::string> key_name(std::string_view code) {
   if (code.size() == 4 && code.starts_with("Key") && std::isupper(static_cast<unsigned char>(code[3])) != 0) {
     return std::string(1, static_cast<char>(std::tolower(static_cast<unsigned char>(code[3]))));
@@ -45,6 +53,11 @@ std::optional<std::string> key_name(std::string_view code) {
 }  // namespace
 
 std::optional<std::string> preferred_trigger(const Shortcut& shortcut) {
+  if (shortcut.modifiers == 0) {
+    for (const auto& [code, symbol] : lone_modifiers) {
+      if (code == shortcut.code) return std::string(symbol);
+    }
+  }
   const auto key = key_name(shortcut.code);
   if (!key) return std::nullopt;
   std::string trigger;

@@ -9,9 +9,9 @@
 
 namespace ulo::platform::portal {
 
-// The trigger for `shortcut`, or none when that form cannot write it (a lone
-// modifier such as the right Alt, or a key it has no name for). Keys are
-// named as a US layout labels them: the desktop shows and may change them.
+// The trigger for `shortcut`, or none when that form cannot write it (a key
+// it has no name for). Keys are named as a US layout labels them, a lone
+// modifier by its key symbol ("Alt_R"): the desktop shows and may change them.
 std::optional<std::string> preferred_trigger(const Shortcut& shortcut);
 
 }  // namespace ulo::platform::portal

@@ -38,14 +38,28 @@ cairo_region_t* drawn_region(const std::vector<DrawnPart>& parts) {
   return region;
 }
 
+namespace {
+
+// GDK hands a window's new shape to the X server at the window's next paint,
+// and a shape that only shrinks (the listening pill back to the idle one,
+// the whole window back to the pill) paints nothing: without this the old,
+// larger shape stayed and its cleared pixels showed black.
+void paint_with_new_shape(GtkWidget* window) {
+  if (GdkWindow* native = gtk_widget_get_window(window)) gdk_window_invalidate_rect(native, nullptr, FALSE);
+}
+
+}  // namespace
+
 void apply_drawn_shape(GtkWidget* window, const std::vector<DrawnPart>& parts) {
   if (gdk_screen_is_composited(gtk_widget_get_screen(window))) {
     gtk_widget_shape_combine_region(window, nullptr);
+    paint_with_new_shape(window);
     return;
   }
   cairo_region_t* region = drawn_region(parts);
   gtk_widget_shape_combine_region(window, region);
   cairo_region_destroy(region);
+  paint_with_new_shape(window);
 }
 
 }  // namespace ulo::platform

@@ -97,6 +97,7 @@ class StatusNotifierTray final : public Tray {
       return {};
     }
     report_missing_host(bus_);
+    keep_fallback_in_bounds();
     const char* icon = icon_name(variant_for_theme());
     indicator_ = app_indicator_new_with_path(tray_id, icon, APP_INDICATOR_CATEGORY_APPLICATION_STATUS,
                                              icon_dir_.c_str());
@@ -115,6 +116,17 @@ class StatusNotifierTray final : public Tray {
   }
 
  private:
+  // Without a StatusNotifier watcher the indicator falls back to an X tray
+  // icon, and then looks for its icon folder in the icon theme's search path
+  // with a loop that runs past the path's end when the folder is not there
+  // (a crash under ASan, a stray read otherwise): the folder is put there
+  // first, so that loop stops on it.
+  void keep_fallback_in_bounds() {
+    if (GtkIconTheme* theme = gtk_icon_theme_get_default()) {
+      gtk_icon_theme_append_search_path(theme, icon_dir_.c_str());
+    }
+  }
+
   // A passive item is one the tray hosts leave out of the panel.
   void apply_visibility() {
     if (indicator_ == nullptr) return;

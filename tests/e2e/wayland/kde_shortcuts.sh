@@ -8,8 +8,10 @@
 # Proven here: the portal chosen and logged; both shortcuts registered in the
 # desktop under their French descriptions, with no settings page opened at
 # start; the guidance reports every window reached; a key the user assigns
-# in the desktop is logged; a real key held (XTest) makes one press and one
-# release out of the keyboard's repeats, so a hold dictation lands its text;
+# in the desktop is logged; a key changed in our settings afterwards is
+# refused (the desktop keeps its own) and the desktop's key still fires; a
+# real key held (XTest) makes one press and one release out of the
+# keyboard's repeats, so a hold dictation lands its text;
 # the command shortcut reaches command mode; the app quits cleanly.
 # Screenshot: build/screenshots/kde-shortcuts-01-dictation-landed.png.
 # Not proven: kwin_wayland itself (kglobalaccel runs alone on X11 here).
@@ -110,10 +112,12 @@ portal_chosen_and_shortcuts_registered() {
     grep -qF -- "$described" <<<"$actions" || fail "kglobalaccel lacks [$described]: $actions"
   done
   check "no settings page opened at start" "" "$(cat "$e2e_home/opened" 2>/dev/null)"
-  # The default right Alt has no name the portal takes, and Plasma 5.27
-  # takes no suggested key anyway: nothing fires until the user sets one.
-  log_has "the desktop cannot be offered this key" || fail "the unsuggestable default key was not reported"
+  # Plasma 5.27 registers the shortcuts as the session opens, without a key,
+  # and takes no suggestion later: nothing fires until the user sets one.
+  wait_for 30 log_has "the desktop holds the dictation shortcut without a key" ||
+    fail "the keyless dictation shortcut was not reported"
   check "guidance: no key bound yet" "none" "$(invoke permissions_guidance | jq -r .shortcutReach)"
+  check "guidance: keys set in the desktop" "desktop" "$(invoke permissions_guidance | jq -r .shortcutKeysSetIn)"
   check "status: the desktop holds no key yet" "null" "$(invoke shortcuts_status | jq -c .desktopKeys.dictation)"
 }
 
@@ -124,6 +128,22 @@ user_assigns_keys() {
   wait_for 30 log_has "dictation=Ctrl+Alt+F" || fail "the app did not log the desktop's new keys"
   check "guidance: shortcuts reach once bound" "all" "$(invoke permissions_guidance | jq -r .shortcutReach)"
   check "status: the desktop's key" "Ctrl+Alt+F" "$(invoke shortcuts_status | jq -r .desktopKeys.dictation)"
+}
+
+# The user picks another key in our settings: the desktop would keep its
+# own, so the change is refused, named as the desktop's, and the old key
+# goes on firing (the hold below).
+changed_key_is_refused() {
+  scenario "a key changed in our settings while the desktop holds the shortcuts"
+  local settings refusal
+  settings=$(invoke get_settings | jq -c '.shortcutRecord = "Control+Alt+KeyG"') || fail "cannot read the settings"
+  refusal=$(invoke update_settings "{\"settings\": $settings}" 2>&1) &&
+    fail "a key the desktop does not fire was reported registered"
+  grep -qF "le bureau garde la touche de ce raccourci (Ctrl+Alt+F)" <<<"$refusal" ||
+    fail "the refusal does not send the user to the desktop's settings: $refusal"
+  check "settings after the refusal: our key" "AltRight" "$(invoke get_settings | jq -r .shortcutRecord)"
+  check "status after the refusal: our key" "AltRight" "$(invoke shortcuts_status | jq -r .recording)"
+  check "status after the refusal: the desktop's key" "Ctrl+Alt+F" "$(invoke shortcuts_status | jq -r .desktopKeys.dictation)"
 }
 
 hold_dictation_lands() {
@@ -176,6 +196,7 @@ change_settings '.cleanupEnabled = false | .commandModeEnabled = true'
 
 portal_chosen_and_shortcuts_registered
 user_assigns_keys
+changed_key_is_refused
 hold_dictation_lands
 command_shortcut_reaches_command_mode
 

@@ -1,5 +1,6 @@
 // Shortcuts as the desktop portal is asked to bind them: what the XDG
-// shortcuts form can write, and no suggestion where it cannot.
+// shortcuts form can write (lone modifiers included), and no suggestion
+// where it cannot.
 
 #include <gtest/gtest.h>
 
@@ -22,9 +23,11 @@ TEST(PreferredTrigger, WritesWhatTheFormCanNameAndNothingElse) {
       {"Control+Space", "CTRL+space"},
       {"Control+Alt+PageDown", "CTRL+ALT+Page_Down"},
       {"Super+Quote", "LOGO+apostrophe"},
-      // A lone modifier, and keys the form has no name for here.
-      {"AltRight", std::nullopt},
-      {"ControlLeft", std::nullopt},
+      // Lone modifiers (the default right Alt) by their key symbols.
+      {"AltRight", "Alt_R"},
+      {"ControlLeft", "Control_L"},
+      {"MetaRight", "Super_R"},
+      // Keys the form has no name for here.
       {"Control+NumpadEnter", std::nullopt},
       {"Control+IntlBackslash", std::nullopt},
   };

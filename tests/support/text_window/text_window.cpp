@@ -34,7 +34,10 @@ void save_snapshot() {
 }
 
 // Written on the next idle moment, so that a burst of typed keys costs one
-// write; replaced by a rename, so a reader never sees half a text.
+// write; replaced by a rename, so a reader never sees half a text. Ahead of
+// the text view's own layout work: after a large paste that work runs for
+// seconds on a busy machine, and a save behind it kept the text from the
+// test that long.
 gboolean save_text(gpointer buffer) {
   pending_save = 0;
   GtkTextIter start, end;
@@ -52,7 +55,7 @@ gboolean save_text(gpointer buffer) {
 }
 
 void schedule_save(GtkTextBuffer* buffer, gpointer) {
-  if (pending_save == 0) pending_save = g_idle_add(save_text, buffer);
+  if (pending_save == 0) pending_save = g_idle_add_full(G_PRIORITY_HIGH_IDLE, save_text, buffer, nullptr);
 }
 
 gboolean save_when_shown(GtkWidget*, GdkEvent*, gpointer buffer) {
