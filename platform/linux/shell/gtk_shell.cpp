@@ -61,7 +61,9 @@ guint32 server_time(GtkWidget* window) {
 class GtkShell final : public WindowShell, public PageHost {
  public:
   GtkShell(const std::vector<WindowDeclaration>& declarations, PageAssetSource assets)
-      : assets_(std::move(assets)), loop_(g_main_loop_new(nullptr, FALSE)), release_delay_(page_release_delay_in_force()) {
+      : assets_(std::move(assets)),
+        loop_(g_main_loop_new(nullptr, FALSE)),
+        release_delay_(page_release_delay_in_force()) {
     for (const auto& declaration : declarations) create_window(declaration);
     // A compositor started or stopped: the shaped windows are cut down or made whole.
     g_signal_connect(gdk_screen_get_default(), "composited-changed", G_CALLBACK(composited_changed), this);
@@ -358,7 +360,6 @@ class GtkShell final : public WindowShell, public PageHost {
     entry.label = declaration.label;
     entry.widget = widget;
     g_signal_connect(widget, "focus-out-event", G_CALLBACK(focus_out), &entry);
-    g_object_set_data(G_OBJECT(widget), "ulo-shell", this);
     entry.url = page_url(declaration);
     entry.transparent = style.transparent;
     entry.shaped_by_page = style.shaped_by_page;
@@ -433,8 +434,7 @@ class GtkShell final : public WindowShell, public PageHost {
 
   void release_page_later(Window& window) {
     if (!window.releases_page || window.release_source != 0) return;
-    window.release_source =
-        g_timeout_add(static_cast<guint>(release_delay_.count()), release_page, &window);
+    window.release_source = g_timeout_add(static_cast<guint>(release_delay_.count()), release_page, &window);
   }
 
   // The view goes with the page's document and its scripts; the web process
@@ -491,10 +491,9 @@ class GtkShell final : public WindowShell, public PageHost {
     }
   }
 
-  static gboolean focus_out(GtkWidget* widget, GdkEvent*, gpointer data) {
-    auto* shell = static_cast<GtkShell*>(g_object_get_data(G_OBJECT(widget), "ulo-shell"));
+  static gboolean focus_out(GtkWidget*, GdkEvent*, gpointer data) {
     const auto* window = static_cast<Window*>(data);
-    if (shell->focus_lost_handler_) shell->focus_lost_handler_(window->label);
+    if (window->shell->focus_lost_handler_) window->shell->focus_lost_handler_(window->label);
     return FALSE;
   }
 

@@ -16,7 +16,8 @@ std::chrono::milliseconds page_release_delay_in_force() {
   long long milliseconds = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), milliseconds);
   if (error != std::errc() || end != text.data() + text.size() || milliseconds < 0) {
-    log::warn("ulo_voice::shell", "page release delay not understood; the default is kept", {{"variable", variable}, {"value", text}});
+    log::warn("ulo_voice::shell", "page release delay not understood; the default is kept",
+              {{"variable", variable}, {"value", text}});
     return page_release_delay;
   }
   return std::chrono::milliseconds(milliseconds);
