@@ -113,8 +113,30 @@ deadline=$(( $(date +%s) + 600 ))
 until [ -s "$speed_cache" ] || grep -qs "processors busy; not kept" "$home/log" || [ "$(date +%s)" -ge "$deadline" ]; do
   sleep 0.2
 done
-[ -s "$speed_cache" ] || echo "note: the model speed was not cached (a busy machine): every run measures it again"
 stop_app
+# A busy machine keeps no measured speed; its figures are kept here for the
+# runs as a quiet machine would have kept them, so that no run measures again
+# (and holds the engine's memory meanwhile).
+keep_measured_speed() {
+  python3 - "$home/log" "$speed_cache" <<'EOF'
+import json, re, sys
+log = open(sys.argv[1]).read()
+started = re.search(r'measuring model speed cpu=("(?:[^"\\]|\\.)*") threads=(\d+)', log)
+measured = re.search(r'model speed measured estimates_ms=("(?:[^"\\]|\\.)*")', log)
+if not started or not measured:
+    sys.exit(1)
+machine = {"cpu": json.loads(started.group(1)), "threads": int(started.group(2)), "backend": "cpu"}
+with open(sys.argv[2], "w") as cache:
+    json.dump({"machine": machine, "estimatesMs": json.loads(json.loads(measured.group(1)))}, cache)
+EOF
+}
+if [ ! -s "$speed_cache" ]; then
+  if keep_measured_speed; then
+    echo "note: the model speed was measured on a busy machine; kept for the runs all the same"
+  else
+    echo "note: the model speed was not measured: every run measures it again"
+  fi
+fi
 
 # Results, by "binary index:what", each a list of figures (ms or KiB).
 declare -A figures
