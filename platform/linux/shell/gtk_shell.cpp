@@ -412,7 +412,6 @@ class GtkShell final : public WindowShell, public PageHost {
                                     },
                                     .on_process_ended = [this] { reload_pages_later(); }});
     gtk_container_add(GTK_CONTAINER(window.widget), window.view);
-    gtk_widget_show(window.view);
   }
 
   static void window_shown(GtkWidget*, gpointer data) {
