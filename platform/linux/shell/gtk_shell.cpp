@@ -10,14 +10,18 @@
 #include "desktop_watch.hpp"
 #include "drawn_shape.hpp"
 #include "main_thread.hpp"
+#include "page_release.hpp"
 #include "pointer_drag.hpp"
 #include "software_gl.hpp"
+#include "ulo/log.hpp"
 #include "ulo/platform/top_panel.hpp"
 #include "web_view.hpp"
 #include "window_styles.hpp"
 
 namespace ulo::platform {
 namespace {
+
+constexpr std::string_view target = "ulo_voice::shell";
 
 std::unexpected<std::string> missing(std::string_view label) {
   return std::unexpected("no window labelled " + std::string(label));
@@ -57,7 +61,9 @@ guint32 server_time(GtkWidget* window) {
 class GtkShell final : public WindowShell, public PageHost {
  public:
   GtkShell(const std::vector<WindowDeclaration>& declarations, PageAssetSource assets)
-      : assets_(std::move(assets)), loop_(g_main_loop_new(nullptr, FALSE)) {
+      : assets_(std::move(assets)),
+        loop_(g_main_loop_new(nullptr, FALSE)),
+        release_delay_(page_release_delay_in_force()) {
     for (const auto& declaration : declarations) create_window(declaration);
     // A compositor started or stopped: the shaped windows are cut down or made whole.
     g_signal_connect(gdk_screen_get_default(), "composited-changed", G_CALLBACK(composited_changed), this);
@@ -71,7 +77,12 @@ class GtkShell final : public WindowShell, public PageHost {
     g_signal_handlers_disconnect_by_data(gdk_screen_get_default(), this);
     if (pages_source_ != 0) g_source_remove(pages_source_);
     if (reload_source_ != 0) g_source_remove(reload_source_);
-    for (auto& [label, window] : windows_) gtk_widget_destroy(window.widget);
+    for (auto& [label, window] : windows_) {
+      // Destroying a shown window hides it: no release may be scheduled then.
+      g_signal_handlers_disconnect_by_data(window.widget, &window);
+      if (window.release_source != 0) g_source_remove(window.release_source);
+      gtk_widget_destroy(window.widget);
+    }
     if (context_ != nullptr) g_object_unref(context_);
     g_main_loop_unref(loop_);
   }
@@ -257,8 +268,15 @@ class GtkShell final : public WindowShell, public PageHost {
     bool shaped_by_page = false;
     // What its page last said it draws; main thread only.
     std::vector<DrawnPart> drawn_parts;
-    // Created after start-up (see attach_next_page); only touched on the main thread.
+    bool releases_page = false;
+    // Whether the window should have its page: from the start, until it is
+    // released, and again once the window is shown. Main thread only.
+    bool page_wanted = true;
+    guint release_source = 0;
+    // Created after start-up (see attach_next_page) or when a window whose
+    // page was released is shown; only touched on the main thread.
     GtkWidget* view = nullptr;
+    GtkShell* shell = nullptr;
   };
 
   static std::expected<Point, std::string> position_of(GtkWidget* widget) {
@@ -342,10 +360,14 @@ class GtkShell final : public WindowShell, public PageHost {
     entry.label = declaration.label;
     entry.widget = widget;
     g_signal_connect(widget, "focus-out-event", G_CALLBACK(focus_out), &entry);
-    g_object_set_data(G_OBJECT(widget), "ulo-shell", this);
     entry.url = page_url(declaration);
     entry.transparent = style.transparent;
     entry.shaped_by_page = style.shaped_by_page;
+    entry.releases_page = style.releases_page;
+    entry.shell = this;
+    // Before GTK's own handler maps the window: a page built anew is mapped with it.
+    g_signal_connect(widget, "show", G_CALLBACK(window_shown), &entry);
+    g_signal_connect(widget, "hide", G_CALLBACK(window_hidden), &entry);
     // The X window exists from the start, so it can be found and placed
     // before it is first shown.
     gtk_widget_realize(widget);
@@ -357,7 +379,7 @@ class GtkShell final : public WindowShell, public PageHost {
   Window* next_window_without_page() {
     Window* hidden = nullptr;
     for (auto& [label, window] : windows_) {
-      if (window.view != nullptr) continue;
+      if (window.view != nullptr || !window.page_wanted) continue;
       if (gtk_widget_get_visible(window.widget)) return &window;
       if (hidden == nullptr) hidden = &window;
     }
@@ -371,17 +393,60 @@ class GtkShell final : public WindowShell, public PageHost {
       shell->pages_source_ = 0;
       return G_SOURCE_REMOVE;
     }
-    if (shell->context_ == nullptr) shell->context_ = create_page_context(shell->assets_);
-    window->view = create_page_view(shell->context_, shell->first_view(),
-                                    {.url = window->url,
-                                     .transparent = window->transparent,
-                                     .on_message = [shell, label = window->label](const std::string& text) {
-                                       if (shell->message_handler_) shell->message_handler_(label, text);
-                                     },
-                                     .on_process_ended = [shell] { shell->reload_pages_later(); }});
-    gtk_container_add(GTK_CONTAINER(window->widget), window->view);
-    gtk_widget_show(window->view);
+    shell->attach_page(*window);
+    // Loaded ahead for a window not shown yet: it is released like a closed one.
+    if (!gtk_widget_get_visible(window->widget)) shell->release_page_later(*window);
     return G_SOURCE_CONTINUE;
+  }
+
+  // The page's view, in the web process of the views already loaded. The
+  // page asks the back end for what it shows once it runs, so a page built
+  // anew needs nothing but its URL.
+  void attach_page(Window& window) {
+    if (context_ == nullptr) context_ = create_page_context(assets_);
+    window.view = create_page_view(context_, first_view(),
+                                   {.url = window.url,
+                                    .transparent = window.transparent,
+                                    .on_message = [this, label = window.label](const std::string& text) {
+                                      if (message_handler_) message_handler_(label, text);
+                                    },
+                                    .on_process_ended = [this] { reload_pages_later(); }});
+    gtk_container_add(GTK_CONTAINER(window.widget), window.view);
+  }
+
+  static void window_shown(GtkWidget*, gpointer data) {
+    auto& window = *static_cast<Window*>(data);
+    if (window.release_source != 0) {
+      g_source_remove(window.release_source);
+      window.release_source = 0;
+    }
+    if (window.page_wanted) return;
+    window.page_wanted = true;
+    window.shell->attach_page(window);
+    log::info(target, "page built again", {{"window", window.label}});
+  }
+
+  static void window_hidden(GtkWidget*, gpointer data) {
+    auto& window = *static_cast<Window*>(data);
+    window.shell->release_page_later(window);
+  }
+
+  void release_page_later(Window& window) {
+    if (!window.releases_page || window.release_source != 0) return;
+    window.release_source = g_timeout_add(static_cast<guint>(release_delay_.count()), release_page, &window);
+  }
+
+  // The view goes with the page's document and its scripts; the web process
+  // stays as long as another view (the overlay's) is in it.
+  static gboolean release_page(gpointer data) {
+    auto& window = *static_cast<Window*>(data);
+    window.release_source = 0;
+    window.page_wanted = false;
+    if (window.view == nullptr) return G_SOURCE_REMOVE;
+    gtk_widget_destroy(window.view);
+    window.view = nullptr;
+    log::info(target, "page released", {{"window", window.label}});
+    return G_SOURCE_REMOVE;
   }
 
   // Every view was in the ended web process: reloading each would give each
@@ -425,10 +490,9 @@ class GtkShell final : public WindowShell, public PageHost {
     }
   }
 
-  static gboolean focus_out(GtkWidget* widget, GdkEvent*, gpointer data) {
-    auto* shell = static_cast<GtkShell*>(g_object_get_data(G_OBJECT(widget), "ulo-shell"));
+  static gboolean focus_out(GtkWidget*, GdkEvent*, gpointer data) {
     const auto* window = static_cast<Window*>(data);
-    if (shell->focus_lost_handler_) shell->focus_lost_handler_(window->label);
+    if (window->shell->focus_lost_handler_) window->shell->focus_lost_handler_(window->label);
     return FALSE;
   }
 
@@ -437,6 +501,7 @@ class GtkShell final : public WindowShell, public PageHost {
   WebKitWebContext* context_ = nullptr;
   guint pages_source_ = 0;
   guint reload_source_ = 0;
+  std::chrono::milliseconds release_delay_;
   MainThread main_;
   std::atomic<bool> quitting_ = false;
   std::map<std::string, Window, std::less<>> windows_;

@@ -105,6 +105,15 @@ void message_received(WebKitUserContentManager*, WebKitJavascriptResult* result,
 
 void delete_options(gpointer data, GClosure*) { delete static_cast<PageViewOptions*>(data); }
 
+// Mapping a view makes the app wait (up to half a second) for the web
+// process to draw it, while that process may be waiting for the app to serve
+// the page from the `ulo` scheme: the view is shown once its page has come.
+void show_once_loaded(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
+  if (event != WEBKIT_LOAD_COMMITTED && event != WEBKIT_LOAD_FINISHED) return;
+  g_signal_handlers_disconnect_by_func(view, reinterpret_cast<gpointer>(show_once_loaded), nullptr);
+  gtk_widget_show(GTK_WIDGET(view));
+}
+
 }  // namespace
 
 WebKitWebContext* create_page_context(const PageAssetSource& assets) {
@@ -139,6 +148,7 @@ GtkWidget* create_page_view(WebKitWebContext* context, WebKitWebView* related, P
   g_signal_connect(view, "decide-policy", G_CALLBACK(decide_policy), nullptr);
   g_signal_connect(view, "context-menu", G_CALLBACK(editing_context_menu_only), nullptr);
   g_signal_connect(view, "web-process-terminated", G_CALLBACK(report_termination), kept);
+  g_signal_connect(view, "load-changed", G_CALLBACK(show_once_loaded), nullptr);
   webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), kept->url.c_str());
   return view;
 }

@@ -25,7 +25,8 @@ struct PageViewOptions {
   std::function<void()> on_process_ended;
 };
 
-// A floating reference the caller adds to a container. The options are kept
+// A floating reference the caller adds to a container; it shows itself once
+// its page has come. The options are kept
 // alive by the view. A view created with `related` shares its web process:
 // the pages are all ours, from our own assets, so one process serves them all
 // instead of one each (about 40 MiB apiece).

@@ -16,6 +16,7 @@ struct WindowStyle {
   bool keep_above = false;
   bool skip_taskbar = false;
   bool shaped_by_page = false;  // shows only what its page says it draws where nothing blends it
+  bool releases_page = false;   // its page is dropped once it has been closed a while, built anew on show
 };
 
 WindowStyle window_style(std::string_view label);

@@ -9,7 +9,8 @@
 # through whisper.cpp's server (killed the second time), cleanup (answered,
 # then failing), the correction by a model server on this machine, command
 # mode (through the provider, then that server), cancel from the overlay,
-# spoken formatting in strict local mode, quit from the tray. Screenshots of
+# spoken formatting in strict local mode, the settings window's page released
+# once closed and built anew, quit from the tray. Screenshots of
 # each step: build/screenshots/desktop-app-*.png.
 #   run.sh <ulo-voice binary>
 set -u
@@ -37,8 +38,9 @@ start_tray_watcher
 make_speech speech.wav "$spoken_phrase"
 make_speech instruction.wav "Rends ce texte plus poli."
 
+# Closed windows give their pages back after 3 s instead of 30.
 start_desktop_app ULO_MODEL_BASE_URL="$loopback_url" ULO_ANTHROPIC_BASE_URL="$loopback_url" \
-  ANTHROPIC_API_KEY=sk-ant-e2e-desktop
+  ANTHROPIC_API_KEY=sk-ant-e2e-desktop ULO_PAGE_RELEASE_DELAY_MS=3000
 follow_events
 
 first_run_downloads_the_model
@@ -51,6 +53,7 @@ command_mode_replaces_the_selection
 command_mode_on_this_machine
 cancel_from_the_overlay_keeps_nothing
 spoken_formatting_in_strict_local_mode
+closed_settings_window_is_built_anew
 quit_from_the_tray_keeps_the_data
 
 echo "-- done (at ${SECONDS} s)"
