@@ -40,7 +40,7 @@
 #include "run_program.hpp"
 #include "services/model_speed.hpp"
 #include "services/model_speed_probe.hpp"
-#include "sessions/recogniser.hpp"
+#include "services/recogniser.hpp"
 #include "spoken_dictation.hpp"
 #include "temp_dir.hpp"
 #include "ulo/asr/decoding.hpp"

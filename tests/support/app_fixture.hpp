@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "state/app_state.hpp"
+#include "startup/app_state.hpp"
 #include "memory_secret_store.hpp"
 #include "temp_dir.hpp"
 #include "ulo/db/history.hpp"

@@ -11,7 +11,7 @@
 #include <variant>
 #include <vector>
 
-#include "sessions/recogniser.hpp"
+#include "services/recogniser.hpp"
 
 namespace ulo::testing_support {
 

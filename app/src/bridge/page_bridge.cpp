@@ -15,7 +15,7 @@
 #include "bridge/request_checks.hpp"
 #include "commands/call_reply.hpp"
 #include "commands/router.hpp"
-#include "state/app_state.hpp"
+#include "startup/app_state.hpp"
 #include "ulo/atomic_file.hpp"
 #include "ulo/channel.hpp"
 #include "ulo/json_text.hpp"

@@ -1,6 +1,6 @@
 #include "commands/audio.hpp"
 
-#include "state/app_state.hpp"
+#include "startup/app_state.hpp"
 #include "ulo/platform/sound_server.hpp"
 
 namespace ulo::app {

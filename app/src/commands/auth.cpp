@@ -1,7 +1,7 @@
 #include "commands/auth.hpp"
 
 #include "commands/secret_store_access.hpp"
-#include "state/app_state.hpp"
+#include "startup/app_state.hpp"
 #include "ulo/auth/stored_session.hpp"
 
 namespace ulo::app {

@@ -4,7 +4,7 @@
 
 #include "commands/secret_store_access.hpp"
 #include "services/cleanup.hpp"
-#include "state/app_state.hpp"
+#include "startup/app_state.hpp"
 #include "ulo/llm/unicode_text.hpp"
 
 namespace ulo::app {

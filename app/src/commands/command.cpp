@@ -1,7 +1,7 @@
 #include "commands/command.hpp"
 
 #include "commands/router.hpp"
-#include "state/app_state.hpp"
+#include "startup/app_state.hpp"
 
 namespace ulo::app {
 

@@ -6,7 +6,7 @@
 #include <mutex>
 
 #include "commands/history_update.hpp"
-#include "state/app_state.hpp"
+#include "startup/app_state.hpp"
 #include "ulo/db/history.hpp"
 #include "ulo/stats/usage_stats.hpp"
 

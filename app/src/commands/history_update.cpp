@@ -4,7 +4,7 @@
 #include <mutex>
 
 #include "settings/settings_store.hpp"
-#include "state/app_state.hpp"
+#include "startup/app_state.hpp"
 #include "ulo/db/history.hpp"
 #include "ulo/unicode.hpp"
 #include "ulo/vocab.hpp"

@@ -1,6 +1,6 @@
 #include "commands/login_item.hpp"
 
-#include "state/app_state.hpp"
+#include "startup/app_state.hpp"
 
 namespace ulo::app {
 namespace {

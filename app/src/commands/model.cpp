@@ -5,7 +5,7 @@
 #include "services/model_download.hpp"
 #include "services/model_files.hpp"
 #include "settings/settings_store.hpp"
-#include "state/app_state.hpp"
+#include "startup/app_state.hpp"
 #include "ulo/asr/model_catalogue.hpp"
 
 namespace ulo::app {

@@ -7,7 +7,7 @@
 #include "desktop/permissions_help.hpp"
 #include "desktop/system_settings.hpp"
 #include "services/audio_stream.hpp"
-#include "state/app_state.hpp"
+#include "startup/app_state.hpp"
 #include "ulo/log.hpp"
 #include "ulo/platform/opener.hpp"
 

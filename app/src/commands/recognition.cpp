@@ -5,10 +5,9 @@
 #include "commands/secret_store_access.hpp"
 #include "services/recognizer_key.hpp"
 #include "services/server_recogniser.hpp"
-#include "sessions/dictation_retry.hpp"
 #include "sessions/kept_dictation.hpp"
 #include "sessions/recogniser_choice.hpp"
-#include "state/app_state.hpp"
+#include "startup/app_state.hpp"
 #include "ulo/llm/unicode_text.hpp"
 #include "ulo/net/endpoint.hpp"
 
@@ -86,7 +85,7 @@ Result<Json> test_server(const Args& args, AppState& state) {
 }
 
 Result<Json> retry_dictation(const Args&, AppState& state) {
-  auto result = retry_kept_dictation(state);
+  auto result = state.dictation.retry_kept();
   if (!result) return std::unexpected(result.error());
   return to_json(*result);
 }

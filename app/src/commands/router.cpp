@@ -8,7 +8,7 @@
 
 #include <fmt/format.h>
 
-#include "state/app_state.hpp"
+#include "startup/app_state.hpp"
 #include "ulo/log.hpp"
 
 namespace ulo::app {

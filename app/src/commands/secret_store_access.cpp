@@ -1,6 +1,6 @@
 #include "commands/secret_store_access.hpp"
 
-#include "state/app_state.hpp"
+#include "startup/app_state.hpp"
 
 namespace ulo::app {
 

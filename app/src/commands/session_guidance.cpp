@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "state/app_state.hpp"
+#include "startup/app_state.hpp"
 #include "ulo/platform/desktop_capabilities.hpp"
 #include "ulo/platform/linux/gnome_custom_shortcuts.hpp"
 #include "ulo/platform/running_program.hpp"

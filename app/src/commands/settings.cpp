@@ -5,7 +5,7 @@
 #include "desktop/tray_panel.hpp"
 #include "settings/settings_store.hpp"
 #include "shortcuts/registration.hpp"
-#include "state/app_state.hpp"
+#include "startup/app_state.hpp"
 #include "ulo/log.hpp"
 #include "ulo/shortcut.hpp"
 

@@ -5,7 +5,7 @@
 #include <tuple>
 
 #include "shortcuts/registration.hpp"
-#include "state/app_state.hpp"
+#include "startup/app_state.hpp"
 
 namespace ulo::app {
 namespace {

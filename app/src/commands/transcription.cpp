@@ -1,7 +1,7 @@
 #include "commands/transcription.hpp"
 
 #include "commands/router.hpp"
-#include "state/app_state.hpp"
+#include "startup/app_state.hpp"
 #include "ulo/log.hpp"
 
 namespace ulo::app {

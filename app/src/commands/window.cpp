@@ -9,7 +9,7 @@
 #include "overlay/overlay_ctl.hpp"
 #include "overlay/placement.hpp"
 #include "shortcuts/registration.hpp"
-#include "state/app_state.hpp"
+#include "startup/app_state.hpp"
 
 namespace ulo::app {
 namespace {

@@ -1,6 +1,6 @@
 #include "desktop/page_messages.hpp"
 
-#include "state/app_state.hpp"
+#include "startup/app_state.hpp"
 #include "ulo/log.hpp"
 
 namespace ulo::app {

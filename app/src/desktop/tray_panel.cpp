@@ -1,7 +1,7 @@
 #include "desktop/tray_panel.hpp"
 
 #include "desktop/tray_panel_placement.hpp"
-#include "state/app_state.hpp"
+#include "startup/app_state.hpp"
 #include "ulo/log.hpp"
 
 namespace ulo::app {

@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "overlay/overlay_states.hpp"
+
 namespace ulo::platform {
 class WindowShell;
 }
@@ -30,22 +32,6 @@ struct OverlayServices {
   Runtime& runtime;
   EventBus& events;
 };
-
-namespace overlay_state {
-inline constexpr std::string_view idle = "idle";
-inline constexpr std::string_view listening = "listening";
-inline constexpr std::string_view processing = "processing";
-inline constexpr std::string_view done = "done";
-inline constexpr std::string_view error = "error";
-}  // namespace overlay_state
-
-// How long a session's last state stays on the overlay before it goes idle.
-namespace overlay_dismissal {
-inline constexpr std::chrono::milliseconds after_done{700};
-inline constexpr std::chrono::milliseconds after_error{2'400};
-// Long enough to reach the overlay's retry button.
-inline constexpr std::chrono::milliseconds after_kept_failure{8'000};
-}  // namespace overlay_dismissal
 
 inline constexpr std::string_view overlay_label = "overlay";
 

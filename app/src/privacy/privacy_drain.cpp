@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "settings/settings_store.hpp"
-#include "state/app_state.hpp"
+#include "startup/app_state.hpp"
 #include "ulo/log.hpp"
 #include "ulo/privacy/audio_bytes.hpp"
 #include "ulo/privacy/text_bytes.hpp"

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "runtime/runtime.hpp"
-#include "state/app_state.hpp"
+#include "startup/app_state.hpp"
 #include "ulo/log.hpp"
 
 namespace ulo::app {

@@ -12,7 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "runtime/runtime.hpp"
-#include "state/recogniser_slot.hpp"
+#include "services/recogniser_slot.hpp"
 #include "ulo/error.hpp"
 #include "ulo/settings/voice_settings.hpp"
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <optional>
 
-#include "sessions/recogniser.hpp"
+#include "services/recogniser.hpp"
 
 namespace ulo::app {
 

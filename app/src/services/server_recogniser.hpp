@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "sessions/recogniser.hpp"
+#include "services/recogniser.hpp"
 #include "ulo/settings/voice_settings.hpp"
 
 namespace ulo::app {

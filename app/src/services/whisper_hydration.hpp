@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string_view>
 
-#include "state/recogniser_slot.hpp"
+#include "services/recogniser_slot.hpp"
 #include "ulo/settings/voice_settings.hpp"
 
 namespace ulo::app {

@@ -4,15 +4,13 @@
 
 #include <fmt/format.h>
 
-#include "overlay/overlay_ctl.hpp"
-#include "privacy/privacy_drain.hpp"
+#include "events/event_bus.hpp"
+#include "overlay/overlay_states.hpp"
+#include "runtime/runtime.hpp"
 #include "services/audio_stream.hpp"
-#include "sessions/microphone.hpp"
-#include "sessions/recogniser_choice.hpp"
 #include "services/cleanup.hpp"
 #include "sessions/capture_loop.hpp"
-#include "services/focused_app.hpp"
-#include "state/app_state.hpp"
+#include "sessions/dictation_controller.hpp"
 #include "ulo/audio/levels.hpp"
 #include "ulo/log.hpp"
 
@@ -51,14 +49,14 @@ std::uint64_t elapsed_ms(Clock::time_point since) {
 
 // Every block until the stop signal (or until the capture ends by itself);
 // blocks the capture delivered before the stop are part of the instruction.
-std::vector<std::int16_t> record(AppState& state, services::AudioStream& stream, StopSignal& stop) {
+std::vector<std::int16_t> record(EventBus& events, services::AudioStream& stream, StopSignal& stop) {
   std::vector<std::int16_t> samples;
   samples.reserve(recording_capacity);
   take_blocks_until_stopped(stream, stop, [&](const audio::AudioBlock& block) {
     const auto levels = audio::block_levels(block);
-    state.events.emit("audio:volume", {{"rms", levels.rms},
-                                       {"peak", levels.peak},
-                                       {"f0", levels.f0 ? nlohmann::ordered_json(*levels.f0) : nullptr}});
+    events.emit("audio:volume", {{"rms", levels.rms},
+                                 {"peak", levels.peak},
+                                 {"f0", levels.f0 ? nlohmann::ordered_json(*levels.f0) : nullptr}});
     samples.insert(samples.end(), block.begin(), block.end());
     return true;
   });
@@ -79,7 +77,8 @@ struct CommandSession::Inputs {
   llm::ModelChoice service{};
 };
 
-CommandSession::CommandSession(AppState& state) : app_(state) {}
+CommandSession::CommandSession(CommandPorts ports, DictationController& dictation)
+    : ports_(std::move(ports)), dictation_(dictation) {}
 
 CommandSession::~CommandSession() { shut_down(); }
 
@@ -98,7 +97,7 @@ Result<std::shared_ptr<const Recogniser>> CommandSession::recogniser() const {
     std::lock_guard lock(seams_mutex_);
     if (recogniser_source_) return recogniser_source_();
   }
-  return choose_recogniser(app_);
+  return ports_.recogniser();
 }
 
 command::Connection CommandSession::model_connection() const {
@@ -107,9 +106,9 @@ command::Connection CommandSession::model_connection() const {
 }
 
 AppError CommandSession::show_failure(std::uint64_t epoch, AppError error) {
-  app_.events.emit("app:error", error.to_json());
-  app_.overlay.set_overlay_state(epoch, state_name::error);
-  app_.overlay.schedule_overlay_dismissal(epoch, overlay_dismissal::after_error);
+  ports_.events.emit("app:error", error.to_json());
+  ports_.overlay.show(epoch, state_name::error);
+  ports_.overlay.dismiss_after(epoch, overlay_dismissal::after_error);
   return error;
 }
 
@@ -122,18 +121,18 @@ Result<std::uint64_t> CommandSession::refuse_start(std::uint64_t epoch, AppError
 }
 
 Result<std::uint64_t> CommandSession::start() {
-  const auto settings = app_.settings.get();
+  const auto settings = ports_.settings();
   if (!settings.command_mode_enabled) return fail(ErrorKind::settings, std::string(switched_off));
   const auto connection = model_connection();
   const auto choice = llm::ModelChoice::of(settings);
-  const auto service = llm::find_model_service(choice, *app_.platform.secrets, connection.endpoints);
+  const auto service = llm::find_model_service(choice, ports_.secrets, connection.endpoints);
   if (!service) {
     const bool private_only = settings.local_only && service.error().reason == "refused_by_privacy";
     return fail(ErrorKind::settings, std::string(private_only ? strict_local : no_service));
   }
-  app_.runtime.post_blocking(
+  ports_.runtime.post_blocking(
       [service = *service, timeouts = connection.timeouts] { cleanup::warm_up(service, timeouts); });
-  if (app_.dictation.is_recording()) return fail(ErrorKind::internal, std::string(dictation_running));
+  if (dictation_.is_recording()) return fail(ErrorKind::internal, std::string(dictation_running));
   {
     std::lock_guard lock(slot_mutex_);
     if (closed_) return fail(ErrorKind::internal, "the application is quitting");
@@ -142,9 +141,9 @@ Result<std::uint64_t> CommandSession::start() {
     starting_ = true;
   }
 
-  const auto epoch = app_.overlay.surface_overlay();
-  app_.overlay.set_overlay_state(epoch, state_name::listening);
-  if (own_application_focused(app_.platform)) {
+  const auto epoch = ports_.overlay.surface();
+  ports_.overlay.show(epoch, state_name::listening);
+  if (ports_.desktop.own_application_focused()) {
     return refuse_start(epoch, AppError(ErrorKind::keyboard, std::string(own_focus)));
   }
   auto chosen = recogniser();
@@ -158,7 +157,7 @@ Result<std::uint64_t> CommandSession::start() {
   inputs->connection = connection;
   inputs->service = choice;
   CommandSessionHandle handle{inputs->stop, epoch, {}, Clock::now()};
-  handle.task = app_.runtime.spawn_blocking([this, inputs] { return run(*inputs); }).share();
+  handle.task = ports_.runtime.spawn_blocking([this, inputs] { return run(*inputs); }).share();
   std::lock_guard lock(slot_mutex_);
   cancel_flag_ = inputs->cancelled;
   slot_ = std::move(handle);
@@ -167,7 +166,7 @@ Result<std::uint64_t> CommandSession::start() {
 }
 
 Result<command::CommandResult> CommandSession::run(const Inputs& inputs) {
-  auto& input = *app_.platform.input;
+  auto& input = ports_.desktop.input();
   const auto frontmost = input.frontmost_application();
   auto capture = command::capture_selection(input);
   if (!capture) return std::unexpected(show_failure(inputs.epoch, capture.error()));
@@ -177,23 +176,22 @@ Result<command::CommandResult> CommandSession::run(const Inputs& inputs) {
 Result<command::CommandResult> CommandSession::record_and_complete(const Inputs& inputs,
                                                                    const command::SelectionCapture& capture,
                                                                    const std::optional<platform::FocusedApp>& target) {
-  auto stream = open_microphone(app_);
+  auto stream = ports_.microphone.open();
   if (!stream) return std::unexpected(show_failure(inputs.epoch, stream.error()));
-  const auto samples = record(app_, *stream, *inputs.stop);
+  const auto samples = record(ports_.events, *stream, *inputs.stop);
   // Quitting (or the overlay's cancel) while listening: nothing more to do.
   if (samples.empty() || inputs.cancelled->load(std::memory_order_acquire)) return command::empty_result(capture);
 
   auto transcript = inputs.recogniser->transcribe(TranscribeRequest{samples, inputs.vocabulary, inputs.language, true});
   if (!transcript) return std::unexpected(transcript.error());
 
-  command::RunServices services{*app_.platform.input, *app_.platform.secrets, inputs.cancelled,
+  command::RunServices services{ports_.desktop.input(), ports_.secrets, inputs.cancelled,
                                 [this, epoch = inputs.epoch](const std::string& text) {
-                                  send_partial(app_, epoch, text);
+                                  send_partial(ports_.overlay, ports_.events, epoch, text);
                                 },
                                 inputs.connection,
                                 [this](const std::optional<platform::FocusedApp>& origin) {
-                                  return_focus(app_.runtime, *app_.platform.input, origin, app_.quitting.get_token())
-                                      .wait();
+                                  ports_.desktop.return_focus(origin).wait();
                                 },
                                 inputs.service};
   return command::complete_command(transcript->text, capture, target, services);
@@ -207,25 +205,25 @@ Result<CommandSessionHandle> CommandSession::stop() {
   }
   if (!handle) return fail(ErrorKind::internal, "no command mode session in progress");
   handle->stop->send();
-  app_.overlay.set_overlay_state(handle->epoch, state_name::processing);
+  ports_.overlay.show(handle->epoch, state_name::processing);
   return std::move(*handle);
 }
 
 Result<command::CommandResult> CommandSession::finish(const CommandSessionHandle& handle) {
   const auto duration_ms = elapsed_ms(handle.started_at);
-  auto& overlay = app_.overlay;
+  auto& overlay = ports_.overlay;
   std::optional<Result<command::CommandResult>> outcome;
   try {
     outcome = handle.task.get();
   } catch (const std::exception& crash) {
-    overlay.set_overlay_state(handle.epoch, state_name::error);
-    overlay.schedule_overlay_dismissal(handle.epoch, overlay_dismissal::after_error);
+    overlay.show(handle.epoch, state_name::error);
+    overlay.dismiss_after(handle.epoch, overlay_dismissal::after_error);
     return fail(ErrorKind::internal, fmt::format("command mode task crashed: {}", crash.what()));
   }
   if (!*outcome) return std::unexpected(show_failure(handle.epoch, outcome->error()));
-  overlay.set_overlay_state(handle.epoch, state_name::done);
-  overlay.schedule_overlay_dismissal(handle.epoch, overlay_dismissal::after_done);
-  drain_privacy_counter(app_);
+  overlay.show(handle.epoch, state_name::done);
+  overlay.dismiss_after(handle.epoch, overlay_dismissal::after_done);
+  if (ports_.on_finished) ports_.on_finished();
   auto result = std::move(**outcome);
   result.duration_ms = duration_ms;
   return result;
@@ -250,8 +248,8 @@ void CommandSession::abandon(std::uint64_t epoch) {
     handle = std::exchange(slot_, std::nullopt);
   }
   handle->stop->send();
-  app_.overlay.dismiss_overlay(epoch);
-  app_.dictation.in_background([this, handle = std::move(*handle)] {
+  ports_.overlay.dismiss(epoch);
+  dictation_.in_background([this, handle = std::move(*handle)] {
     if (auto finished = finish(handle); !finished) {
       log::warn(target, "abandoned command session ended with error", {{"error", finished.error().message()}});
     }

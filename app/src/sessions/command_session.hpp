@@ -15,12 +15,13 @@
 #include "command_mode/command_run.hpp"
 #include "command_mode/model_request.hpp"
 #include "sessions/dictation_worker.hpp"
-#include "sessions/recogniser.hpp"
+#include "services/recogniser.hpp"
+#include "sessions/session_ports.hpp"
 #include "ulo/error.hpp"
 
 namespace ulo::app {
 
-struct AppState;
+class DictationController;
 
 struct CommandSessionHandle {
   std::shared_ptr<StopSignal> stop;
@@ -33,7 +34,9 @@ class CommandSession {
  public:
   using RecogniserSource = std::function<std::shared_ptr<const Recogniser>()>;
 
-  explicit CommandSession(AppState& state);
+  // A command never starts while `dictation` records; its finishing runs
+  // among the dictation's background work.
+  CommandSession(CommandPorts ports, DictationController& dictation);
   ~CommandSession();
   CommandSession(const CommandSession&) = delete;
   CommandSession& operator=(const CommandSession&) = delete;
@@ -69,7 +72,8 @@ class CommandSession {
   AppError show_failure(std::uint64_t epoch, AppError error);
   Result<std::uint64_t> refuse_start(std::uint64_t epoch, AppError error);
 
-  AppState& app_;
+  const CommandPorts ports_;
+  DictationController& dictation_;
   mutable std::mutex slot_mutex_;
   std::optional<CommandSessionHandle> slot_;
   bool starting_ = false;

@@ -2,20 +2,12 @@
 
 #include <pthread.h>
 
-#include <filesystem>
-
-#include "overlay/overlay_ctl.hpp"
-#include "privacy/privacy_drain.hpp"
+#include "events/event_bus.hpp"
+#include "overlay/overlay_states.hpp"
+#include "runtime/runtime.hpp"
 #include "services/cleanup.hpp"
-#include "services/focused_app.hpp"
-#include "sessions/kept_dictation.hpp"
-#include "sessions/recogniser_choice.hpp"
-#include "state/app_state.hpp"
-#include "ulo/db/history.hpp"
 #include "ulo/llm/cleanup_prompt.hpp"
-#include "ulo/llm/unicode_text.hpp"
 #include "ulo/log.hpp"
-#include "vocab/learning.hpp"
 
 namespace ulo::app {
 namespace {
@@ -28,16 +20,6 @@ constexpr std::string_view no_model = "Modèle Whisper non chargé. Télécharge
 
 std::int64_t elapsed_ms(Clock::time_point since) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - since).count();
-}
-
-void store_history(AppState& state, const DictationResult& result) {
-  if (llm::trim(result.text).empty() && llm::trim(result.raw_text).empty()) return;
-  const db::history::NewHistoryEntry entry{result.text, result.raw_text, result.duration_ms, result.language,
-                                           result.app_context};
-  std::lock_guard lock(state.history.mutex);
-  if (auto stored = db::history::insert(state.history.connection, entry); !stored) {
-    log::error(target, "échec d'insertion dans l'historique", {{"error", stored.error()}});
-  }
 }
 
 }  // namespace
@@ -68,7 +50,7 @@ std::expected<SessionWorker::Outcome, std::string> SessionWorker::wait() {
   }
 }
 
-DictationController::DictationController(AppState& state) : app_(state) {}
+DictationController::DictationController(DictationPorts ports) : ports_(std::move(ports)) {}
 
 DictationController::~DictationController() { shut_down(); }
 
@@ -82,7 +64,7 @@ Result<std::shared_ptr<const Recogniser>> DictationController::recogniser() cons
     std::lock_guard lock(source_mutex_);
     if (recogniser_source_) return recogniser_source_();
   }
-  return choose_recogniser(app_);
+  return ports_.recogniser();
 }
 
 // Counted from the post until the work has run or the pool dropped it
@@ -107,7 +89,7 @@ class DictationController::BackgroundTicket {
 
 void DictationController::in_background(std::function<void()> work) {
   auto ticket = std::make_shared<BackgroundTicket>(*this);
-  app_.runtime.post_blocking([ticket, work = std::move(work)] {
+  ports_.runtime.post_blocking([ticket, work = std::move(work)] {
     try {
       work();
     } catch (const std::exception& error) {
@@ -143,7 +125,7 @@ void DictationController::reap(SessionHandle handle) {
 }
 
 Result<SessionSnapshot> DictationController::snapshot(std::uint64_t epoch) {
-  const auto settings = app_.settings.get();
+  const auto settings = ports_.settings();
   SessionSnapshot snapshot;
   snapshot.language = settings.language;
   snapshot.auto_punctuation = settings.auto_punctuation;
@@ -153,22 +135,17 @@ Result<SessionSnapshot> DictationController::snapshot(std::uint64_t epoch) {
   snapshot.cleanup_model = settings.cleanup_model;
   snapshot.cleanup_service = llm::ModelChoice::of(settings);
   snapshot.typing_delay_ms = settings.typing_delay_ms;
-  if (settings.cleanup_enabled) {
-    const auto service = llm::find_model_service(snapshot.cleanup_service, *app_.platform.secrets,
-                                                 llm::Endpoints::from_environment());
-    snapshot.cleanup_on = service.has_value();
-    if (service) app_.runtime.post_blocking([service = *service] { cleanup::warm_up(service); });
-  }
+  snapshot.cleanup_on = settings.cleanup_enabled && ports_.correction.prepare(snapshot.cleanup_service);
   auto chosen = recogniser();
   if (chosen) snapshot.recogniser = std::move(*chosen);
   if (!snapshot.recogniser) {
     const AppError error = chosen ? AppError(ErrorKind::transcription, std::string(no_model)) : chosen.error();
-    app_.events.emit("app:error", error.to_json());
-    app_.overlay.set_overlay_state(epoch, overlay_state::error);
-    app_.overlay.schedule_overlay_dismissal(epoch, overlay_dismissal::after_error);
+    ports_.events.emit("app:error", error.to_json());
+    ports_.overlay.show(epoch, overlay_state::error);
+    ports_.overlay.dismiss_after(epoch, overlay_dismissal::after_error);
     return std::unexpected(error);
   }
-  snapshot.focused = app_.platform.input->frontmost_application();
+  snapshot.focused = ports_.desktop.input().frontmost_application();
   const auto bundle_id = snapshot.app_context();
   if (const auto* profile = cleanup::matching_profile(settings.app_profiles, bundle_id)) {
     snapshot.profile_label = profile->label;
@@ -189,8 +166,8 @@ Result<std::uint64_t> DictationController::start() {
     if (slot_) reap(*std::exchange(slot_, std::nullopt));
     starting_ = true;
   }
-  const auto epoch = app_.overlay.surface_overlay();
-  app_.overlay.set_overlay_state(epoch, overlay_state::listening);
+  const auto epoch = ports_.overlay.surface();
+  ports_.overlay.show(epoch, overlay_state::listening);
   auto taken = snapshot(epoch);
   if (!taken) {
     std::lock_guard lock(slot_mutex_);
@@ -206,7 +183,7 @@ Result<std::uint64_t> DictationController::start() {
       WorkerContext{std::move(*taken), epoch, std::make_shared<StopSignal>(), cancelled});
   SessionHandle handle{context->stop, epoch, nullptr, Clock::now()};
   handle.worker = std::make_shared<SessionWorker>(
-      [this, context] { return run_dictation_worker(app_, *context); });
+      [this, context] { return run_dictation_worker(ports_, *context); });
   std::lock_guard lock(slot_mutex_);
   slot_ = std::move(handle);
   starting_ = false;
@@ -228,7 +205,7 @@ std::optional<SessionHandle> DictationController::take() {
   auto handle = take_if([](const SessionHandle&) { return true; });
   if (!handle) return std::nullopt;
   handle->stop->send();
-  app_.overlay.set_overlay_state(handle->overlay_epoch, overlay_state::processing);
+  ports_.overlay.show(handle->overlay_epoch, overlay_state::processing);
   return handle;
 }
 
@@ -239,24 +216,21 @@ Result<DictationResult> DictationController::stop() {
 }
 
 Result<DictationResult> DictationController::finish(const SessionHandle& handle) {
-  auto& overlay = app_.overlay;
+  auto& overlay = ports_.overlay;
   auto outcome = handle.worker->wait();
   if (!outcome || !*outcome) {
-    if (outcome) app_.events.emit("app:error", outcome->error().to_json());
-    overlay.set_overlay_state(handle.overlay_epoch, overlay_state::error);
-    const bool kept = std::filesystem::exists(kept_dictation_file(app_.paths));
-    overlay.schedule_overlay_dismissal(handle.overlay_epoch,
-                                       kept ? overlay_dismissal::after_kept_failure : overlay_dismissal::after_error);
+    if (outcome) ports_.events.emit("app:error", outcome->error().to_json());
+    overlay.show(handle.overlay_epoch, overlay_state::error);
+    overlay.dismiss_after(handle.overlay_epoch, ports_.kept_audio.kept() ? overlay_dismissal::after_kept_failure
+                                                                         : overlay_dismissal::after_error);
     if (!outcome) return fail(ErrorKind::internal, outcome.error());
     return std::unexpected(outcome->error());
   }
   auto result = std::move(**outcome);
   if (result.duration_ms == 0) result.duration_ms = elapsed_ms(handle.started_at);
-  store_history(app_, result);
-  overlay.set_overlay_state(handle.overlay_epoch, overlay_state::done);
-  overlay.schedule_overlay_dismissal(handle.overlay_epoch, overlay_dismissal::after_done);
-  app_.runtime.post_blocking([this] { detect_new_terms(app_); });
-  drain_privacy_counter(app_);
+  ports_.history.store(result);
+  overlay.show(handle.overlay_epoch, overlay_state::done);
+  overlay.dismiss_after(handle.overlay_epoch, overlay_dismissal::after_done);
   return result;
 }
 
@@ -274,7 +248,7 @@ bool DictationController::confirm() {
 bool DictationController::cancel_taken(std::optional<SessionHandle> handle, std::uint64_t epoch_before) {
   if (handle) {
     handle->stop->send();
-    app_.overlay.set_overlay_state(handle->overlay_epoch, overlay_state::processing);
+    ports_.overlay.show(handle->overlay_epoch, overlay_state::processing);
     in_background([this, handle = std::move(*handle)] {
       if (auto finished = finish(handle); !finished) {
         log::warn(target, "overlay_cancel dictation tail error", {{"error", finished.error().message()}});
@@ -282,12 +256,12 @@ bool DictationController::cancel_taken(std::optional<SessionHandle> handle, std:
     });
   }
   // A dictation surfaced since the cancel began keeps its overlay.
-  app_.overlay.dismiss_overlay(epoch_before);
+  ports_.overlay.dismiss(epoch_before);
   return handle.has_value();
 }
 
 bool DictationController::cancel() {
-  const auto epoch_before = app_.overlay.epoch();
+  const auto epoch_before = ports_.overlay.epoch();
   {
     std::lock_guard lock(cancel_mutex_);
     if (cancel_flag_) cancel_flag_->store(true);
@@ -296,7 +270,7 @@ bool DictationController::cancel() {
 }
 
 bool DictationController::cancel_epoch(std::uint64_t epoch) {
-  const auto epoch_before = app_.overlay.epoch();
+  const auto epoch_before = ports_.overlay.epoch();
   auto handle = take_if([epoch](const SessionHandle& running) { return running.overlay_epoch == epoch; });
   if (!handle) return false;
   {

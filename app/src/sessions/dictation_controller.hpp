@@ -15,10 +15,9 @@
 #include <thread>
 
 #include "sessions/dictation_worker.hpp"
+#include "sessions/session_ports.hpp"
 
 namespace ulo::app {
-
-struct AppState;
 
 // The session worker's own thread and its outcome.
 class SessionWorker {
@@ -50,7 +49,7 @@ class DictationController {
  public:
   using RecogniserSource = std::function<std::shared_ptr<const Recogniser>()>;
 
-  explicit DictationController(AppState& state);
+  explicit DictationController(DictationPorts ports);
   ~DictationController();
   DictationController(const DictationController&) = delete;
   DictationController& operator=(const DictationController&) = delete;
@@ -66,6 +65,14 @@ class DictationController {
   Result<DictationResult> finish(const SessionHandle& handle);
   // A dictation whose recording has not ended.
   bool is_recording() const;
+
+  // Recognises the kept audio of a failed dictation again, with the
+  // recogniser the settings choose now, then the same text path, paste and
+  // history entry as a dictation. Errors: not-found kind "Aucune dictée à
+  // réessayer"; transcription kind "a recording session is already in
+  // progress", the no-model message, or the recogniser's error (the audio
+  // stays kept).
+  Result<DictationResult> retry_kept();
 
   // The overlay's buttons: stop now, finishing in the background; or drop
   // everything. True when there was a dictation to act on.
@@ -93,7 +100,7 @@ class DictationController {
 
   class BackgroundTicket;
 
-  AppState& app_;
+  const DictationPorts ports_;
   mutable std::mutex slot_mutex_;
   std::optional<SessionHandle> slot_;
   bool starting_ = false;

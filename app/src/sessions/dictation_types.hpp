@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "sessions/recogniser.hpp"
+#include "services/recogniser.hpp"
 #include "ulo/llm/model_service.hpp"
 #include "ulo/platform/desktop_input.hpp"
 #include "ulo/settings/voice_settings.hpp"

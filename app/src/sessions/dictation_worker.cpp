@@ -2,15 +2,14 @@
 
 #include <chrono>
 
-#include "overlay/overlay_ctl.hpp"
+#include "events/event_bus.hpp"
+#include "overlay/overlay_states.hpp"
+#include "runtime/runtime.hpp"
 #include "services/audio_stream.hpp"
-#include "sessions/microphone.hpp"
-#include "services/focused_app.hpp"
 #include "sessions/capture_loop.hpp"
-#include "sessions/kept_dictation.hpp"
 #include "sessions/live_cleanup.hpp"
 #include "sessions/segmenter.hpp"
-#include "state/app_state.hpp"
+#include "sessions/text_insertion.hpp"
 #include "ulo/asr/model_catalogue.hpp"
 #include "ulo/asr/stop_plan.hpp"
 #include "ulo/itn.hpp"
@@ -54,35 +53,21 @@ std::string processed_text(const SessionSnapshot& snapshot, const std::string& r
   return french_text::before_correction(snapshot.french_text, std::move(text));
 }
 
-void insert_final_text(AppState& state, const SessionSnapshot& snapshot, const std::string& text) {
-  auto& input = *state.platform.input;
-  return_focus(state.runtime, input, snapshot.focused, state.quitting.get_token()).wait();
-  if (own_application_focused(state.platform)) {
-    log::warn(target, "insertion skipped: Ulo Voice has focus");
-    state.events.emit("app:error", {{"code", "keyboard"}, {"message", "Aurelo a le focus, insertion ignorée."}});
-    return;
-  }
-  auto inserted = state.runtime.spawn_blocking(
-      [&input, &text, delay = snapshot.typing_delay_ms] { return insert_text(input, text, delay); });
+void insert_final_text(const DictationPorts& ports, const SessionSnapshot& snapshot, const std::string& text) {
+  ports.desktop.return_focus(snapshot.focused).wait();
+  auto inserted = ports.runtime.spawn_blocking([&ports, &text, delay = snapshot.typing_delay_ms] {
+    paste_dictated(ports.desktop, ports.events, text, delay);
+  });
   try {
-    if (auto outcome = inserted.get(); !outcome) {
-      log::error(target, "insertion du texte échouée", {{"error", outcome.error().message()}});
-      state.events.emit("app:error", outcome.error().to_json());
-    }
+    inserted.get();
   } catch (const std::exception& crash) {
     log::error(target, "insertion task crashed", {{"join_error", crash.what()}});
   }
 }
 
-// The catalogue entry of the loaded model, when it is one.
-const asr::ModelVariant* loaded_variant(const AppState& state) {
-  const auto engine = state.recogniser.get();
-  return engine ? asr::find_variant_by_file(engine->model_path().filename().string()) : nullptr;
-}
-
 class DictationRun {
  public:
-  DictationRun(AppState& state, const WorkerContext& context) : state_(state), context_(context) {}
+  DictationRun(const DictationPorts& ports, const WorkerContext& context) : ports_(ports), context_(context) {}
 
   Result<DictationResult> run();
 
@@ -95,49 +80,36 @@ class DictationRun {
   void observe_speed(std::size_t samples, Clock::time_point started);
   asr::RecognitionSpeed expected_speed();
 
-  AppState& state_;
+  const DictationPorts& ports_;
   const WorkerContext& context_;
   const SessionSnapshot& snapshot_ = context_.snapshot;
   Clock::time_point started_ = Clock::now();
-  RecordingState recording_;
+  Recording recording_;
   std::unique_ptr<LiveCleanup> cleanup_;
 };
 
 Result<DictationResult> DictationRun::run() {
-  auto stream = open_microphone(state_);
+  auto stream = ports_.microphone.open();
   if (!stream) {
-    state_.events.emit("app:error", stream.error().to_json());
-    state_.overlay.set_overlay_state(context_.epoch, overlay_state::error);
-    state_.overlay.schedule_overlay_dismissal(context_.epoch, overlay_dismissal::after_error);
+    ports_.events.emit("app:error", stream.error().to_json());
+    ports_.overlay.show(context_.epoch, overlay_state::error);
+    ports_.overlay.dismiss_after(context_.epoch, overlay_dismissal::after_error);
     return std::unexpected(stream.error());
   }
   if (snapshot_.cleanup_on) {
-    cleanup_ = std::make_unique<LiveCleanup>(state_, snapshot_, [this](const std::string& text) {
-      send_partial(state_, context_.epoch, text);
+    cleanup_ = std::make_unique<LiveCleanup>(ports_, snapshot_, [this](const std::string& text) {
+      send_partial(ports_.overlay, ports_.events, context_.epoch, text);
     });
   }
   {
-    Segmenter segmenter(state_, context_, recording_, cleanup_.get());
+    Segmenter segmenter(ports_, context_, recording_, cleanup_.get());
     record(*stream, segmenter, *context_.stop);
     abandon_slow_segment();
     // The segment recognitions still running use the segmenter: it outlives them.
     recording_.wait_for_segments();
   }
 
-  std::vector<std::int16_t> tail;
-  std::size_t length = 0;
-  std::size_t committed = 0;
-  {
-    std::lock_guard lock(recording_.samples_mutex);
-    length = recording_.samples.size();
-    committed = std::min<std::size_t>(recording_.committed.load(), length);
-    tail.assign(recording_.samples.begin() + static_cast<std::ptrdiff_t>(committed), recording_.samples.end());
-  }
-  std::vector<std::string> committed_texts;
-  {
-    std::lock_guard lock(recording_.texts_mutex);
-    committed_texts = recording_.committed_texts;
-  }
+  auto [tail, length, committed, committed_texts] = recording_.remainder();
   if (tail.empty() && committed_texts.empty()) return DictationResult{};
   if (cancelled("dictée annulée (avant passe finale) — reconnaissance sautée")) return DictationResult{};
   log::debug(target, "passe finale sur la fin de dictée",
@@ -153,12 +125,12 @@ Result<DictationResult> DictationRun::run() {
   const auto final_text = french_text::for_pasting(snapshot_.french_text, cleaned_text(processed, *tail_text));
   if (cancelled("dictée annulée (avant collage) — collage et historique sautés")) return DictationResult{};
 
-  if (!final_text.empty()) insert_final_text(state_, snapshot_, final_text);
+  if (!final_text.empty()) insert_final_text(ports_, snapshot_, final_text);
   const auto duration_ms =
       length > 0 ? static_cast<std::int64_t>(length / 16)
                  : std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started_).count();
   if (!final_text.empty()) {
-    state_.events.emit("transcription:final",
+    ports_.events.emit("transcription:final",
                        {{"text", final_text}, {"isFinal", true}, {"confidence", 1.0}, {"durationMs", duration_ms}});
   }
   return DictationResult{final_text, duration_ms, snapshot_.language, snapshot_.app_context(), processed};
@@ -168,7 +140,7 @@ Result<std::string> DictationRun::final_pass(const std::vector<std::int16_t>& ta
   if (tail.empty()) return std::string();
   auto request = transcribe_request(snapshot_, tail);
   const auto started = Clock::now();
-  auto transcript = state_.runtime
+  auto transcript = ports_.runtime
                         .spawn_blocking([recogniser = snapshot_.recogniser, request = std::move(request)] {
                           return recognise(*recogniser, request);
                         })
@@ -183,7 +155,7 @@ Result<std::string> DictationRun::final_pass(const std::vector<std::int16_t>& ta
 
 std::string DictationRun::cleaned_text(const std::string& processed, const std::string& tail_text) {
   if (!cleanup_) {
-    send_partial(state_, context_.epoch, processed);
+    send_partial(ports_.overlay, ports_.events, context_.epoch, processed);
     return processed;
   }
   if (!tail_text.empty()) cleanup_->add(tail_text);
@@ -195,45 +167,37 @@ std::string DictationRun::cleaned_text(const std::string& processed, const std::
 // The speed a finished segment showed, else the one estimated for the model
 // before it was downloaded.
 asr::RecognitionSpeed DictationRun::expected_speed() {
-  if (recording_.ms_per_frame > 0) return {recording_.ms_per_frame};
-  const auto* variant = loaded_variant(state_);
-  const auto estimate = variant ? state_.model_speed.estimate_ms(variant->id) : std::nullopt;
+  if (const auto measured = recording_.ms_per_frame(); measured > 0) return {measured};
+  const auto estimate = ports_.speed.estimate_ms();
   if (!estimate) return {};
   return asr::measured_speed(10 * 16'000, std::chrono::milliseconds(*estimate));
 }
 
 // The first dictations tell how close the speed estimate was.
 void DictationRun::observe_speed(std::size_t samples, Clock::time_point started) {
-  const auto* variant = loaded_variant(state_);
-  if (variant == nullptr) return;
-  state_.model_speed.observe(variant->id, samples,
-                             std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started));
+  ports_.speed.observe(samples, std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started));
 }
 
 // A model slower than speech may still be on a live segment when the stop
 // comes: recognising that segment with the tail can be sooner than waiting.
 void DictationRun::abandon_slow_segment() {
   if (!snapshot_.recogniser->abandonable()) return;
-  std::size_t length = 0;
-  {
-    std::lock_guard lock(recording_.samples_mutex);
-    length = recording_.samples.size();
+  // No segment starts any more: the live one can only end meanwhile, and an
+  // abandon asked of an ended one does nothing.
+  const auto live = recording_.live_segment();
+  if (!live) return;
+  const bool encoded = live->abandon->encoded.load();
+  if (!asr::abandon_segment_at_stop({live->to - live->from, live->elapsed, encoded}, live->tail, expected_speed())) {
+    return;
   }
-  std::lock_guard lock(recording_.segment_mutex);
-  if (!recording_.live_segment) return;
-  const auto& live = *recording_.live_segment;
-  const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - live.started);
-  const auto tail = length > live.to ? length - live.to : 0;
-  const bool encoded = live.abandon->encoded.load();
-  if (!asr::abandon_segment_at_stop({live.to - live.from, elapsed, encoded}, tail, expected_speed())) return;
-  live.abandon->requested.store(true);
+  live->abandon->requested.store(true);
   log::info(target, "segment en cours abandonné à l'arrêt",
-            {{"segment_seconds", (live.to - live.from) / 16'000}, {"tail_seconds", tail / 16'000}});
+            {{"segment_seconds", (live->to - live->from) / 16'000}, {"tail_seconds", live->tail / 16'000}});
 }
 
 // Nothing was recognised: the audio waits for `retry_dictation`.
 void DictationRun::keep_for_retry(const std::vector<std::int16_t>& samples) {
-  if (auto kept = keep_dictation(state_.paths, samples); !kept) {
+  if (auto kept = ports_.kept_audio.keep(samples); !kept) {
     log::warn(target, "audio de la dictée non gardé", {{"error", kept.error().message()}});
     return;
   }
@@ -248,13 +212,13 @@ bool DictationRun::cancelled(std::string_view message) const {
 
 }  // namespace
 
-void send_partial(AppState& state, std::uint64_t epoch, const std::string& text) {
-  if (text.empty() || state.overlay.epoch() != epoch) return;
-  state.events.emit("transcription:partial", {{"text", text}, {"isFinal", false}, {"confidence", 0.9}});
+void send_partial(const SessionOverlay& overlay, EventBus& events, std::uint64_t epoch, const std::string& text) {
+  if (text.empty() || overlay.epoch() != epoch) return;
+  events.emit("transcription:partial", {{"text", text}, {"isFinal", false}, {"confidence", 0.9}});
 }
 
-Result<DictationResult> run_dictation_worker(AppState& state, const WorkerContext& context) {
-  return DictationRun(state, context).run();
+Result<DictationResult> run_dictation_worker(const DictationPorts& ports, const WorkerContext& context) {
+  return DictationRun(ports, context).run();
 }
 
 }  // namespace ulo::app

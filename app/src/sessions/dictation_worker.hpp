@@ -9,12 +9,11 @@
 #include <memory>
 
 #include "sessions/dictation_types.hpp"
+#include "sessions/session_ports.hpp"
 #include "sessions/stop_signal.hpp"
 #include "ulo/error.hpp"
 
 namespace ulo::app {
-
-struct AppState;
 
 struct WorkerContext {
   SessionSnapshot snapshot;
@@ -24,9 +23,9 @@ struct WorkerContext {
 };
 
 // Blocks for the whole dictation; run it on a thread of its own.
-Result<DictationResult> run_dictation_worker(AppState& state, const WorkerContext& context);
+Result<DictationResult> run_dictation_worker(const DictationPorts& ports, const WorkerContext& context);
 
 // "transcription:partial", sent only while the overlay still belongs to `epoch`.
-void send_partial(AppState& state, std::uint64_t epoch, const std::string& text);
+void send_partial(const SessionOverlay& overlay, EventBus& events, std::uint64_t epoch, const std::string& text);
 
 }  // namespace ulo::app

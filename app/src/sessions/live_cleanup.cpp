@@ -2,7 +2,7 @@
 
 #include <pthread.h>
 
-#include "state/app_state.hpp"
+#include "events/event_bus.hpp"
 #include "ulo/itn.hpp"
 #include "ulo/llm/unicode_text.hpp"
 #include "ulo/log.hpp"
@@ -22,10 +22,10 @@ std::string join_with_space(const std::string& earlier, const std::string& piece
 
 }  // namespace
 
-LiveCleanup::LiveCleanup(AppState& state, const SessionSnapshot& snapshot, Partial partial)
-    : worker_([this, &state, snapshot, partial = std::move(partial)] {
+LiveCleanup::LiveCleanup(const DictationPorts& ports, const SessionSnapshot& snapshot, Partial partial)
+    : worker_([this, &ports, snapshot, partial = std::move(partial)] {
         pthread_setname_np(pthread_self(), "ulo-voice-clean");
-        run(state, snapshot, partial);
+        run(ports, snapshot, partial);
       }) {}
 
 LiveCleanup::~LiveCleanup() {
@@ -44,9 +44,8 @@ std::optional<std::string> LiveCleanup::finish() {
   }
 }
 
-void LiveCleanup::run(AppState& state, const SessionSnapshot& snapshot, const Partial& partial) {
+void LiveCleanup::run(const DictationPorts& ports, const SessionSnapshot& snapshot, const Partial& partial) {
   try {
-    const cleanup::Connection connection;
     const auto focused_app = snapshot.profile_label ? std::optional<std::string_view>(*snapshot.profile_label)
                                                     : std::nullopt;
     std::string cleaned;
@@ -60,14 +59,14 @@ void LiveCleanup::run(AppState& state, const SessionSnapshot& snapshot, const Pa
                                    snapshot.custom_vocabulary,
                                    snapshot.cleanup_model,
                                    snapshot.cleanup_service};
-      auto answer = cleanup::clean(request, *state.platform.secrets, partial, connection);
+      auto answer = ports.correction.clean(request, partial);
       std::string result;
       if (answer) {
         result = std::move(*answer);
         partial(join_with_space(cleaned, result));
       } else {
         log::warn(target, "cleanup pass failed", {{"error", answer.error().message()}});
-        state.events.emit("app:error", {{"code", "cleanup"}, {"message", answer.error().message()}});
+        ports.events.emit("app:error", {{"code", "cleanup"}, {"message", answer.error().message()}});
         result = french_text::uncorrected(snapshot.french_text, std::move(processed));
       }
       cleaned = join_with_space(cleaned, std::string(llm::trim(result)));

@@ -11,18 +11,17 @@
 
 #include "services/cleanup.hpp"
 #include "sessions/dictation_types.hpp"
+#include "sessions/session_ports.hpp"
 #include "ulo/channel.hpp"
 
 namespace ulo::app {
-
-struct AppState;
 
 class LiveCleanup {
  public:
   using Partial = std::function<void(const std::string& text)>;
 
   // `partial` receives the text cleaned so far (earlier pieces included).
-  LiveCleanup(AppState& state, const SessionSnapshot& snapshot, Partial partial);
+  LiveCleanup(const DictationPorts& ports, const SessionSnapshot& snapshot, Partial partial);
   ~LiveCleanup();
   LiveCleanup(const LiveCleanup&) = delete;
   LiveCleanup& operator=(const LiveCleanup&) = delete;
@@ -34,7 +33,7 @@ class LiveCleanup {
   std::optional<std::string> finish();
 
  private:
-  void run(AppState& state, const SessionSnapshot& snapshot, const Partial& partial);
+  void run(const DictationPorts& ports, const SessionSnapshot& snapshot, const Partial& partial);
 
   std::shared_ptr<Channel<std::string>> pieces_ = std::make_shared<Channel<std::string>>();
   std::promise<std::string> result_;

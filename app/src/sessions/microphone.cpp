@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "state/app_state.hpp"
+#include "events/event_bus.hpp"
 #include "ulo/log.hpp"
 #include "ulo/platform/sound_server.hpp"
 
@@ -18,18 +18,18 @@ bool server_has(const std::string& id) {
 
 }  // namespace
 
-Result<services::AudioStream> open_microphone(AppState& state) {
-  const auto chosen = state.settings.read([](const VoiceSettings& settings) { return settings.input_device; });
-  if (!chosen || !state.platform.sound_server) return services::AudioStream::open(state.platform.audio, std::nullopt);
+Result<services::AudioStream> open_microphone(const std::optional<std::string>& chosen, const MicrophoneHosts& hosts,
+                                              MissingMicrophone& missing, EventBus& events) {
+  if (!chosen || !hosts.sound_server) return services::AudioStream::open(hosts.system, std::nullopt);
   if (server_has(*chosen)) {
-    state.microphone.present();
-    return services::AudioStream::open(state.platform.sound_server, *chosen);
+    missing.present();
+    return services::AudioStream::open(hosts.sound_server, *chosen);
   }
-  if (state.microphone.newly_missing(*chosen)) {
+  if (missing.newly_missing(*chosen)) {
     log::warn(target, "the chosen microphone is missing: recording from the default one", {{"microphone", *chosen}});
-    state.events.emit("microphone:missing", {{"id", *chosen}});
+    events.emit("microphone:missing", {{"id", *chosen}});
   }
-  return services::AudioStream::open(state.platform.audio, std::nullopt);
+  return services::AudioStream::open(hosts.system, std::nullopt);
 }
 
 }  // namespace ulo::app

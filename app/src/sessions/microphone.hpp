@@ -10,10 +10,11 @@
 
 #include "services/audio_stream.hpp"
 #include "ulo/error.hpp"
+#include "ulo/platform/audio_host.hpp"
 
 namespace ulo::app {
 
-struct AppState;
+class EventBus;
 
 class MissingMicrophone {
  public:
@@ -34,6 +35,15 @@ class MissingMicrophone {
   std::optional<std::string> reported_;
 };
 
-Result<services::AudioStream> open_microphone(AppState& state);
+// Where microphones are opened: the system's default input, and the sound
+// server's sources (none without a server).
+struct MicrophoneHosts {
+  std::shared_ptr<platform::AudioHost> system;
+  std::shared_ptr<platform::AudioHost> sound_server;
+};
+
+// `chosen` is the settings' `inputDevice`.
+Result<services::AudioStream> open_microphone(const std::optional<std::string>& chosen, const MicrophoneHosts& hosts,
+                                              MissingMicrophone& missing, EventBus& events);
 
 }  // namespace ulo::app

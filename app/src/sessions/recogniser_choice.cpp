@@ -5,7 +5,6 @@
 #include "services/recogniser_fallback.hpp"
 #include "services/recognizer_key.hpp"
 #include "services/server_recogniser.hpp"
-#include "state/app_state.hpp"
 #include "ulo/log.hpp"
 #include "ulo/net/endpoint.hpp"
 
@@ -13,12 +12,6 @@ namespace ulo::app {
 namespace {
 
 constexpr std::string_view target = "ulo_voice::recognition_server";
-
-std::function<void()> fallback_notice(AppState& state) {
-  return [&state] {
-    state.events.emit("app:notice", {{"code", "transcription"}, {"message", kServerFallbackNotice}});
-  };
-}
 
 }  // namespace
 
@@ -34,21 +27,22 @@ Result<std::shared_ptr<const ServerRecogniser>> server_recogniser(const VoiceSet
   return std::make_shared<ServerRecogniser>(std::move(server));
 }
 
-Result<std::shared_ptr<const Recogniser>> choose_recogniser(AppState& state) {
-  const auto settings = state.settings.get();
-  auto engine = state.recogniser.get();
+Result<std::shared_ptr<const Recogniser>> choose_recogniser(const VoiceSettings& settings,
+                                                            std::optional<WhisperEngine> local,
+                                                            platform::SecretStore* secrets,
+                                                            std::function<void()> fell_back) {
   if (settings.recognizer == Recognizer::local) {
-    if (!engine) return nullptr;
-    return std::make_shared<WhisperRecogniser>(std::move(*engine));
+    if (!local) return nullptr;
+    return std::make_shared<WhisperRecogniser>(std::move(*local));
   }
-  auto server = server_recogniser(settings, state.platform.secrets.get());
+  auto server = server_recogniser(settings, secrets);
   if (!server) {
-    if (!engine) return std::unexpected(server.error());
+    if (!local) return std::unexpected(server.error());
     log::warn(target, "serveur de reconnaissance refusé, transcription locale", {{"error", server.error().message()}});
-    return std::make_shared<WhisperRecogniser>(std::move(*engine));
+    return std::make_shared<WhisperRecogniser>(std::move(*local));
   }
-  if (!engine) return std::shared_ptr<const Recogniser>(std::move(*server));
-  return std::make_shared<RecogniserWithFallback>(std::move(*server), std::move(*engine), fallback_notice(state));
+  if (!local) return std::shared_ptr<const Recogniser>(std::move(*server));
+  return std::make_shared<RecogniserWithFallback>(std::move(*server), std::move(*local), std::move(fell_back));
 }
 
 }  // namespace ulo::app

@@ -3,17 +3,17 @@
 // local model, or the recognition server the user chose with the local model
 // (when one is installed) as its fall-back.
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 #include "services/server_recogniser.hpp"
-#include "sessions/recogniser.hpp"
+#include "services/recogniser.hpp"
 #include "ulo/error.hpp"
 #include "ulo/platform/secret_store.hpp"
 #include "ulo/settings/voice_settings.hpp"
 
 namespace ulo::app {
-
-struct AppState;
 
 inline constexpr std::string_view kServerFallbackNotice =
     "Serveur de reconnaissance injoignable : transcription locale";
@@ -26,6 +26,11 @@ Result<std::shared_ptr<const ServerRecogniser>> server_recogniser(const VoiceSet
 
 // None when the local model is chosen and none is loaded. A server that is
 // refused gives way to the local model when there is one, else its refusal.
-Result<std::shared_ptr<const Recogniser>> choose_recogniser(AppState& state);
+// `local` is the loaded model, if any; `fell_back` is called when a dictation
+// went to the local model because the server could not be reached.
+Result<std::shared_ptr<const Recogniser>> choose_recogniser(const VoiceSettings& settings,
+                                                            std::optional<WhisperEngine> local,
+                                                            platform::SecretStore* secrets,
+                                                            std::function<void()> fell_back);
 
 }  // namespace ulo::app

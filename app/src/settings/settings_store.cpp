@@ -1,6 +1,6 @@
 #include "settings/settings_store.hpp"
 
-#include "state/app_state.hpp"
+#include "startup/app_state.hpp"
 #include "ulo/log.hpp"
 
 namespace ulo::app {

@@ -6,7 +6,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "state/app_state.hpp"
+#include "startup/app_state.hpp"
 #include "ulo/log.hpp"
 
 namespace ulo::app {

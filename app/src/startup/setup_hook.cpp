@@ -3,10 +3,10 @@
 #include "desktop/tray_panel.hpp"
 #include "services/model_download.hpp"
 #include "services/whisper_hydration.hpp"
-#include "sessions/hotkey_actions.hpp"
+#include "shortcuts/hotkey_actions.hpp"
 #include "settings/settings_store.hpp"
 #include "shortcuts/registration.hpp"
-#include "state/app_state.hpp"
+#include "startup/app_state.hpp"
 #include "ulo/log.hpp"
 
 namespace ulo::app {
@@ -15,7 +15,8 @@ namespace {
 constexpr std::string_view target = "ulo_voice::startup";
 
 void start_hotkey_dispatcher(AppState& state) {
-  auto actions = std::make_shared<HotkeyActions>(state);
+  auto actions = std::make_shared<HotkeyActions>(state.dictation, state.command_session,
+                                                 [&state] { return state.settings.get(); }, state.events);
   state.dispatcher.install(std::make_shared<HotkeyDispatcher>([actions](HotkeyEvent event) { actions->handle(event); }));
   if (auto registered = register_shortcuts_from_settings(state); !registered) {
     log::error(target, "failed to register recording shortcut", {{"error", registered.error().message()}});

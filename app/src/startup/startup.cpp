@@ -20,7 +20,7 @@
 #include "services/whisper_hydration.hpp"
 #include "startup/setup_hook.hpp"
 #include "startup/single_instance.hpp"
-#include "state/app_state.hpp"
+#include "startup/app_state.hpp"
 #include "ulo/db/history.hpp"
 #include "ulo/log.hpp"
 #include "ulo/platform/headless/headless_hotkeys.hpp"

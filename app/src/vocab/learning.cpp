@@ -4,7 +4,7 @@
 #include <unordered_set>
 
 #include "settings/settings_store.hpp"
-#include "state/app_state.hpp"
+#include "startup/app_state.hpp"
 #include "ulo/asr/transcript_text.hpp"
 #include "ulo/db/history.hpp"
 #include "ulo/log.hpp"

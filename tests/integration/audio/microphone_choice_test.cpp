@@ -66,7 +66,7 @@ TEST_F(MicrophoneChoice, RecordsTheChosenOneAndFallsBackWhenItGoes) {
   };
   for (const auto& [chosen, loud] : {Case{"tone", true}, Case{std::nullopt, false}}) {
     choose(chosen);
-    auto stream = open_microphone(fixture.state());
+    auto stream = fixture.state().session_wiring.microphone().open();
     ASSERT_TRUE(stream.has_value()) << stream.error().message();
     auto receiver = *stream->take_receiver();
     const auto rms = recorded_rms(receiver, 20);
@@ -88,7 +88,7 @@ TEST_F(MicrophoneChoice, RecordsTheChosenOneAndFallsBackWhenItGoes) {
   // records, and the user hears of it once.
   choose("tone");
   for (int dictation = 0; dictation < 2; ++dictation) {
-    auto stream = open_microphone(fixture.state());
+    auto stream = fixture.state().session_wiring.microphone().open();
     ASSERT_TRUE(stream.has_value()) << stream.error().message();
     auto receiver = *stream->take_receiver();
     ASSERT_TRUE(recorded_rms(receiver, 5).has_value());

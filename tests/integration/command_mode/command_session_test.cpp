@@ -7,12 +7,13 @@
 
 #include <cstdlib>
 
+#include "app_hotkey_actions.hpp"
 #include "../sessions/dictation_fixture.hpp"
 #include "fake_desktop_input.hpp"
 #include "commands/command_table.hpp"
 #include "commands/router.hpp"
 #include "loopback_model_server.hpp"
-#include "sessions/hotkey_actions.hpp"
+#include "shortcuts/hotkey_actions.hpp"
 #include "ulo/privacy/text_bytes.hpp"
 
 namespace ulo::testing_support {
@@ -311,7 +312,7 @@ TEST_F(CommandSessionTest, ShortcutPressAndReleaseRunACommand) {
   recogniser->set_default_text("écris une relance");
   server.stream(events::answer({"Relance."}));
   play(speech(0.3));
-  app::HotkeyActions actions(state());
+  auto actions = hotkey_actions_of(state());
   actions.handle(app::HotkeyEvent::CommandPressed);
   EXPECT_EQ(call("command_mode_is_running"), Json(true));
   wait_for_blocks();
@@ -321,7 +322,7 @@ TEST_F(CommandSessionTest, ShortcutPressAndReleaseRunACommand) {
 }
 
 TEST_F(CommandSessionTest, InterruptedPressDropsTheCommand) {
-  app::HotkeyActions actions(state());
+  auto actions = hotkey_actions_of(state());
   actions.handle(app::HotkeyEvent::CommandPressed);
   actions.handle(app::HotkeyEvent::CommandInterrupted);
   EXPECT_EQ(call("command_mode_is_running"), Json(false));

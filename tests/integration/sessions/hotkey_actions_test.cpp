@@ -1,4 +1,5 @@
-#include "sessions/hotkey_actions.hpp"
+#include "app_hotkey_actions.hpp"
+#include "shortcuts/hotkey_actions.hpp"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,7 @@ using app::HotkeyEvent;
 class HotkeyActionsTest : public DictationFixture {
  protected:
   HotkeyActionsTest() {
-    auto actions = std::make_shared<app::HotkeyActions>(state());
+    auto actions = std::make_shared<app::HotkeyActions>(hotkey_actions_of(state()));
     state().dispatcher.install(
         std::make_shared<app::HotkeyDispatcher>([actions](HotkeyEvent event) { actions->handle(event); }));
   }

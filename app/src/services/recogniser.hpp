@@ -3,7 +3,6 @@
 // the application, a scripted stand-in in tests.
 
 #include <cstddef>
-#include <future>
 #include <memory>
 
 #include "services/whisper_local.hpp"
@@ -32,10 +31,5 @@ class WhisperRecogniser final : public Recogniser {
  private:
   WhisperEngine engine_;
 };
-
-// The recognition on the runtime's blocking pool; an exception escaping it
-// becomes the transcription error "whisper task crashed: {error}".
-std::future<Result<Transcript>> recognise_async(Runtime& runtime, std::shared_ptr<const Recogniser> recogniser,
-                                                TranscribeRequest request);
 
 }  // namespace ulo::app

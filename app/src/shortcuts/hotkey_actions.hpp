@@ -6,15 +6,19 @@
 #include <cstdint>
 #include <optional>
 
+#include "sessions/session_ports.hpp"
 #include "shortcuts/hotkey_dispatcher.hpp"
 
 namespace ulo::app {
 
-struct AppState;
+class CommandSession;
+class DictationController;
 
 class HotkeyActions {
  public:
-  explicit HotkeyActions(AppState& state) : state_(state) {}
+  // Failures are reported on `events` ("app:error").
+  HotkeyActions(DictationController& dictation, CommandSession& command, SettingsView settings, EventBus& events)
+      : dictation_(dictation), command_(command), settings_(std::move(settings)), events_(events) {}
   // Called by the dispatcher loop only, one event at a time.
   void handle(HotkeyEvent event);
 
@@ -24,7 +28,10 @@ class HotkeyActions {
   void start_command();
   void stop_command();
 
-  AppState& state_;
+  DictationController& dictation_;
+  CommandSession& command_;
+  SettingsView settings_;
+  EventBus& events_;
   // The overlay epoch of the dictation that the latest press started.
   std::optional<std::uint64_t> started_by_press_;
   // The overlay epoch of the command session that the latest press started.

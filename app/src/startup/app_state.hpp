@@ -15,7 +15,8 @@
 #include "events/event_bus.hpp"
 #include "runtime/runtime.hpp"
 #include "services/model_speed.hpp"
-#include "state/recogniser_slot.hpp"
+#include "services/recogniser_slot.hpp"
+#include "startup/session_wiring.hpp"
 #include "shortcuts/hotkey_dispatcher.hpp"
 #include "shortcuts/registered_shortcuts.hpp"
 #include "state/settings_slot.hpp"
@@ -89,8 +90,10 @@ struct AppState {
   PlatformServices platform;
   TrayPanel tray_panel;
   OverlayCtl overlay{{settings, *platform.shell, runtime, events}};
-  CommandSession command_session{*this};
-  DictationController dictation{*this};
+  // What the sessions reach, read from the members above when they use it.
+  SessionWiring session_wiring{*this};
+  DictationController dictation{session_wiring.dictation()};
+  CommandSession command_session{session_wiring.command(), dictation};
   HotkeyDispatcherSlot dispatcher;
   RegisteredShortcuts registered_shortcuts;
   MissingMicrophone microphone;

@@ -1,0 +1,26 @@
+#include "sessions/text_insertion.hpp"
+
+#include "events/event_bus.hpp"
+#include "services/focused_app.hpp"
+#include "ulo/log.hpp"
+
+namespace ulo::app {
+namespace {
+
+constexpr std::string_view target = "ulo_voice::dictation";
+
+}  // namespace
+
+void paste_dictated(DesktopAccess& desktop, EventBus& events, const std::string& text, std::uint32_t typing_delay_ms) {
+  if (desktop.own_application_focused()) {
+    log::warn(target, "insertion skipped: Ulo Voice has focus");
+    events.emit("app:error", {{"code", "keyboard"}, {"message", "Aurelo a le focus, insertion ignorée."}});
+    return;
+  }
+  if (auto inserted = insert_text(desktop.input(), text, typing_delay_ms); !inserted) {
+    log::error(target, "insertion du texte échouée", {{"error", inserted.error().message()}});
+    events.emit("app:error", inserted.error().to_json());
+  }
+}
+
+}  // namespace ulo::app
