@@ -18,7 +18,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr std::string_view kLogTarget = "ulo_voice::services::warm_microphone";
 // How long a take waits at most for the feeder to let go of the queue.
-constexpr auto kFeedSlice = 10ms;
+constexpr auto kFeedSlice = 20ms;
 
 }  // namespace
 
@@ -31,6 +31,10 @@ struct WarmMicrophone::Kept {
   void feed() {
     pthread_setname_np(pthread_self(), "ulo-voice-warm");
     while (!stop_asked.load()) {
+      if (close_asked.load()) {
+        log::info(kLogTarget, "microphone closed: no longer kept open");
+        return release();
+      }
       if (Clock::now() >= until) {
         log::info(kLogTarget, "microphone closed: the time it stays open is up");
         return release();
@@ -60,6 +64,7 @@ struct WarmMicrophone::Kept {
   audio::PrerollRing ring;
   Clock::time_point until;
   std::atomic<bool> stop_asked{false};
+  std::atomic<bool> close_asked{false};
   std::atomic<bool> open{true};
   std::thread thread;
 };
@@ -111,6 +116,11 @@ std::optional<WarmStart> WarmMicrophone::take() {
 
 void WarmMicrophone::close() {
   if (auto kept = take_kept()) kept->release();
+}
+
+void WarmMicrophone::close_soon() {
+  std::lock_guard lock(mutex_);
+  if (kept_) kept_->close_asked.store(true);
 }
 
 bool WarmMicrophone::is_open() const {

@@ -50,6 +50,8 @@ class WarmMicrophone {
   std::optional<WarmStart> take();
   // Releases the kept capture and wipes its ring.
   void close();
+  // The same, done by the keeper's own thread within moments; returns at once.
+  void close_soon();
   bool is_open() const;
 
  private:

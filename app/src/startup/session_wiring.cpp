@@ -20,16 +20,42 @@ namespace {
 
 constexpr std::string_view target = "ulo_voice::dictation";
 
+// The microphone, kept open between dictations for the minutes the settings
+// say ("Micro toujours prêt"), closed at once when they go back to 0.
 class AppMicrophone final : public AudioSource {
  public:
-  explicit AppMicrophone(AppState& app) : app_(app) {}
+  explicit AppMicrophone(AppState& app)
+      : app_(app), settings_changed_(app.events.subscribe("settings:updated", [this](const auto&, const auto& record) {
+          if (record.value("keepMicrophoneOpenMinutes", 0u) == 0) warm_.close_soon();
+        })) {}
+  ~AppMicrophone() override { app_.events.unsubscribe(settings_changed_); }
+
   Result<services::AudioStream> open() override {
-    const auto chosen = app_.settings.read([](const VoiceSettings& settings) { return settings.input_device; });
-    return open_microphone(chosen, {app_.platform.audio, app_.platform.sound_server}, app_.microphone, app_.events);
+    return open_microphone(chosen(), hosts(), app_.microphone, app_.events);
+  }
+  Result<services::WarmStart> start_capture() override {
+    if (auto warm = warm_.take()) return std::move(*warm);
+    auto stream = start_microphone(chosen(), hosts(), app_.microphone, app_.events);
+    if (!stream) return std::unexpected(stream.error());
+    auto blocks = *stream->take_receiver();
+    return services::WarmStart{{std::move(*stream), std::move(blocks)}, {}};
+  }
+  void hand_back(services::OpenCapture capture) override {
+    const auto minutes = app_.settings.read([](const VoiceSettings& settings) {
+      return settings.keep_microphone_open_minutes;
+    });
+    warm_.keep(std::move(capture), std::chrono::minutes(minutes));
   }
 
  private:
+  std::optional<std::string> chosen() const {
+    return app_.settings.read([](const VoiceSettings& settings) { return settings.input_device; });
+  }
+  MicrophoneHosts hosts() const { return {app_.platform.audio, app_.platform.sound_server}; }
+
   AppState& app_;
+  services::WarmMicrophone warm_;
+  EventBus::Subscription settings_changed_;
 };
 
 class AppOverlay final : public SessionOverlay {

@@ -91,7 +91,7 @@ TEST_F(WarmMicrophoneTest, NothingHeardBeforeTheHandOverComesBack) {
 struct ClosingCase {
   std::string name;
   std::chrono::milliseconds open_for;
-  bool closed_by_hand;
+  void (*close)(WarmMicrophone&);  // none: left to its time
 };
 
 class WarmMicrophoneCloses : public WarmMicrophoneTest, public testing::WithParamInterface<ClosingCase> {};
@@ -100,17 +100,18 @@ class WarmMicrophoneCloses : public WarmMicrophoneTest, public testing::WithPara
 TEST_P(WarmMicrophoneCloses, AndHandsNothingOn) {
   WarmMicrophone microphone;
   microphone.keep(recorded_dictation(true, 1).capture, GetParam().open_for);
-  if (GetParam().closed_by_hand) {
+  if (GetParam().close) {
     EXPECT_TRUE(microphone.is_open());
-    microphone.close();
+    GetParam().close(microphone);
   }
   EXPECT_TRUE(eventually_closed(microphone));
   EXPECT_FALSE(microphone.take().has_value());
 }
 
 INSTANTIATE_TEST_SUITE_P(WarmMicrophone, WarmMicrophoneCloses,
-                         testing::Values(ClosingCase{"TimeUp", 200ms, false}, ClosingCase{"Off", 0ms, false},
-                                         ClosingCase{"ClosedBeforeTime", 10min, true}),
+                         testing::Values(ClosingCase{"TimeUp", 200ms, nullptr}, ClosingCase{"Off", 0ms, nullptr},
+                                         ClosingCase{"Closed", 10min, [](WarmMicrophone& m) { m.close(); }},
+                                         ClosingCase{"ClosedSoon", 10min, [](WarmMicrophone& m) { m.close_soon(); }}),
                          [](const auto& info) { return info.param.name; });
 
 }  // namespace
