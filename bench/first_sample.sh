@@ -11,7 +11,9 @@
 # the right Alt through XTest (the X11 hotkey) and `ulo-voice toggle` (what a
 # desktop's own shortcut runs), each with the microphone closed at the press
 # ("cold": "Micro toujours prêt" off) and kept open ("warm": on, 2 minutes,
-# after one dictation not counted). Prints each press and the median and max.
+# after one dictation not counted); then the X11 hotkey again with the
+# microphone chosen by name (the sound server's own API rather than
+# PortAudio's ALSA default). Prints each press and the median and max.
 #   first_sample.sh BINARY [PRESSES (default 10)]
 set -u
 binary=$(realpath "$1")
@@ -145,4 +147,9 @@ series "X11 hotkey, cold" tone-key key 0
 series "ulo-voice toggle, cold" tone-toggle toggle 0
 series "X11 hotkey, warm" tone-key key 2
 series "ulo-voice toggle, warm" tone-toggle toggle 2
+# The microphone chosen by name records through the sound server's own API
+# instead of PortAudio's ALSA default.
+change_settings '.inputDevice = "vmic"'
+series "X11 hotkey, cold, vmic by name" tone-key key 0
+series "X11 hotkey, warm, vmic by name" tone-key key 2
 echo "(positive: speech lost after the press; negative: kept from before it; uptime:$(uptime | sed 's/.*average//'))"
