@@ -200,8 +200,14 @@ Result<AudioStream> AudioStream::open(std::shared_ptr<platform::AudioHost> host,
                                       std::optional<std::string> device_name) {
   auto stream = start(std::move(host), std::move(device_name));
   if (!stream) return stream;
-  if (auto failure = stream->signals_->wait_for_opening()) return fail(ErrorKind::audio_device, std::move(*failure));
+  if (auto streaming = stream->wait_until_streaming(); !streaming) return std::unexpected(streaming.error());
   return stream;
+}
+
+Result<void> AudioStream::wait_until_streaming() {
+  if (!signals_) return fail(ErrorKind::audio_device, "the audio capture was stopped");
+  if (auto failure = signals_->wait_for_opening()) return fail(ErrorKind::audio_device, std::move(*failure));
+  return {};
 }
 
 AudioStream::AudioStream(std::shared_ptr<CaptureSignals> signals, BlockReceiver receiver, std::thread thread)

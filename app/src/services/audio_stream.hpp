@@ -32,6 +32,10 @@ class AudioStream {
   // Stops the capture, as stop() does.
   ~AudioStream();
 
+  // Waits until a started stream's device streams: a device that cannot be
+  // opened fails with its error (audio-device kind), also when asked again.
+  Result<void> wait_until_streaming();
+
   // The consumer's end of the block queue; can be taken once.
   std::optional<BlockReceiver> take_receiver();
 

@@ -124,6 +124,12 @@ void DictationController::reap(SessionHandle handle) {
   });
 }
 
+void DictationController::hand_back_unused(PressCapture capture) {
+  in_background([this, capture = std::move(capture)] {
+    if (*capture) ports_.microphone.hand_back(std::move((*capture)->capture));
+  });
+}
+
 Result<SessionSnapshot> DictationController::snapshot(std::uint64_t epoch) {
   const auto settings = ports_.settings();
   SessionSnapshot snapshot;
@@ -166,10 +172,13 @@ Result<std::uint64_t> DictationController::start() {
     if (slot_) reap(*std::exchange(slot_, std::nullopt));
     starting_ = true;
   }
+  // The microphone first: every moment spent before it opens is speech lost.
+  auto capture = std::make_shared<Result<services::WarmStart>>(ports_.microphone.start_capture());
   const auto epoch = ports_.overlay.surface();
   ports_.overlay.show(epoch, overlay_state::listening);
   auto taken = snapshot(epoch);
   if (!taken) {
+    hand_back_unused(std::move(capture));
     std::lock_guard lock(slot_mutex_);
     starting_ = false;
     return std::unexpected(taken.error());
@@ -180,7 +189,7 @@ Result<std::uint64_t> DictationController::start() {
     cancel_flag_ = cancelled;
   }
   auto context = std::make_shared<WorkerContext>(
-      WorkerContext{std::move(*taken), epoch, std::make_shared<StopSignal>(), cancelled});
+      WorkerContext{std::move(*taken), epoch, std::make_shared<StopSignal>(), cancelled, std::move(capture)});
   SessionHandle handle{context->stop, epoch, nullptr, Clock::now()};
   handle.worker = std::make_shared<SessionWorker>(
       [this, context] { return run_dictation_worker(ports_, *context); });

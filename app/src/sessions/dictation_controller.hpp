@@ -95,6 +95,9 @@ class DictationController {
   Result<std::shared_ptr<const Recogniser>> recogniser() const;
   std::optional<SessionHandle> take_if(const std::function<bool(const SessionHandle&)>& wanted);
   void reap(SessionHandle handle);
+  // The capture of a start that failed goes back to the microphone off the
+  // starting thread: stopping a device that is still opening waits for it.
+  void hand_back_unused(PressCapture capture);
   Result<SessionSnapshot> snapshot(std::uint64_t epoch);
   bool cancel_taken(std::optional<SessionHandle> handle, std::uint64_t epoch_before);
 

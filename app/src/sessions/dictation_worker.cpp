@@ -38,11 +38,27 @@ std::string join_all(const std::vector<std::string>& texts) {
   return out;
 }
 
-// Feeds every block to the segmenter until the queue closes or the safety
-// cap is reached; the stop signal stops the capture, whose queued blocks are
-// still taken.
-void record(services::AudioStream& stream, Segmenter& segmenter, StopSignal& stop) {
-  take_blocks_until_stopped(stream, stop, [&](const audio::AudioBlock& block) { return segmenter.on_block(block); });
+// Feeds the pre-roll, then every block, to the segmenter until the stop
+// (the blocks queued by then included), the capture's end or the safety cap.
+void record(services::WarmStart& start, Segmenter& segmenter, StopSignal& stop) {
+  bool wanted = true;
+  for (std::size_t at = 0; wanted && at + audio::kBlockSamples <= start.preroll.size(); at += audio::kBlockSamples) {
+    const auto first = start.preroll.begin() + static_cast<std::ptrdiff_t>(at);
+    wanted = segmenter.on_block(audio::AudioBlock(first, first + audio::kBlockSamples));
+  }
+  start.preroll.clear();
+  if (!wanted) return;
+  take_blocks_until_stop(start.capture, stop, [&](const audio::AudioBlock& block) { return segmenter.on_block(block); });
+}
+
+// The capture asked for at the press, once its device streams.
+Result<services::WarmStart> pressed_capture(const DictationPorts& ports, const WorkerContext& context) {
+  auto start = context.capture ? std::move(*context.capture) : ports.microphone.start_capture();
+  if (!start) return start;
+  if (auto streaming = start->capture.stream.wait_until_streaming(); !streaming) {
+    return std::unexpected(streaming.error());
+  }
+  return start;
 }
 
 std::string processed_text(const SessionSnapshot& snapshot, const std::string& raw) {
@@ -89,7 +105,7 @@ class DictationRun {
 };
 
 Result<DictationResult> DictationRun::run() {
-  auto stream = ports_.microphone.open();
+  auto stream = pressed_capture(ports_, context_);
   if (!stream) {
     ports_.events.emit("app:error", stream.error().to_json());
     ports_.overlay.show(context_.epoch, overlay_state::error);
@@ -104,6 +120,8 @@ Result<DictationResult> DictationRun::run() {
   {
     Segmenter segmenter(ports_, context_, recording_, cleanup_.get());
     record(*stream, segmenter, *context_.stop);
+    // Kept open for the next dictation from here on, or closed.
+    ports_.microphone.hand_back(std::move(stream->capture));
     abandon_slow_segment();
     // The segment recognitions still running use the segmenter: it outlives them.
     recording_.wait_for_segments();

@@ -15,11 +15,16 @@
 
 namespace ulo::app {
 
+// The capture asked for at the press, before the rest of the start-up; the
+// worker takes it out.
+using PressCapture = std::shared_ptr<Result<services::WarmStart>>;
+
 struct WorkerContext {
   SessionSnapshot snapshot;
   std::uint64_t epoch = 0;
   std::shared_ptr<StopSignal> stop;
   std::shared_ptr<std::atomic<bool>> cancelled;
+  PressCapture capture;
 };
 
 // Blocks for the whole dictation; run it on a thread of its own.

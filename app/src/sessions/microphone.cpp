@@ -18,18 +18,26 @@ bool server_has(const std::string& id) {
 
 }  // namespace
 
-Result<services::AudioStream> open_microphone(const std::optional<std::string>& chosen, const MicrophoneHosts& hosts,
-                                              MissingMicrophone& missing, EventBus& events) {
-  if (!chosen || !hosts.sound_server) return services::AudioStream::open(hosts.system, std::nullopt);
+Result<services::AudioStream> start_microphone(const std::optional<std::string>& chosen, const MicrophoneHosts& hosts,
+                                               MissingMicrophone& missing, EventBus& events) {
+  if (!chosen || !hosts.sound_server) return services::AudioStream::start(hosts.system, std::nullopt);
   if (server_has(*chosen)) {
     missing.present();
-    return services::AudioStream::open(hosts.sound_server, *chosen);
+    return services::AudioStream::start(hosts.sound_server, *chosen);
   }
   if (missing.newly_missing(*chosen)) {
     log::warn(target, "the chosen microphone is missing: recording from the default one", {{"microphone", *chosen}});
     events.emit("microphone:missing", {{"id", *chosen}});
   }
-  return services::AudioStream::open(hosts.system, std::nullopt);
+  return services::AudioStream::start(hosts.system, std::nullopt);
+}
+
+Result<services::AudioStream> open_microphone(const std::optional<std::string>& chosen, const MicrophoneHosts& hosts,
+                                              MissingMicrophone& missing, EventBus& events) {
+  auto stream = start_microphone(chosen, hosts, missing, events);
+  if (!stream) return stream;
+  if (auto streaming = stream->wait_until_streaming(); !streaming) return std::unexpected(streaming.error());
+  return stream;
 }
 
 }  // namespace ulo::app

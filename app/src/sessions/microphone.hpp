@@ -45,5 +45,9 @@ struct MicrophoneHosts {
 // `chosen` is the settings' `inputDevice`.
 Result<services::AudioStream> open_microphone(const std::optional<std::string>& chosen, const MicrophoneHosts& hosts,
                                               MissingMicrophone& missing, EventBus& events);
+// The same microphone, returning as soon as its capture thread runs: the
+// device opens meanwhile (AudioStream::wait_until_streaming tells how it went).
+Result<services::AudioStream> start_microphone(const std::optional<std::string>& chosen, const MicrophoneHosts& hosts,
+                                               MissingMicrophone& missing, EventBus& events);
 
 }  // namespace ulo::app

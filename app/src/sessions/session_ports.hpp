@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "services/audio_stream.hpp"
+#include "services/warm_microphone.hpp"
 #include "services/cleanup.hpp"
 #include "sessions/dictation_types.hpp"
 #include "services/recogniser.hpp"
@@ -31,7 +32,16 @@ class Runtime;
 class AudioSource {
  public:
   virtual ~AudioSource() = default;
+  // A stream that streams already.
   virtual Result<services::AudioStream> open() = 0;
+  // A dictation's capture, asked for before anything else at a press: the
+  // one kept open since the last dictation with what it heard just before,
+  // else a new stream that may still be opening (its device's failure comes
+  // from wait_until_streaming()).
+  virtual Result<services::WarmStart> start_capture();
+  // A dictation's capture once it stopped taking blocks: kept open for the
+  // next one when the settings say so, else stopped.
+  virtual void hand_back(services::OpenCapture capture);
 };
 
 // Where a session shows its state: the overlay, in the application.

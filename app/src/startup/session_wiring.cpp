@@ -1,6 +1,8 @@
 #include "startup/session_wiring.hpp"
 
 #include <filesystem>
+#include <mutex>
+#include <utility>
 
 #include "privacy/privacy_drain.hpp"
 #include "services/cleanup.hpp"
@@ -21,16 +23,57 @@ namespace {
 
 constexpr std::string_view target = "ulo_voice::dictation";
 
+// The microphone, kept open between dictations for the minutes the settings
+// say ("Micro toujours prêt"), closed at once when they go back to 0 or
+// another microphone is chosen.
 class AppMicrophone final : public AudioSource {
  public:
-  explicit AppMicrophone(AppState& app) : app_(app) {}
+  explicit AppMicrophone(AppState& app)
+      : app_(app), settings_changed_(app.events.subscribe("settings:updated", [this](const auto&, const auto& record) {
+          const auto device = record.value("inputDevice", nlohmann::ordered_json());
+          const std::optional<std::string> chosen =
+              device.is_string() ? std::optional(device.template get<std::string>()) : std::nullopt;
+          if (record.value("keepMicrophoneOpenMinutes", 0u) == 0 || chosen != kept_device()) warm_.close_soon();
+        })) {}
+  ~AppMicrophone() override { app_.events.unsubscribe(settings_changed_); }
+
   Result<services::AudioStream> open() override {
-    const auto chosen = app_.settings.read([](const VoiceSettings& settings) { return settings.input_device; });
-    return open_microphone(chosen, {app_.platform.audio, app_.platform.sound_server}, app_.microphone, app_.events);
+    return open_microphone(chosen(), hosts(), app_.microphone, app_.events);
+  }
+  Result<services::WarmStart> start_capture() override {
+    if (auto warm = warm_.take()) return std::move(*warm);
+    auto stream = start_microphone(chosen(), hosts(), app_.microphone, app_.events);
+    if (!stream) return std::unexpected(stream.error());
+    auto blocks = *stream->take_receiver();
+    return services::WarmStart{{std::move(*stream), std::move(blocks)}, {}};
+  }
+  void hand_back(services::OpenCapture capture) override {
+    const auto [minutes, device] = app_.settings.read([](const VoiceSettings& settings) {
+      return std::pair(settings.keep_microphone_open_minutes, settings.input_device);
+    });
+    {
+      std::lock_guard lock(device_mutex_);
+      kept_device_ = device;
+    }
+    warm_.keep(std::move(capture), std::chrono::minutes(minutes));
   }
 
  private:
+  std::optional<std::string> kept_device() const {
+    std::lock_guard lock(device_mutex_);
+    return kept_device_;
+  }
+  std::optional<std::string> chosen() const {
+    return app_.settings.read([](const VoiceSettings& settings) { return settings.input_device; });
+  }
+  MicrophoneHosts hosts() const { return {app_.platform.audio, app_.platform.sound_server}; }
+
   AppState& app_;
+  services::WarmMicrophone warm_;
+  // The microphone the kept capture records from.
+  mutable std::mutex device_mutex_;
+  std::optional<std::string> kept_device_;
+  EventBus::Subscription settings_changed_;
 };
 
 class AppOverlay final : public SessionOverlay {

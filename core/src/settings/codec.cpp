@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 #include <limits>
 #include <optional>
@@ -5,6 +6,7 @@
 #include <utility>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include "ulo/settings/voice_settings.hpp"
 
@@ -77,6 +79,22 @@ class FieldReader {
     if (error_) return;
     const auto found = object_.find(key);
     if (found != object_.end()) read(key, *found, out);
+  }
+
+  // A missing key keeps the fallback; a present one must be one of `choices`.
+  template <std::size_t N>
+  void optional_choice(std::string_view key, std::uint32_t& out, const std::array<std::uint32_t, N>& choices) {
+    if (error_) return;
+    const auto found = object_.find(key);
+    if (found == object_.end()) return;
+    std::uint32_t value = 0;
+    read(key, *found, value);
+    if (error_) return;
+    if (std::ranges::find(choices, value) != choices.end()) {
+      out = value;
+      return;
+    }
+    error_ = fmt::format("invalid value: {}, expected one of {} for `{}`", value, fmt::join(choices, ", "), key);
   }
 
   std::optional<std::string> error() const { return error_; }
@@ -257,6 +275,8 @@ void read_fields(FieldReader& reader, VoiceSettings& settings) {
   reader.optional("recognizerUrl", settings.recognizer_url);
   reader.optional("recognizerKind", settings.recognizer_kind);
   reader.optional("recognizerModel", settings.recognizer_model);
+  reader.optional_choice("keepMicrophoneOpenMinutes", settings.keep_microphone_open_minutes,
+                         kKeepMicrophoneOpenChoices);
 }
 
 template <typename T>
@@ -317,6 +337,7 @@ ordered_json to_json(const VoiceSettings& settings) {
   out["recognizerUrl"] = settings.recognizer_url;
   out["recognizerKind"] = name_of(settings.recognizer_kind, recognizer_kind_names);
   out["recognizerModel"] = settings.recognizer_model;
+  out["keepMicrophoneOpenMinutes"] = settings.keep_microphone_open_minutes;
   return out;
 }
 

@@ -5,8 +5,9 @@
 # the model download and the language-model provider, GTK text windows as the
 # applications dictated into, and ulo-voice on a temp HOME without a model.
 # One instance goes through the scenarios in order: first run and model
-# download, hold dictation, toggle dictation with the focus moved, dictation
-# through whisper.cpp's server (killed the second time), cleanup (answered,
+# download, hold dictation, toggle dictation with the focus moved, a
+# dictation with the microphone kept open whose speech starts with the press,
+# dictation through whisper.cpp's server (killed the second time), cleanup (answered,
 # then failing), the correction by a model server on this machine, command
 # mode (through the provider, then that server), cancel from the overlay,
 # spoken formatting in strict local mode, the settings window's page released
@@ -46,6 +47,7 @@ follow_events
 first_run_downloads_the_model
 hold_dictation_lands_in_the_focused_window
 toggle_dictation_lands_where_it_began
+warm_microphone_keeps_the_first_word
 server_dictation_falls_back_when_the_server_dies
 cleanup_answers_then_fails
 correction_runs_on_this_machine

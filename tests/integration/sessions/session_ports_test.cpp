@@ -37,7 +37,10 @@ class PlayedMicrophone final : public app::AudioSource {
     device.bytes = platform::encode_samples(samples, platform::SampleFormat::F32);
     host_ = std::make_shared<platform::FileAudioHost>(std::vector<platform::VirtualInput>{std::move(device)}, 0);
   }
-  Result<services::AudioStream> open() override { return services::AudioStream::open(host_, std::nullopt); }
+  Result<services::AudioStream> open() override {
+    if (!host_) return fail(ErrorKind::audio_device, "nothing was played");
+    return services::AudioStream::open(host_, std::nullopt);
+  }
 
  private:
   std::shared_ptr<platform::AudioHost> host_;

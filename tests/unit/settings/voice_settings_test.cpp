@@ -22,7 +22,7 @@ TEST(VoiceSettingsCodec, DefaultsRoundTripWithKeysInFieldOrder) {
                       "commandRecipes", "appProfiles", "snippets", "liveTranscription", "cleanupModel",
                       "localOnly", "selectedModel", "gpuEnabled", "inputDevice", "llmProvider",
                       "llmBaseUrl", "llmModel", "spokenFormatting", "frenchTypography", "recognizer",
-                      "recognizerUrl", "recognizerKind", "recognizerModel"}));
+                      "recognizerUrl", "recognizerKind", "recognizerModel", "keepMicrophoneOpenMinutes"}));
   EXPECT_TRUE(encoded["inputDevice"].is_null()) << "the system's default microphone";
   EXPECT_EQ(encoded["appProfiles"].size(), 7u);
   EXPECT_EQ(encoded["commandRecipes"].size(), 4u);
@@ -72,14 +72,16 @@ INSTANTIATE_TEST_SUITE_P(
                     MissingKeyCase{"llmBaseUrl", ""}, MissingKeyCase{"llmModel", ""},
                     MissingKeyCase{"spokenFormatting", ""}, MissingKeyCase{"frenchTypography", ""},
                     MissingKeyCase{"recognizer", ""}, MissingKeyCase{"recognizerUrl", ""},
-                    MissingKeyCase{"recognizerKind", ""}, MissingKeyCase{"recognizerModel", ""}));
+                    MissingKeyCase{"recognizerKind", ""}, MissingKeyCase{"recognizerModel", ""},
+                    MissingKeyCase{"keepMicrophoneOpenMinutes", ""}));
 
 TEST(VoiceSettingsCodec, FallbacksForMissingKeys) {
   auto value = stored(default_settings());
   for (const char* key : {"vocabularyDenylist", "cleanupEnabled", "shortcutCommand", "commandModeEnabled",
                           "commandRecipes", "appProfiles", "snippets", "liveTranscription", "cleanupModel",
                           "localOnly", "selectedModel", "gpuEnabled", "llmProvider", "llmBaseUrl", "llmModel",
-                          "spokenFormatting", "frenchTypography", "recognizer", "recognizerKind"}) {
+                          "spokenFormatting", "frenchTypography", "recognizer", "recognizerKind",
+                          "keepMicrophoneOpenMinutes"}) {
     value.erase(key);
   }
   const auto decoded = settings_from_json(value).value();
@@ -96,6 +98,7 @@ TEST(VoiceSettingsCodec, FallbacksForMissingKeys) {
   EXPECT_TRUE(decoded.french_typography);
   EXPECT_EQ(decoded.recognizer, Recognizer::local);
   EXPECT_EQ(decoded.recognizer_kind, RecognizerKind::whispercpp);
+  EXPECT_EQ(decoded.keep_microphone_open_minutes, 0u) << "files stored before the setting keep the microphone closed";
   EXPECT_EQ(decoded.app_profiles, builtin_app_profiles());
   EXPECT_EQ(decoded.command_recipes, builtin_command_recipes());
 }
@@ -110,6 +113,16 @@ TEST(VoiceSettingsCodec, InputDeviceIsASourceNameOrNull) {
   EXPECT_EQ(settings_from_json(value).value().input_device, std::nullopt);
   value["inputDevice"] = 3;
   EXPECT_EQ(settings_from_json(value).error(), "invalid type: number 3, expected a string or null for `inputDevice`");
+}
+
+TEST(VoiceSettingsCodec, KeepMicrophoneOpenTakesThePageChoices) {
+  auto value = stored(default_settings());
+  for (const auto minutes : kKeepMicrophoneOpenChoices) {
+    value["keepMicrophoneOpenMinutes"] = minutes;
+    const auto decoded = settings_from_json(value).value();
+    EXPECT_EQ(decoded.keep_microphone_open_minutes, minutes);
+    EXPECT_EQ(settings_from_json(stored(decoded)).value(), decoded);
+  }
 }
 
 TEST(VoiceSettingsCodec, EmptyProfileListStaysEmpty) {
@@ -160,7 +173,13 @@ INSTANTIATE_TEST_SUITE_P(
                      "customVocabulary[1]: invalid type: number 3, expected a string"},
         BadValueCase{"appProfiles", json::array({json{{"bundleId", "x"}, {"label", "X"}}}),
                      "appProfiles[0]: missing field `promptAddon`"},
-        BadValueCase{"snippets", json::object(), "invalid type: map, expected a sequence for `snippets`"}));
+        BadValueCase{"snippets", json::object(), "invalid type: map, expected a sequence for `snippets`"},
+        BadValueCase{"keepMicrophoneOpenMinutes", 5,
+                     "invalid value: 5, expected one of 0, 2, 10, 30 for `keepMicrophoneOpenMinutes`"},
+        BadValueCase{"keepMicrophoneOpenMinutes", -2,
+                     "invalid type: number -2, expected a u32 for `keepMicrophoneOpenMinutes`"},
+        BadValueCase{"keepMicrophoneOpenMinutes", "2",
+                     "invalid type: string \"2\", expected a u32 for `keepMicrophoneOpenMinutes`"}));
 
 TEST(VoiceSettingsCodec, NestedBuiltinFlagDefaultsToFalse) {
   auto value = stored(default_settings());

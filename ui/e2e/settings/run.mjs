@@ -154,6 +154,17 @@ await step("dictation: the microphone choice starts at the system's default", as
   assert.equal(stored().inputDevice, null);
 });
 
+await step("dictation: the microphone kept open says so, and saves its minutes", async () => {
+  const keepOpen = page.getByRole("combobox", { name: "Micro toujours prêt", exact: true });
+  assert.equal(await keepOpen.inputValue(), "0");
+  assert.equal(stored().keepMicrophoneOpenMinutes, 0);
+  await page.getByText("le voyant du micro du bureau reste allumé").waitFor();
+  await keepOpen.selectOption("10");
+  await storeBecomes((s) => s.keepMicrophoneOpenMinutes === 10, "keepMicrophoneOpenMinutes 10");
+  await keepOpen.selectOption("0");
+  await storeBecomes((s) => s.keepMicrophoneOpenMinutes === 0, "keepMicrophoneOpenMinutes 0");
+});
+
 await step("dictation: language, switches, model, profiles", async () => {
   await page.getByLabel("Langue principale").selectOption("en-GB");
   await storeBecomes((s) => s.language === "en-GB", "language en-GB");

@@ -3,6 +3,7 @@ import { useEditor } from "./context";
 import { Group, Row, Select } from "./controls";
 import { Correction } from "./Correction";
 import { FrenchText } from "./FrenchText";
+import { KeepMicrophoneOpenRow } from "./KeepMicrophoneOpen";
 import { MicrophoneRow } from "./MicrophoneChoice";
 import { RecognitionEngine } from "./RecognitionEngine";
 import { SettingSwitch } from "./SettingSwitch";
@@ -25,6 +26,7 @@ export function Dictation() {
     <div class="section-body">
       <Group title="Transcription">
         <MicrophoneRow />
+        <KeepMicrophoneOpenRow />
         <Row label="Langue principale">
           <Select
             label="Langue principale"

@@ -45,4 +45,6 @@ export interface Settings extends VoiceSettings {
   recognizerUrl: string;
   recognizerKind: "openai" | "whispercpp";
   recognizerModel: string;
+  /** Minutes the microphone stays open after a dictation (0, 2, 10 or 30); 0 closes it at once. */
+  keepMicrophoneOpenMinutes?: number;
 }

@@ -2,6 +2,7 @@
 // The one settings record, its nested records and its JSON codec.
 // Key order on the wire is the field order below.
 
+#include <array>
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -26,6 +27,10 @@ enum class SpokenFormatting { automatic, on, off };
 enum class Recognizer { local, server };
 // The server's protocol: OpenAI's /audio/transcriptions or whisper.cpp's /inference.
 enum class RecognizerKind { openai, whispercpp };
+
+// How long the microphone stays open after a dictation so that the next one
+// starts with what was said just before its press; 0 closes it at once.
+inline constexpr std::array<std::uint32_t, 4> kKeepMicrophoneOpenChoices{0, 2, 10, 30};
 
 struct CommandRecipe {
   std::string id;
@@ -89,6 +94,8 @@ struct VoiceSettings {
   std::string recognizer_url;
   RecognizerKind recognizer_kind = RecognizerKind::whispercpp;
   std::string recognizer_model;
+  // Minutes, one of kKeepMicrophoneOpenChoices.
+  std::uint32_t keep_microphone_open_minutes = 0;
   bool operator==(const VoiceSettings&) const = default;
 };
 

@@ -1,0 +1,123 @@
+#!/usr/bin/env python3
+"""The microphone of the first-sample benchmark, and the hand on the shortcut.
+
+  first_sample_player.py FIFO ULO_VOICE
+
+Writes 16 kHz mono s16le into FIFO (a PulseAudio pipe source) in real time,
+5 ms at a time: silence, except for a 1 kHz tone of exactly TONE_MS that
+starts in the very chunk written just before a press. Because the tone's end
+lies a known time after the press, where it ends in a recording tells which
+instant the recording's first sample was heard at, whatever the gain or
+resampling on the way. One command per line on standard input:
+
+  tone-key      the tone, and the right Alt pressed and released through XTest
+  tone-toggle   the tone, and `ULO_VOICE toggle` started
+  tone          the tone alone (the method's own check)
+  key           the right Alt alone (to stop a dictation)
+  toggle        `ULO_VOICE toggle` alone
+
+Each command is answered on standard output with "done" once its action has
+been sent. A pipe source delivers nothing while nobody writes, so silence is
+written all along: the source's clock is this program's clock.
+"""
+import ctypes
+import math
+import os
+import queue
+import struct
+import subprocess
+import sys
+import threading
+import time
+
+RATE = 16_000
+CHUNK = 80  # 5 ms
+TONE_MS = 1_000
+TONE_HZ = 1_000.0
+TONE_LEVEL = 0.5 * 32_767
+
+x11 = ctypes.CDLL("libX11.so.6")
+xtst = ctypes.CDLL("libXtst.so.6")
+x11.XOpenDisplay.restype = ctypes.c_void_p
+x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x11.XStringToKeysym.restype = ctypes.c_ulong
+x11.XStringToKeysym.argtypes = [ctypes.c_char_p]
+x11.XKeysymToKeycode.restype = ctypes.c_ubyte
+x11.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+x11.XFlush.argtypes = [ctypes.c_void_p]
+xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+
+
+class Keyboard:
+    """The right Alt through XTest, on a display opened once."""
+
+    def __init__(self):
+        self.display = x11.XOpenDisplay(None) if os.environ.get("DISPLAY") else None
+        self.keycode = x11.XKeysymToKeycode(self.display, x11.XStringToKeysym(b"Alt_R")) if self.display else 0
+
+    def tap(self):
+        if not self.keycode:
+            sys.exit("no X display with a right Alt key")
+        xtst.XTestFakeKeyEvent(self.display, self.keycode, 1, 0)
+        xtst.XTestFakeKeyEvent(self.display, self.keycode, 0, 0)
+        x11.XFlush(self.display)
+
+
+def read_commands(commands):
+    for line in sys.stdin:
+        commands.put(line.strip())
+    commands.put("quit")
+
+
+def tone_chunk(start):
+    """CHUNK samples of the tone from sample `start` of it, silence past its end."""
+    length = RATE * TONE_MS // 1_000
+    values = []
+    for index in range(start, start + CHUNK):
+        value = TONE_LEVEL * math.sin(2 * math.pi * TONE_HZ * index / RATE) if index < length else 0.0
+        values.append(int(value))
+    return struct.pack(f"<{CHUNK}h", *values)
+
+
+def main(argv):
+    if len(argv) != 3:
+        sys.exit(__doc__)
+    fifo, binary = argv[1], argv[2]
+    keyboard = Keyboard()
+    commands = queue.Queue()
+    threading.Thread(target=read_commands, args=(commands,), daemon=True).start()
+    silence = bytes(CHUNK * 2)
+    tone_at = None  # the tone's sample to write next, while it plays
+    out = open(fifo, "wb", buffering=0)
+    started = time.monotonic()
+    written = 0
+    while True:
+        try:
+            command = commands.get_nowait()
+        except queue.Empty:
+            command = None
+        if command == "quit":
+            return
+        if command and command.startswith("tone"):
+            tone_at = 0
+        out.write(tone_chunk(tone_at) if tone_at is not None else silence)
+        written += CHUNK
+        if tone_at is not None:
+            tone_at += CHUNK
+            if tone_at >= RATE * TONE_MS // 1_000:
+                tone_at = None
+        if command in ("tone-key", "key"):
+            keyboard.tap()
+        elif command in ("tone-toggle", "toggle"):
+            # Not waited for: the pipe must not run dry meanwhile.
+            subprocess.Popen([binary, "toggle"], stdout=subprocess.DEVNULL)
+        if command:
+            print("done", flush=True)
+        # Never ahead of the clock: what is in the pipe is what is heard now.
+        delay = started + written / RATE - time.monotonic()
+        if delay > 0:
+            time.sleep(delay)
+
+
+if __name__ == "__main__":
+    main(sys.argv)
