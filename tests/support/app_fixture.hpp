@@ -57,6 +57,9 @@ class AppFixture {
     hotkeys_ = hotkeys.get();
     app::PlatformServices services{std::make_unique<platform::HeadlessShell>(platform::application_windows()),
                                    std::move(hotkeys), std::make_unique<MemorySecretStore>()};
+    // No sound server: the default microphone is the one a test gives as
+    // `platform.audio`, whatever server runs on the machine.
+    services.sound_server = nullptr;
     state_ = std::make_unique<app::AppState>(paths, db::open_history_db(paths.history_db()).value(),
                                              std::move(services));
   }

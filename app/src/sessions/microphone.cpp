@@ -11,17 +11,21 @@ namespace {
 
 constexpr std::string_view target = "ulo_voice::audio";
 
-bool server_has(const std::string& id) {
-  const auto sources = platform::list_sound_sources();
-  return sources && std::ranges::any_of(*sources, [&](const auto& source) { return source.id == id; });
+bool has(const std::vector<platform::SoundSource>& sources, const std::string& id) {
+  return std::ranges::any_of(sources, [&](const auto& source) { return source.id == id; });
 }
 
 }  // namespace
 
 Result<services::AudioStream> start_microphone(const std::optional<std::string>& chosen, const MicrophoneHosts& hosts,
                                                MissingMicrophone& missing, EventBus& events) {
-  if (!chosen || !hosts.sound_server) return services::AudioStream::start(hosts.system, std::nullopt);
-  if (server_has(*chosen)) {
+  if (!hosts.sound_server) return services::AudioStream::start(hosts.system, std::nullopt);
+  const auto sources = platform::list_sound_sources();
+  // The server's own default source records within milliseconds; the
+  // system's default goes through PortAudio, which probes every ALSA device
+  // before it opens one (some 100 ms of speech lost at each press).
+  if (!chosen) return services::AudioStream::start(sources ? hosts.sound_server : hosts.system, std::nullopt);
+  if (sources && has(*sources, *chosen)) {
     missing.present();
     return services::AudioStream::start(hosts.sound_server, *chosen);
   }

@@ -1,7 +1,7 @@
 #pragma once
 // The microphone a dictation or a command records from: the one chosen in the
-// settings (a sound-server source) when the server has it, else the system's
-// default. A chosen microphone that is missing never fails the dictation; the
+// settings (a sound-server source) when the server has it, else the default
+// one: the sound server's when a server answers, else the system's. A chosen microphone that is missing never fails the dictation; the
 // user is told once (a WARN line and "microphone:missing") until it is back.
 
 #include <mutex>

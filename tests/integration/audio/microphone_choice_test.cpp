@@ -38,6 +38,7 @@ class MicrophoneChoice : public ::testing::Test {
     server = std::make_unique<test::PulseServer>();
     if (!server->error().empty()) GTEST_SKIP() << "no audio server can run here: " << server->error();
     ASSERT_TRUE(server->add_tone_source("tone", "Micro-casque"));
+    fixture.state().platform.sound_server = platform::make_sound_server_host();
   }
 
   void choose(std::optional<std::string> id) {
