@@ -11,7 +11,7 @@ RUN_ARGS      ?=
 export CCACHE_BASEDIR ?= $(abspath $(CURDIR)/..)
 export CCACHE_NOHASHDIR ?= 1
 
-.PHONY: setup configure build run install package package-tree test test-asan test-tsan bench fuzz clean
+.PHONY: setup configure build run install package package-tree test test-asan test-tsan tsan-tree bench fuzz clean
 
 setup:
 	@scripts/setup
@@ -49,16 +49,17 @@ package-tree: setup
 	  { [ -f $(PACKAGE_DIR)/build.ninja ] || cmake -S . -B $(PACKAGE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release \
 	    -DULO_WHISPER_PORTABLE=ON -DULO_BUILD_TESTS=OFF >/dev/null; } && cmake --build $(PACKAGE_DIR)'
 
-# The Release tiers (ctest), after the sanitizer tiers. The package tree is
-# built meanwhile in the background, at a low priority: it takes what the
-# sanitizer builds and tests leave of the processors (log in
-# $(BUILD_DIR)/package-tree.log). ctest runs two entries at a time, so the
-# package entry overlaps the others, which still run one after another
-# (tests/CMakeLists.txt). A failed entry runs once more before it fails the
-# run: the desktop tiers drive real X and Wayland servers, where a rare
-# timing fault is retried (every first failure stays in the output).
+# The Release tiers (ctest), after the sanitizer tiers. The ThreadSanitizer
+# tree, then the package tree, are built meanwhile in the background at a low
+# priority: they take what the AddressSanitizer build and tests leave of the
+# processors (log in $(BUILD_DIR)/background-builds.log). ctest runs two
+# entries at a time, so the package entry overlaps the others, which still
+# run one after another (tests/CMakeLists.txt). A failed entry runs once more
+# before it fails the run: the desktop tiers drive real X and Wayland
+# servers, where a rare timing fault is retried (every first failure stays in
+# the output).
 test: build
-	@setsid nice -n 10 $(MAKE) --no-print-directory package-tree >$(BUILD_DIR)/package-tree.log 2>&1 & \
+	@setsid nice -n 10 $(MAKE) --no-print-directory tsan-tree package-tree >$(BUILD_DIR)/background-builds.log 2>&1 & \
 	  background=$$!; trap 'kill -TERM -- -$$background 2>/dev/null' EXIT; \
 	  $(MAKE) --no-print-directory test-asan test-tsan && \
 	  ctest --test-dir $(BUILD_DIR) --output-on-failure --repeat until-pass:2 --parallel 2
@@ -69,7 +70,8 @@ test: build
 ASAN_FLAGS    := -O1 -g
 test-asan: setup
 	@cmake -S . -B $(ASAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DULO_SANITIZE=ON -DULO_CORE_ONLY=OFF \
-	  -DULO_PRECOMPILED_HEADERS=ON -DCMAKE_C_FLAGS_RELWITHDEBINFO="$(ASAN_FLAGS)" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$(ASAN_FLAGS)" >/dev/null
+	  -DULO_PRECOMPILED_HEADERS=ON -DCMAKE_C_FLAGS_RELWITHDEBINFO="$(ASAN_FLAGS)" \
+	  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$(ASAN_FLAGS)" >/dev/null
 	@cmake --build $(ASAN_DIR) --target ulo_unit_tests ulo_integration_tests
 	@ctest --test-dir $(ASAN_DIR) -R '^whisper_server_build$$' --output-on-failure --quiet
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ./$(ASAN_DIR)/tests/ulo_unit_tests --gtest_brief=1
@@ -78,11 +80,15 @@ test-asan: setup
 
 # The HTTP client shared by concurrent cleanup calls, and the core, under
 # ThreadSanitizer; any race report fails the run.
-test-tsan: setup
-	@cmake -S . -B $(TSAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DULO_SANITIZE_THREAD=ON -DULO_CORE_ONLY=ON \
-	  -DULO_PRECOMPILED_HEADERS=ON >/dev/null
-	@cmake --build $(TSAN_DIR) --target ulo_tsan_tests
+test-tsan: tsan-tree
 	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 ./$(TSAN_DIR)/tests/ulo_tsan_tests --gtest_brief=1
+
+# Its tree configured and built; one at a time (flock), since `make test`
+# builds it in the background.
+tsan-tree: setup
+	@mkdir -p $(TSAN_DIR) && flock $(TSAN_DIR)/.lock sh -c '\
+	  cmake -S . -B $(TSAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DULO_SANITIZE_THREAD=ON -DULO_CORE_ONLY=ON \
+	    >/dev/null && cmake --build $(TSAN_DIR) --target ulo_tsan_tests'
 
 bench: build
 	@if [ -x $(BUILD_DIR)/bench/ulo_bench ]; then ./$(BUILD_DIR)/bench/ulo_bench; fi

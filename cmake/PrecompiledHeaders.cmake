@@ -9,7 +9,7 @@
 # Off by default: with a precompiled header GCC 12 at -O2 and above reports
 # -Warray-bounds on some std::string copies that it does not report without
 # one (its optimiser then sees the inlined code in another order). The
-# sanitizer builds (-O1, `make test-asan`, `make test-tsan`) turn it on.
+# AddressSanitizer build (-O1, `make test-asan`) turns it on.
 option(ULO_PRECOMPILED_HEADERS "Precompile the standard, fmt, JSON and GoogleTest headers most sources include" OFF)
 
 set(ULO_STANDARD_HEADERS
