@@ -60,7 +60,7 @@ package-tree: setup
 # the output).
 test: build
 	@setsid nice -n 10 $(MAKE) --no-print-directory tsan-tree package-tree >$(BUILD_DIR)/background-builds.log 2>&1 & \
-	  background=$$!; trap 'kill -TERM -- -$$background 2>/dev/null' EXIT; \
+	  background=$$!; trap 'kill -TERM -$$background 2>/dev/null' EXIT; trap 'exit 130' INT TERM; \
 	  $(MAKE) --no-print-directory test-asan test-tsan && \
 	  ctest --test-dir $(BUILD_DIR) --output-on-failure --repeat until-pass:2 --parallel 2
 
