@@ -11,7 +11,7 @@ RUN_ARGS      ?=
 export CCACHE_BASEDIR ?= $(abspath $(CURDIR)/..)
 export CCACHE_NOHASHDIR ?= 1
 
-.PHONY: setup configure build run install package package-tree test test-asan test-tsan tsan-tree bench fuzz clean
+.PHONY: setup configure build run install package test test-asan test-tsan bench fuzz clean
 
 setup:
 	@scripts/setup
@@ -35,34 +35,22 @@ install: build
 # every x86-64 level (chosen at run time), copied to
 # $(BUILD_DIR)/ulo-voice_<version>_amd64.deb.
 PACKAGE_DIR   ?= build-package
-package: package-tree
+package: setup
+	@[ -f $(PACKAGE_DIR)/build.ninja ] || cmake -S . -B $(PACKAGE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	  -DULO_WHISPER_PORTABLE=ON -DULO_BUILD_TESTS=OFF >/dev/null
+	@cmake --build $(PACKAGE_DIR)
 	@cd $(PACKAGE_DIR) && rm -f ulo-voice_*.deb && cpack >cpack.log || { cat cpack.log; exit 1; }
 	@mkdir -p $(BUILD_DIR) && rm -f $(BUILD_DIR)/ulo-voice_*_amd64.deb && \
 	  cp $(PACKAGE_DIR)/ulo-voice_*_amd64.deb $(BUILD_DIR)/ && \
 	  echo "package: $$(ls $(BUILD_DIR)/ulo-voice_*_amd64.deb | tail -n 1)"
 
-# The package tree configured and built; one at a time (flock), since
-# `make test` builds it in the background while the package entry of its
-# ctest run may already be asking for it.
-package-tree: setup
-	@mkdir -p $(PACKAGE_DIR) && flock $(PACKAGE_DIR)/.lock sh -c '\
-	  { [ -f $(PACKAGE_DIR)/build.ninja ] || cmake -S . -B $(PACKAGE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release \
-	    -DULO_WHISPER_PORTABLE=ON -DULO_BUILD_TESTS=OFF >/dev/null; } && cmake --build $(PACKAGE_DIR)'
-
-# The Release tiers (ctest), after the sanitizer tiers. The ThreadSanitizer
-# tree, then the package tree, are built meanwhile in the background at a low
-# priority: they take what the AddressSanitizer build and tests leave of the
-# processors (log in $(BUILD_DIR)/background-builds.log). ctest runs two
-# entries at a time, so the package entry overlaps the others, which still
-# run one after another (tests/CMakeLists.txt). A failed entry runs once more
-# before it fails the run: the desktop tiers drive real X and Wayland
-# servers, where a rare timing fault is retried (every first failure stays in
-# the output).
-test: build
-	@setsid nice -n 10 $(MAKE) --no-print-directory tsan-tree package-tree >$(BUILD_DIR)/background-builds.log 2>&1 & \
-	  background=$$!; trap 'kill -TERM -$$background 2>/dev/null' EXIT; trap 'exit 130' INT TERM; \
-	  $(MAKE) --no-print-directory test-asan test-tsan && \
-	  ctest --test-dir $(BUILD_DIR) --output-on-failure --repeat until-pass:2 --parallel 2
+# ctest runs two entries at a time: the package entry, which mostly builds
+# its own tree at a low priority, beside the others, which still run one
+# after another (tests/CMakeLists.txt). A failed entry runs once more before
+# it fails the run: the desktop tiers drive real X and Wayland servers, where
+# a rare timing fault is retried (every first failure stays in the output).
+test: build test-asan test-tsan
+	ctest --test-dir $(BUILD_DIR) --output-on-failure --repeat until-pass:2 --parallel 2
 
 # The core, the application library and their unit and integration tests
 # (sessions, bridge, commands, shut-down) again, under AddressSanitizer and
@@ -80,15 +68,10 @@ test-asan: setup
 
 # The HTTP client shared by concurrent cleanup calls, and the core, under
 # ThreadSanitizer; any race report fails the run.
-test-tsan: tsan-tree
+test-tsan: setup
+	@cmake -S . -B $(TSAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DULO_SANITIZE_THREAD=ON -DULO_CORE_ONLY=ON >/dev/null
+	@cmake --build $(TSAN_DIR) --target ulo_tsan_tests
 	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 ./$(TSAN_DIR)/tests/ulo_tsan_tests --gtest_brief=1
-
-# Its tree configured and built; one at a time (flock), since `make test`
-# builds it in the background.
-tsan-tree: setup
-	@mkdir -p $(TSAN_DIR) && flock $(TSAN_DIR)/.lock sh -c '\
-	  cmake -S . -B $(TSAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DULO_SANITIZE_THREAD=ON -DULO_CORE_ONLY=ON \
-	    >/dev/null && cmake --build $(TSAN_DIR) --target ulo_tsan_tests'
 
 bench: build
 	@if [ -x $(BUILD_DIR)/bench/ulo_bench ]; then ./$(BUILD_DIR)/bench/ulo_bench; fi
