@@ -44,11 +44,13 @@ package: setup
 	  cp $(PACKAGE_DIR)/ulo-voice_*_amd64.deb $(BUILD_DIR)/ && \
 	  echo "package: $$(ls $(BUILD_DIR)/ulo-voice_*_amd64.deb | tail -n 1)"
 
-# A failed entry runs once more before it fails the run: the desktop tiers
-# drive real X and Wayland servers, where a rare timing fault is retried
-# (every first failure stays in the output).
+# ctest runs two entries at a time: the package entry, which mostly builds
+# its own tree at a low priority, beside the others, which still run one
+# after another (tests/CMakeLists.txt). A failed entry runs once more before
+# it fails the run: the desktop tiers drive real X and Wayland servers, where
+# a rare timing fault is retried (every first failure stays in the output).
 test: build test-asan test-tsan
-	ctest --test-dir $(BUILD_DIR) --output-on-failure --repeat until-pass:2
+	ctest --test-dir $(BUILD_DIR) --output-on-failure --repeat until-pass:2 --parallel 2
 
 # The core, the application library and their unit and integration tests
 # (sessions, bridge, commands, shut-down) again, under AddressSanitizer and
@@ -56,7 +58,8 @@ test: build test-asan test-tsan
 ASAN_FLAGS    := -O1 -g
 test-asan: setup
 	@cmake -S . -B $(ASAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DULO_SANITIZE=ON -DULO_CORE_ONLY=OFF \
-	  -DCMAKE_C_FLAGS_RELWITHDEBINFO="$(ASAN_FLAGS)" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$(ASAN_FLAGS)" >/dev/null
+	  -DULO_PRECOMPILED_HEADERS=ON -DCMAKE_C_FLAGS_RELWITHDEBINFO="$(ASAN_FLAGS)" \
+	  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$(ASAN_FLAGS)" >/dev/null
 	@cmake --build $(ASAN_DIR) --target ulo_unit_tests ulo_integration_tests
 	@ctest --test-dir $(ASAN_DIR) -R '^whisper_server_build$$' --output-on-failure --quiet
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ./$(ASAN_DIR)/tests/ulo_unit_tests --gtest_brief=1

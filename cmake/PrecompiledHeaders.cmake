@@ -1,0 +1,38 @@
+# Precompiled headers. Much of the compile time of a source here goes to
+# parsing the same standard library, fmt and nlohmann headers again (and
+# GoogleTest's in the tests); with a precompiled header a target parses them
+# once, and its C++ sources include the result first. Only heavy headers that
+# most of the target's sources already include are listed; the libraries'
+# build without them still catches a source that lacks one of its includes.
+#
+# The test programs always use them (cmake/TestPrograms.cmake); the libraries
+# with ULO_PRECOMPILED_HEADERS, off by default: with a precompiled header
+# GCC 12 at -O2 and above reports -Warray-bounds on some std::string copies
+# that it does not report without one (its optimiser then sees the inlined
+# code in another order). The AddressSanitizer build (-O1, `make test-asan`)
+# turns it on.
+option(ULO_PRECOMPILED_HEADERS "Precompile the standard, fmt and JSON headers most sources of the libraries include" OFF)
+
+set(ULO_STANDARD_HEADERS
+  <algorithm> <chrono> <expected> <filesystem> <memory> <mutex> <optional> <string> <string_view> <thread>
+  <unordered_map> <vector> <fmt/format.h>)
+# Not for the platform library: it names its own `bind`, which std::bind
+# (from <functional>, which nlohmann's header includes) would shadow there.
+set(ULO_COMMON_HEADERS ${ULO_STANDARD_HEADERS} <functional> <map> <nlohmann/json.hpp>)
+
+# ulo_precompile_headers(target header...): the headers, for the target's C++
+# sources (the generated Wayland protocol code is C).
+function(ulo_precompile_headers target)
+  foreach(header ${ARGN})
+    # A generator expression ends at the first ">": the header's own is spelt $<ANGLE-R>.
+    string(REGEX REPLACE ">$" "$<ANGLE-R>" header "${header}")
+    target_precompile_headers(${target} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:${header}>")
+  endforeach()
+endfunction()
+
+# ulo_precompile_library_headers(target header...): the same, with ULO_PRECOMPILED_HEADERS.
+function(ulo_precompile_library_headers target)
+  if(ULO_PRECOMPILED_HEADERS)
+    ulo_precompile_headers(${target} ${ARGN})
+  endif()
+endfunction()
