@@ -26,6 +26,7 @@ namespace ulo::platform {
 namespace {
 
 constexpr const char* child_variable = "ULO_TRAY_FALLBACK_CHILD";
+constexpr const char* child_assignment = "ULO_TRAY_FALLBACK_CHILD=1";
 
 std::string self_path() { return std::filesystem::read_symlink("/proc/self/exe").string(); }
 
@@ -75,7 +76,7 @@ TEST(TrayFallback, WithoutAWatcherTheTrayFallsBackCleanly) {
   const char* sanitizer = std::getenv("ASAN_OPTIONS");
   const std::string sanitizer_options =
       "ASAN_OPTIONS=" + std::string(sanitizer != nullptr ? sanitizer : "") + ":detect_leaks=0";
-  const int status = test::run_program({"env", "-u", "DBUS_SESSION_BUS_ADDRESS", std::string(child_variable) + "=1",
+  const int status = test::run_program({"env", "-u", "DBUS_SESSION_BUS_ADDRESS", child_assignment,
                                         "DISPLAY=" + display.name(), "HOME=" + home.path().string(), "NO_AT_BRIDGE=1",
                                         sanitizer_options, "dbus-run-session", "--", self_path(),
                                         "--gtest_filter=TrayFallbackChild.*"});
