@@ -44,13 +44,13 @@ package: setup
 	  cp $(PACKAGE_DIR)/ulo-voice_*_amd64.deb $(BUILD_DIR)/ && \
 	  echo "package: $$(ls $(BUILD_DIR)/ulo-voice_*_amd64.deb | tail -n 1)"
 
-# ctest runs two entries at a time: the package entry, which mostly builds
-# its own tree at a low priority, beside the others, which still run one
-# after another (tests/CMakeLists.txt). A failed entry runs once more before
-# it fails the run: the desktop tiers drive real X and Wayland servers, where
-# a rare timing fault is retried (every first failure stays in the output).
+# ctest runs one entry at a time: the package entry builds its own tree,
+# whose page build reinstalls ui/node_modules that the page tiers run from.
+# A failed entry runs once more before it fails the run: the desktop tiers
+# drive real X and Wayland servers, where a rare timing fault is retried
+# (every first failure stays in the output).
 test: build test-asan test-tsan
-	ctest --test-dir $(BUILD_DIR) --output-on-failure --repeat until-pass:2 --parallel 2
+	ctest --test-dir $(BUILD_DIR) --output-on-failure --repeat until-pass:2
 
 # The core, the application library and their unit and integration tests
 # (sessions, bridge, commands, shut-down) again, under AddressSanitizer and

@@ -40,5 +40,4 @@ function(ulo_page_tests binary_target)
             $<TARGET_FILE:ulo-make-test-model>
     WORKING_DIRECTORY ${ui_dir})
   set_tests_properties(ui_e2e PROPERTIES TIMEOUT 300)
-  set_tests_properties(ui_unit ui_e2e PROPERTIES RESOURCE_LOCK ${ULO_SERIAL_TESTS_LOCK})
 endfunction()
