@@ -20,7 +20,6 @@ Each command is answered on standard output with "done" once its action has
 been sent. A pipe source delivers nothing while nobody writes, so silence is
 written all along: the source's clock is this program's clock.
 """
-import ctypes
 import math
 import os
 import queue
@@ -36,16 +35,10 @@ TONE_MS = 1_000
 TONE_HZ = 1_000.0
 TONE_LEVEL = 0.5 * 32_767
 
-x11 = ctypes.CDLL("libX11.so.6")
-xtst = ctypes.CDLL("libXtst.so.6")
-x11.XOpenDisplay.restype = ctypes.c_void_p
-x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-x11.XStringToKeysym.restype = ctypes.c_ulong
-x11.XStringToKeysym.argtypes = [ctypes.c_char_p]
-x11.XKeysymToKeycode.restype = ctypes.c_ubyte
-x11.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
-x11.XFlush.argtypes = [ctypes.c_void_p]
-xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+# The XTest bindings of the tests' key helper, pressing in this process so
+# that no program start lies between the tone and the press.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e", "helpers"))
+from xtest_key import x11, xtst  # noqa: E402
 
 
 class Keyboard:

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Wall time of `ulo-voice toggle` and `ulo-voice invoke ping` (and the CPU
-# time of a toggle, with perf) against a running headless instance (a generated model, a private PulseAudio microphone, so
-# that each toggle really starts or stops a dictation): min, median and max of
-# RUNS runs each, every run a fresh process as a desktop shortcut starts it.
+# time of a toggle, with perf) against a running headless instance (a
+# generated model, a private PulseAudio microphone, so that each toggle really
+# starts or stops a dictation): min, median and max of RUNS runs each, every
+# run a fresh process as a desktop shortcut starts it.
 #   toggle_command.sh BINARY [RUNS (default 20)]
 set -u
 binary=$(realpath "$1")

@@ -11,19 +11,6 @@ constexpr std::chrono::milliseconds kStopSlice{20};
 
 }  // namespace
 
-void take_blocks_until_stopped(services::AudioStream& stream, StopSignal& stop,
-                               const std::function<bool(const audio::AudioBlock&)>& on_block) {
-  auto receiver = *stream.take_receiver();
-  // The capture closes the queue once stopped; the blocks it queued before
-  // that are still taken.
-  stop.when_sent([&stream] { stream.request_stop(); });
-  while (auto block = receiver.receive()) {
-    if (!on_block(*block)) break;
-  }
-  stop.forget();
-  stream.stop();
-}
-
 void take_blocks_until_stop(services::OpenCapture& capture, StopSignal& stop,
                             const std::function<bool(const audio::AudioBlock&)>& on_block) {
   std::atomic<bool> stopped{false};

@@ -49,10 +49,12 @@ std::uint64_t elapsed_ms(Clock::time_point since) {
 
 // Every block until the stop signal (or until the capture ends by itself);
 // blocks the capture delivered before the stop are part of the instruction.
-std::vector<std::int16_t> record(EventBus& events, services::AudioStream& stream, StopSignal& stop) {
+std::vector<std::int16_t> record(EventBus& events, services::AudioStream stream, StopSignal& stop) {
   std::vector<std::int16_t> samples;
   samples.reserve(recording_capacity);
-  take_blocks_until_stopped(stream, stop, [&](const audio::AudioBlock& block) {
+  auto blocks = *stream.take_receiver();
+  services::OpenCapture capture{std::move(stream), std::move(blocks)};
+  take_blocks_until_stop(capture, stop, [&](const audio::AudioBlock& block) {
     const auto levels = audio::block_levels(block);
     events.emit("audio:volume", {{"rms", levels.rms},
                                  {"peak", levels.peak},
@@ -60,6 +62,7 @@ std::vector<std::int16_t> record(EventBus& events, services::AudioStream& stream
     samples.insert(samples.end(), block.begin(), block.end());
     return true;
   });
+  capture.stream.stop();
   return samples;
 }
 
@@ -181,7 +184,7 @@ Result<command::CommandResult> CommandSession::record_and_complete(const Inputs&
                                                                    const std::optional<platform::FocusedApp>& target) {
   auto stream = ports_.microphone.open();
   if (!stream) return std::unexpected(show_failure(inputs.epoch, stream.error()));
-  const auto samples = record(ports_.events, *stream, *inputs.stop);
+  const auto samples = record(ports_.events, std::move(*stream), *inputs.stop);
   // Quitting (or the overlay's cancel) while listening: nothing more to do.
   if (samples.empty() || inputs.cancelled->load(std::memory_order_acquire)) return command::empty_result(capture);
 

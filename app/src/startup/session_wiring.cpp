@@ -29,11 +29,9 @@ constexpr std::string_view target = "ulo_voice::dictation";
 class AppMicrophone final : public AudioSource {
  public:
   explicit AppMicrophone(AppState& app)
-      : app_(app), settings_changed_(app.events.subscribe("settings:updated", [this](const auto&, const auto& record) {
-          const auto device = record.value("inputDevice", nlohmann::ordered_json());
-          const std::optional<std::string> chosen =
-              device.is_string() ? std::optional(device.template get<std::string>()) : std::nullopt;
-          if (record.value("keepMicrophoneOpenMinutes", 0u) == 0 || chosen != kept_device()) warm_.close_soon();
+      : app_(app), settings_changed_(app.events.subscribe("settings:updated", [this](const auto&, const auto&) {
+          const auto [minutes, device] = kept_for();
+          if (minutes == 0 || device != kept_device()) warm_.close_soon();
         })) {}
   ~AppMicrophone() override { app_.events.unsubscribe(settings_changed_); }
 
@@ -48,9 +46,7 @@ class AppMicrophone final : public AudioSource {
     return services::WarmStart{{std::move(*stream), std::move(blocks)}, {}};
   }
   void hand_back(services::OpenCapture capture) override {
-    const auto [minutes, device] = app_.settings.read([](const VoiceSettings& settings) {
-      return std::pair(settings.keep_microphone_open_minutes, settings.input_device);
-    });
+    const auto [minutes, device] = kept_for();
     {
       std::lock_guard lock(device_mutex_);
       kept_device_ = device;
@@ -59,6 +55,13 @@ class AppMicrophone final : public AudioSource {
   }
 
  private:
+  // How long the settings keep the capture open, and on which microphone.
+  std::pair<unsigned, std::optional<std::string>> kept_for() const {
+    return app_.settings.read([](const VoiceSettings& settings) {
+      return std::pair<unsigned, std::optional<std::string>>(settings.keep_microphone_open_minutes,
+                                                             settings.input_device);
+    });
+  }
   std::optional<std::string> kept_device() const {
     std::lock_guard lock(device_mutex_);
     return kept_device_;

@@ -6,6 +6,8 @@
 
 xdotool cannot send a lone Right Alt: it adds a press and release of the left
 Alt, which a shortcut watching raw key events sees as another key.
+
+Its `x11` and `xtst` bindings are imported by the benchmarks' key presser.
 """
 import ctypes
 import sys
@@ -19,6 +21,7 @@ x11.XStringToKeysym.argtypes = [ctypes.c_char_p]
 x11.XKeysymToKeycode.restype = ctypes.c_ubyte
 x11.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
 x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+x11.XFlush.argtypes = [ctypes.c_void_p]
 x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
 xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
 
