@@ -86,6 +86,9 @@ open_wayland_target() {
     >/dev/null 2>&1 &
   desktop_pids+=($!)
   wait_for 30 test -e "$e2e_home/$1.txt" || fail "the Wayland text window $1 did not show"
+  # Shown is not yet focused: a dictation started in between would capture
+  # the window the focus came from.
+  wait_for 10 test -e "$e2e_home/$1.txt.focused" || fail "the Wayland text window $1 got no keyboard focus"
 }
 
 toggled_dictation_lands_in_a_native_window() {

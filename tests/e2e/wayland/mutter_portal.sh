@@ -54,6 +54,9 @@ open_wayland_target() {
     "$screenshots_dir/wayland-mutter-portal-$2.png" >/dev/null 2>&1 &
   desktop_pids+=($!)
   wait_for 30 test -e "$e2e_home/$1.txt" || fail "the Wayland text window $1 did not show"
+  # Shown is not yet focused: a dictation started in between would capture
+  # the window the focus came from.
+  wait_for 10 test -e "$e2e_home/$1.txt.focused" || fail "the Wayland text window $1 got no keyboard focus"
 }
 
 allowed_keyboard_pastes_into_a_native_window() {

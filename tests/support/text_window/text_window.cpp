@@ -63,6 +63,14 @@ gboolean save_when_shown(GtkWidget*, GdkEvent*, gpointer buffer) {
   return FALSE;
 }
 
+// "<output file>.focused" once the window first has the keyboard focus: a
+// compositor that focuses new windows may do so a moment after it maps them.
+gboolean mark_focused(GtkWidget* widget, GdkEvent*, gpointer) {
+  if (FILE* marker = std::fopen((output_path + ".focused").c_str(), "w")) std::fclose(marker);
+  g_signal_handlers_disconnect_by_func(widget, reinterpret_cast<gpointer>(mark_focused), nullptr);
+  return FALSE;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -86,6 +94,7 @@ int main(int argc, char** argv) {
   if (!snapshot_path.empty()) {
     g_signal_connect(window, "map-event", G_CALLBACK(save_when_shown), gtk_text_view_get_buffer(GTK_TEXT_VIEW(view)));
   }
+  g_signal_connect(window, "focus-in-event", G_CALLBACK(mark_focused), nullptr);
   gtk_widget_show_all(window);
   gtk_widget_grab_focus(view);
   gtk_main();
