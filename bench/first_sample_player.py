@@ -11,9 +11,11 @@ instant the recording's first sample was heard at, whatever the gain or
 resampling on the way. One command per line on standard input:
 
   tone-key      the tone, and the right Alt pressed and released through XTest
+  tone-chord    the tone, and Ctrl+Alt+F pressed and released through XTest
+                (a key the desktop's shortcut service holds)
   tone-toggle   the tone, and `ULO_VOICE toggle` started
   tone          the tone alone (the method's own check)
-  key           the right Alt alone (to stop a dictation)
+  key, chord    the right Alt, or Ctrl+Alt+F, alone (to stop a dictation)
   toggle        `ULO_VOICE toggle` alone
 
 Each command is answered on standard output with "done" once its action has
@@ -34,6 +36,7 @@ CHUNK = 80  # 5 ms
 TONE_MS = 1_000
 TONE_HZ = 1_000.0
 TONE_LEVEL = 0.5 * 32_767
+HOLD_MS = 80
 
 # The XTest bindings of the tests' key helper, pressing in this process so
 # that no program start lies between the tone and the press.
@@ -42,18 +45,35 @@ from xtest_key import x11, xtst  # noqa: E402
 
 
 class Keyboard:
-    """The right Alt through XTest, on a display opened once."""
+    """Keys through XTest, on a display opened once, tapped as a finger does:
+    pressed in order, then released in reverse order HOLD_MS later (a
+    shortcut service may miss a release that comes with the press)."""
 
     def __init__(self):
         self.display = x11.XOpenDisplay(None) if os.environ.get("DISPLAY") else None
-        self.keycode = x11.XKeysymToKeycode(self.display, x11.XStringToKeysym(b"Alt_R")) if self.display else 0
+        self.held = []
+        self.release_at = 0
 
-    def tap(self):
-        if not self.keycode:
-            sys.exit("no X display with a right Alt key")
-        xtst.XTestFakeKeyEvent(self.display, self.keycode, 1, 0)
-        xtst.XTestFakeKeyEvent(self.display, self.keycode, 0, 0)
+    def press(self, keysyms, release_at):
+        """Presses the keys (letting go of any still held); `release` lets them go."""
+        self.release()
+        keycodes = [x11.XKeysymToKeycode(self.display, x11.XStringToKeysym(name)) if self.display else 0
+                    for name in keysyms]
+        if not all(keycodes):
+            sys.exit(f"no X display with the keys {keysyms}")
+        for keycode in keycodes:
+            xtst.XTestFakeKeyEvent(self.display, keycode, 1, 0)
         x11.XFlush(self.display)
+        self.held, self.release_at = keycodes, release_at
+
+    def release(self, now=None):
+        """Releases the held keys once the clock `now` passes their time (None: at once)."""
+        if not self.held or (now is not None and now < self.release_at):
+            return
+        for keycode in reversed(self.held):
+            xtst.XTestFakeKeyEvent(self.display, keycode, 0, 0)
+        x11.XFlush(self.display)
+        self.held = []
 
 
 def read_commands(commands):
@@ -93,14 +113,20 @@ def main(argv):
             return
         if command and command.startswith("tone"):
             tone_at = 0
-        out.write(tone_chunk(tone_at) if tone_at is not None else silence)
+        try:
+            out.write(tone_chunk(tone_at) if tone_at is not None else silence)
+        except BrokenPipeError:
+            return  # the sound server is gone: the benchmark has ended
         written += CHUNK
         if tone_at is not None:
             tone_at += CHUNK
             if tone_at >= RATE * TONE_MS // 1_000:
                 tone_at = None
+        keyboard.release(now=written)
         if command in ("tone-key", "key"):
-            keyboard.tap()
+            keyboard.press([b"Alt_R"], release_at=written + RATE * HOLD_MS // 1_000)
+        elif command in ("tone-chord", "chord"):
+            keyboard.press([b"Control_L", b"Alt_L", b"f"], release_at=written + RATE * HOLD_MS // 1_000)
         elif command in ("tone-toggle", "toggle"):
             # Not waited for: the pipe must not run dry meanwhile.
             subprocess.Popen([binary, "toggle"], stdout=subprocess.DEVNULL)
