@@ -54,8 +54,11 @@ test: build test-asan test-tsan
 
 # The core, the application library and their unit and integration tests
 # (sessions, bridge, commands, shut-down) again, under AddressSanitizer and
-# UBSan. -O1 keeps whisper.cpp's test decodes usable; asserts stay on.
-ASAN_FLAGS    := -O1 -g
+# UBSan. -O1 keeps whisper.cpp's test decodes usable; asserts stay on. Line
+# tables (-g1) are all the sanitizers' reports need (each frame's function,
+# file and line) and compile about a third faster than full debug
+# information; for a debugger: make test-asan ASAN_FLAGS="-O1 -g".
+ASAN_FLAGS    ?= -O1 -g1
 test-asan: setup
 	@cmake -S . -B $(ASAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DULO_SANITIZE=ON -DULO_CORE_ONLY=OFF \
 	  -DULO_PRECOMPILED_HEADERS=ON -DCMAKE_C_FLAGS_RELWITHDEBINFO="$(ASAN_FLAGS)" \
