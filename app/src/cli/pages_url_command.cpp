@@ -27,15 +27,17 @@ std::expected<void, std::string> open_in_browser(const std::string& link) {
   return platform::open_url(file.string());
 }
 
-int print_page_link(const std::string& label, bool open) {
+}  // namespace
+
+int run_pages_url(const PagesUrlOptions& options) {
   const auto instance = find_running_instance();
   if (!instance) {
     std::cerr << "ulo-voice pages-url: " << instance.error() << '\n';
     return exit_unavailable;
   }
-  const auto address = page_address(static_cast<std::uint16_t>(instance->port), label);
+  const auto address = page_address(static_cast<std::uint16_t>(instance->port), options.page);
   if (!address) {
-    std::cerr << "ulo-voice pages-url: no page `" << label << "`; the pages are " << page_labels() << '\n';
+    std::cerr << "ulo-voice pages-url: no page `" << options.page << "`; the pages are " << page_labels() << '\n';
     return exit_unavailable;
   }
   // bridge.json outlives a crashed instance: only an answer proves one runs
@@ -50,24 +52,12 @@ int print_page_link(const std::string& label, bool open) {
   }
   const auto link = with_token(*address, instance->token);
   std::cout << link << '\n';
-  if (!open) return EXIT_SUCCESS;
+  if (!options.open) return EXIT_SUCCESS;
   if (auto opened = open_in_browser(link); !opened) {
     std::cerr << "ulo-voice pages-url: cannot open the browser: " << opened.error() << '\n';
     return exit_not_opened;
   }
   return EXIT_SUCCESS;
-}
-
-}  // namespace
-
-void add_pages_url_command(CLI::App& app, int& exit_code) {
-  auto* command = app.add_subcommand(
-      "pages-url", "Print the link, with its access token, to a page of the running instance for a browser");
-  auto label = std::make_shared<std::string>("settings");
-  auto open = std::make_shared<bool>(false);
-  command->add_option("page", *label, "settings (default), onboarding, tray-panel or overlay");
-  command->add_flag("--open", *open, "Also open the link in the browser");
-  command->callback([label, open, &exit_code] { exit_code = print_page_link(*label, *open); });
 }
 
 }  // namespace ulo::app

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <iostream>
 #include <iterator>
-#include <memory>
 #include <optional>
 
 #include "ulo/atomic_file.hpp"
@@ -85,95 +84,55 @@ int run_filter(const std::string& name, auto&& step) {
   return EXIT_SUCCESS;
 }
 
-void add_vocab(CLI::App& text, int& exit_code) {
-  auto* command = text.add_subcommand("vocab", "Correct words towards the vocabulary");
-  auto terms = std::make_shared<std::vector<std::string>>();
-  auto file = std::make_shared<std::string>();
-  command->add_option("--term", *terms, "A vocabulary term (repeatable)");
-  command->add_option("--vocab-file", *file, "A file of vocabulary terms, one a line");
-  command->callback([terms, file, &exit_code] {
-    exit_code = run_filter("vocab", [&]() -> Input<std::string> {
-      const auto vocabulary = read_vocabulary(*terms, *file);
-      if (!vocabulary) return std::unexpected(vocabulary.error());
-      const auto input = read_stdin();
-      if (!input) return input;
-      return vocab_correct::correct(*input, *vocabulary);
-    });
-  });
-}
-
-void add_snippets(CLI::App& text, int& exit_code) {
-  auto* command = text.add_subcommand("snippets", "Expand snippet triggers");
-  auto file = std::make_shared<std::string>();
-  auto focused_app = std::make_shared<std::optional<std::string>>();
-  command->add_option("--snippets-file", *file, "A JSON array of snippets ({id, trigger, expansion})")->required();
-  command->add_option("--app", *focused_app, "The focused application's name, for {{focusedApp}}");
-  command->callback([file, focused_app, &exit_code] {
-    exit_code = run_filter("snippets", [&]() -> Input<std::string> {
-      const auto snippets = read_snippets(*file);
-      if (!snippets) return std::unexpected(snippets.error());
-      const auto input = read_stdin();
-      if (!input) return input;
-      return snippets::expand(*input, *snippets, *focused_app);
-    });
-  });
-}
-
 // A filter whose step needs nothing but its input.
-void add_plain_step(CLI::App& text, int& exit_code, const std::string& name, const std::string& description,
-                    std::string (*step)(std::string_view)) {
-  auto* command = text.add_subcommand(name, description);
-  command->callback([name, step, &exit_code] {
-    exit_code = run_filter(name, [step]() -> Input<std::string> {
-      const auto input = read_stdin();
-      if (!input) return input;
-      return step(*input);
-    });
-  });
-}
-
-void add_learn_edit(CLI::App& text, int& exit_code) {
-  auto* command = text.add_subcommand("learn-edit", "Print the terms an edit teaches (new text on standard input)");
-  auto old_file = std::make_shared<std::string>();
-  auto terms = std::make_shared<std::vector<std::string>>();
-  command->add_option("--old-file", *old_file, "The text before the edit")->required();
-  command->add_option("--term", *terms, "A term already in the vocabulary (repeatable)");
-  command->callback([old_file, terms, &exit_code] {
-    exit_code = run_filter("learn-edit", [&]() -> Input<std::string> {
-      const auto vocabulary = read_vocabulary(*terms, "");
-      if (!vocabulary) return std::unexpected(vocabulary.error());
-      const auto old_text = read_text_file(*old_file);
-      if (!old_text) return old_text;
-      const auto new_text = read_stdin();
-      if (!new_text) return new_text;
-      std::string lines;
-      for (const auto& term : vocab::terms_from_edit(*old_text, *new_text, *vocabulary)) lines += term + '\n';
-      return lines;
-    });
+int run_plain_step(const std::string& name, std::string (*step)(std::string_view)) {
+  return run_filter(name, [step]() -> Input<std::string> {
+    const auto input = read_stdin();
+    if (!input) return input;
+    return step(*input);
   });
 }
 
 }  // namespace
 
-CLI::App* text_group(CLI::App& app) {
-  const auto existing = app.get_subcommands([](CLI::App* command) { return command->get_name() == "text"; });
-  if (!existing.empty()) return existing.front();
-  auto* group = app.add_subcommand("text", "Run one text step on standard input");
-  group->require_subcommand(1);
-  return group;
+int run_vocab_step(const VocabOptions& options) {
+  return run_filter("vocab", [&]() -> Input<std::string> {
+    const auto vocabulary = read_vocabulary(options.terms, options.vocab_file);
+    if (!vocabulary) return std::unexpected(vocabulary.error());
+    const auto input = read_stdin();
+    if (!input) return input;
+    return vocab_correct::correct(*input, *vocabulary);
+  });
 }
 
-void add_text_commands(CLI::App& app, int& exit_code) {
-  auto& text = *text_group(app);
-  add_plain_step(text, exit_code, "itn", "Write amounts, years, addresses and phone numbers in written form",
-                 itn::normalize);
-  add_vocab(text, exit_code);
-  add_snippets(text, exit_code);
-  add_plain_step(text, exit_code, "format", "Write dictated punctuation and layout commands as marks",
-                 spoken_formatting::apply);
-  add_plain_step(text, exit_code, "typography", "Set the narrow no-break spaces of French typography",
-                 french_typography::apply);
-  add_learn_edit(text, exit_code);
+int run_snippets_step(const SnippetsOptions& options) {
+  return run_filter("snippets", [&]() -> Input<std::string> {
+    const auto snippets = read_snippets(options.snippets_file);
+    if (!snippets) return std::unexpected(snippets.error());
+    const auto input = read_stdin();
+    if (!input) return input;
+    return snippets::expand(*input, *snippets, options.focused_app);
+  });
+}
+
+int run_itn_step() { return run_plain_step("itn", itn::normalize); }
+
+int run_format_step() { return run_plain_step("format", spoken_formatting::apply); }
+
+int run_typography_step() { return run_plain_step("typography", french_typography::apply); }
+
+int run_learn_edit_step(const LearnEditOptions& options) {
+  return run_filter("learn-edit", [&]() -> Input<std::string> {
+    const auto vocabulary = read_vocabulary(options.terms, "");
+    if (!vocabulary) return std::unexpected(vocabulary.error());
+    const auto old_text = read_text_file(options.old_file);
+    if (!old_text) return old_text;
+    const auto new_text = read_stdin();
+    if (!new_text) return new_text;
+    std::string lines;
+    for (const auto& term : vocab::terms_from_edit(*old_text, *new_text, *vocabulary)) lines += term + '\n';
+    return lines;
+  });
 }
 
 }  // namespace ulo::app

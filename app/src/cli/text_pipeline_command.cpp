@@ -2,10 +2,8 @@
 
 #include <iostream>
 #include <iterator>
-#include <memory>
 
 #include "cli/stored_settings.hpp"
-#include "cli/text_command.hpp"
 #include "services/text_pipeline.hpp"
 #include "ulo/platform/secret_service.hpp"
 #include "ulo/unicode.hpp"
@@ -22,7 +20,9 @@ std::expected<std::string, std::string> read_stdin() {
   return text;
 }
 
-int run(const std::optional<std::string>& bundle_id, bool cleanup) {
+}  // namespace
+
+int run_pipeline_step(const TextPipelineOptions& options) {
   const auto settings = stored_settings();
   if (!settings) {
     std::cerr << "ulo-voice text pipeline: " << settings.error() << '\n';
@@ -36,24 +36,10 @@ int run(const std::optional<std::string>& bundle_id, bool cleanup) {
   // The service and key as a dictation finds them: the secret store, then the environment.
   const auto secrets = platform::make_secret_service_store();
   const auto progress = [](const std::string& text) { std::cerr << "progress: " << text << '\n'; };
-  const auto result = run_text_pipeline({*input, bundle_id, cleanup}, *settings, *secrets, progress);
+  const auto result = run_text_pipeline({*input, options.bundle_id, options.cleanup}, *settings, *secrets, progress);
   if (result.cleanup_failure) std::cerr << result.cleanup_failure->detail() << '\n';
   std::cout << result.text << std::flush;
   return EXIT_SUCCESS;
-}
-
-}  // namespace
-
-void add_text_pipeline_command(CLI::App& app, int& exit_code) {
-  auto* command = text_group(app)->add_subcommand(
-      "pipeline", "Vocabulary, normalisation, snippets and optional cleanup, with the stored settings");
-  auto bundle_id = std::make_shared<std::optional<std::string>>();
-  auto cleanup = std::make_shared<bool>(false);
-  command->add_option("--app", *bundle_id, "The focused application's bundle identifier (chooses the profile)");
-  command->add_flag("--cleanup", *cleanup,
-                    "Rewrite with the language model of the stored settings (under localOnly, only one on "
-                    "this machine)");
-  command->callback([bundle_id, cleanup, &exit_code] { exit_code = run(*bundle_id, *cleanup); });
 }
 
 }  // namespace ulo::app

@@ -1,7 +1,6 @@
 #include "cli/transcribe_command.hpp"
 
 #include <iostream>
-#include <map>
 
 #include <nlohmann/json.hpp>
 
@@ -121,31 +120,6 @@ int run_transcribe(const TranscribeOptions& options, std::ostream& out, std::ost
   }
   out << transcript->text << '\n';
   return EXIT_SUCCESS;
-}
-
-void add_transcribe_command(CLI::App& app, int& exit_code) {
-  auto options = std::make_shared<TranscribeOptions>();
-  options->language = default_settings().language;
-  auto* command = app.add_subcommand("transcribe", "Recognise a WAV file with the local model (or a server) and print the text");
-  command->add_option("file", options->wav, "WAV file, any rate and channel count")->required();
-  command->add_option("--model", options->model, "model file (default: the installed model)");
-  command->add_option("--language", options->language, "language tag such as fr-FR, en or auto")
-      ->capture_default_str();
-  command->add_option("--term", options->terms, "a vocabulary term for the prompt (repeatable)");
-  command->add_flag("--no-punctuation", [options](std::int64_t) { options->punctuate = false; },
-                    "prompt for unpunctuated text");
-  command->add_option("--backend", options->backend, "where to recognise: auto (first GPU, else CPU), cpu or gpu")
-      ->transform(CLI::CheckedTransformer(std::map<std::string, Backend>{{"auto", Backend::automatic},
-                                                                         {"cpu", Backend::cpu},
-                                                                         {"gpu", Backend::gpu}}));
-  command->add_option("--server", options->server,
-                      "recognise on this server instead (whisper.cpp's server URL, or an OpenAI-compatible base URL)");
-  command->add_option("--server-kind", options->server_kind, "the server's protocol: whispercpp or openai")
-      ->transform(CLI::CheckedTransformer(std::map<std::string, RecognizerKind>{
-          {"openai", RecognizerKind::openai}, {"whispercpp", RecognizerKind::whispercpp}}));
-  command->add_option("--server-model", options->server_model, "the model name an OpenAI-compatible server is asked for");
-  command->add_flag("--explain", options->explain, "print what the recognition chose as JSON on stderr");
-  command->callback([options, &exit_code] { exit_code = run_transcribe(*options, std::cout, std::cerr); });
 }
 
 }  // namespace ulo::app

@@ -6,13 +6,14 @@
 #include <string>
 #include <vector>
 
-#include <CLI/CLI.hpp>
-
 #include "services/whisper_local.hpp"
 #include "ulo/settings/voice_settings.hpp"
 
 namespace ulo::app {
 
+// `ulo-voice transcribe [--model PATH] [--language L] [--term T]...
+// [--no-punctuation] [--backend auto|cpu|gpu] [--server URL
+// [--server-kind openai|whispercpp] [--server-model NAME]] [--explain] FILE.wav`
 struct TranscribeOptions {
   std::filesystem::path wav;
   std::optional<std::filesystem::path> model;  // else the installed model
@@ -32,10 +33,5 @@ struct TranscribeOptions {
 // fails (or the server does), 2 on bad input (missing file, not a WAV, no
 // model, a server URL that may not be reached).
 int run_transcribe(const TranscribeOptions& options, std::ostream& out, std::ostream& err);
-
-// `ulo-voice transcribe [--model PATH] [--language L] [--term T]...
-// [--no-punctuation] [--backend auto|cpu|gpu] [--server URL
-// [--server-kind openai|whispercpp] [--server-model NAME]] [--explain] FILE.wav`. Sets `exit_code` when it runs.
-void add_transcribe_command(CLI::App& app, int& exit_code);
 
 }  // namespace ulo::app
