@@ -36,3 +36,20 @@ function(ulo_precompile_library_headers target)
     ulo_precompile_headers(${target} ${ARGN})
   endif()
 endfunction()
+
+# Batched sources (CMake's unity build). Each source of a target compiles
+# GoogleTest's, nlohmann's and our own inline code again; compiled eight to
+# a batch, a target emits it once per batch, which halves the CPU time of
+# the test programs and of the core (most under the sanitizers). A source
+# whose file-local names clash with another's in its batch, or that includes
+# X11's headers (their macros break the headers after them), is marked
+# SKIP_UNITY_BUILD_INCLUSION. Off, each source compiles alone: the quicker
+# loop when editing one test.
+option(ULO_BATCH_SOURCES "Compile the test programs' and the core's sources eight to a batch" ON)
+
+# ulo_batch_sources(target): the target's sources in batches, with ULO_BATCH_SOURCES.
+function(ulo_batch_sources target)
+  if(ULO_BATCH_SOURCES)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  endif()
+endfunction()

@@ -13,4 +13,5 @@
 function(ulo_test_program target)
   target_compile_options(${target} PRIVATE -O1 $<$<CXX_COMPILER_ID:GNU>:-Wno-maybe-uninitialized>)
   ulo_precompile_headers(${target} ${ULO_COMMON_HEADERS} <gtest/gtest.h>)
+  ulo_batch_sources(${target})
 endfunction()

@@ -5,14 +5,13 @@
 
 #include <atomic>
 #include <chrono>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "file_bytes.hpp"
 #include "temp_dir.hpp"
 #include "test_certificate.hpp"
 
@@ -20,13 +19,9 @@ namespace ulo::app {
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::file_bytes;
 using testing_support::TempDir;
 using testing_support::TestCertificate;
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
 
 // A file host on 127.0.0.1 over plain HTTP and over TLS (its own certificate).
 // Each serves /model (a body naming the scheme), /to-http/ and /to-https/
@@ -119,7 +114,7 @@ TEST_F(HttpFileFetchTest, RedirectsAreFollowedButNeverFromHttpsDownToHttp) {
     const auto fetched = fetch(c.url, hosts_.certificates());
     if (c.body) {
       ASSERT_TRUE(fetched) << c.name << ": " << fetched.error().detail;
-      EXPECT_EQ(read_file(file_), *c.body) << c.name;
+      EXPECT_EQ(file_bytes(file_), *c.body) << c.name;
       EXPECT_EQ(fetched->bytes, c.body->size()) << c.name;
     } else {
       ASSERT_FALSE(fetched) << c.name;

@@ -5,11 +5,10 @@
 
 #include <atomic>
 #include <future>
-#include <fstream>
-#include <iterator>
 #include <mutex>
 #include <thread>
 
+#include "file_bytes.hpp"
 #include "services/model_download.hpp"
 #include "ulo/asr/model_catalogue.hpp"
 #include "whisper_test_models.hpp"
@@ -18,14 +17,10 @@ namespace ulo::app {
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::file_bytes;
 using Json = nlohmann::ordered_json;
 
 constexpr std::size_t kChunk = 256 * 1024;
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
 
 // A loopback model host: /ok/ (with length, paced chunks), /nolength/,
 // /missing/ (404) and /cut/ (connection closed half-way).
@@ -95,7 +90,7 @@ struct Event {
 
 class ModelDownloadTest : public testing::Test {
  protected:
-  static void SetUpTestSuite() { host_ = new ModelHost(read_file(test::tiny_model())); }
+  static void SetUpTestSuite() { host_ = new ModelHost(file_bytes(test::tiny_model())); }
   static void TearDownTestSuite() { delete host_; }
 
   void TearDown() override {

@@ -23,7 +23,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::vector<float> tone(double seconds) {
+std::vector<float> sine_tone(double seconds) {
   return test::sine(220.0, 16'000.0, static_cast<std::size_t>(seconds * 16'000), 0.3);
 }
 
@@ -219,7 +219,7 @@ TEST_F(SessionPortsTest, SpeechIsRecognisedCorrectedPastedAndStored) {
   settings.cleanup_enabled = true;
   recogniser->set_default_text("bonjour à tous");
 
-  auto result = dictate(tone(0.8));
+  auto result = dictate(sine_tone(0.8));
 
   ASSERT_TRUE(result.has_value()) << result.error().message();
   EXPECT_EQ(result->text, "[bonjour à tous]");
@@ -236,7 +236,7 @@ TEST_F(SessionPortsTest, SpeechIsRecognisedCorrectedPastedAndStored) {
 TEST_F(SessionPortsTest, AFailedRecognitionKeepsTheAudioUntilARetrySucceeds) {
   recogniser->push({AppError(ErrorKind::transcription, "serveur injoignable")});
 
-  auto failed = dictate(tone(0.5));
+  auto failed = dictate(sine_tone(0.5));
 
   ASSERT_FALSE(failed.has_value());
   EXPECT_TRUE(desktop.input_.pasted().empty());
