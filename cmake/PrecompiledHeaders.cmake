@@ -40,12 +40,13 @@ endfunction()
 # Batched sources (CMake's unity build). Each source of a target compiles
 # GoogleTest's, nlohmann's and our own inline code again; compiled eight to
 # a batch, a target emits it once per batch, which halves the CPU time of
-# the test programs and of the core (most under the sanitizers). A source
-# whose file-local names clash with another's in its batch, or that includes
-# X11's headers (their macros break the headers after them), is marked
-# SKIP_UNITY_BUILD_INCLUSION. Off, each source compiles alone: the quicker
-# loop when editing one test.
-option(ULO_BATCH_SOURCES "Compile the test programs' and the core's sources eight to a batch" ON)
+# the test programs, the core and the application library (most under the
+# sanitizers). File-local names must not clash across a target's sources; a
+# source that includes X11's headers (their macros break the headers after
+# them) or whose classes hold file-local types (GCC's -Wsubobject-linkage) is
+# marked SKIP_UNITY_BUILD_INCLUSION. Off, each source compiles alone: the
+# quicker loop when editing one source.
+option(ULO_BATCH_SOURCES "Compile the sources of the test programs, the core and the app library eight to a batch" ON)
 
 # ulo_batch_sources(target): the target's sources in batches, with ULO_BATCH_SOURCES.
 function(ulo_batch_sources target)

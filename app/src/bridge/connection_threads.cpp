@@ -11,11 +11,10 @@
 #include <unistd.h>
 
 #include "ulo/log.hpp"
+#include "runtime/log_targets.hpp"
 
 namespace ulo::app {
 namespace {
-
-constexpr std::string_view target = "ulo_voice::bridge";
 
 void close_connection(int socket) {
   ::shutdown(socket, SHUT_RDWR);
@@ -122,7 +121,8 @@ void ConnectionThreads::serve_on_thread(int socket, std::string head) {
   {
     const std::lock_guard lock(count_->mutex);
     if (count_->running >= limits_.max_threads) {
-      log::debug(target, "connection refused: too many open connections", {{"limit", limits_.max_threads}});
+      log::debug(log_targets::bridge, "connection refused: too many open connections",
+                 {{"limit", limits_.max_threads}});
       close_connection(socket);
       return;
     }
@@ -138,7 +138,7 @@ void ConnectionThreads::serve_on_thread(int socket, std::string head) {
       end_thread();
     });
   } catch (const std::system_error& error) {
-    log::warn(target, "connection refused: cannot start a thread", {{"error", error.what()}});
+    log::warn(log_targets::bridge, "connection refused: cannot start a thread", {{"error", error.what()}});
     close_connection(socket);
     end_thread();
   }

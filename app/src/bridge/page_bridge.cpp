@@ -21,11 +21,11 @@
 #include "ulo/json_text.hpp"
 #include "ulo/log.hpp"
 #include "ulo/random.hpp"
+#include "runtime/log_targets.hpp"
 
 namespace ulo::app {
 namespace {
 
-constexpr std::string_view target = "ulo_voice::bridge";
 constexpr auto keep_alive_interval = std::chrono::seconds(15);
 // How often an idle event stream checks that its client is still there.
 constexpr auto liveness_interval = std::chrono::milliseconds(500);
@@ -100,7 +100,8 @@ struct PageBridge::Impl {
   void handle_command(const httplib::Request& request, httplib::Response& response) {
     const std::string name = request.matches[1];
     auto args = parse_json(request.body.empty() ? std::string_view("{}") : std::string_view(request.body));
-    if (!args) return send_shell_error(response, 400, "command `" + name + "`: invalid JSON arguments: " + args.error());
+    if (!args)
+      return send_shell_error(response, 400, "command `" + name + "`: invalid JSON arguments: " + args.error());
     const auto reply = call_reply(run_command(name, *args));
     send_json(response, reply.status, reply.body);
   }
@@ -151,8 +152,9 @@ struct PageBridge::Impl {
     server.set_payload_max_length(max_body_bytes);
     // The pages are never shown inside another site's frame (clickjacking).
     server.set_default_headers({{"X-Frame-Options", "DENY"}, {"Content-Security-Policy", "frame-ancestors 'none'"}});
-    server.set_pre_routing_handler(
-        [this](const httplib::Request& request, httplib::Response& response) { return check_origin(request, response); });
+    server.set_pre_routing_handler([this](const httplib::Request& request, httplib::Response& response) {
+      return check_origin(request, response);
+    });
     server.Post(R"(/ipc/(.+))", [this](const httplib::Request& request, httplib::Response& response) {
       handle_command(request, response);
     });
@@ -195,7 +197,8 @@ std::expected<void, std::string> PageBridge::serve() {
   impl_->listener = std::thread([server = &impl_->server] { server->listen_after_bind(); });
   // stop() only reaches a server whose loop has begun.
   while (!impl_->server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  log::info(target, "page bridge listening", {{"url", "http://127.0.0.1:" + std::to_string(impl_->port) + "/"}});
+  log::info(log_targets::bridge, "page bridge listening",
+            {{"url", "http://127.0.0.1:" + std::to_string(impl_->port) + "/"}});
   return {};
 }
 

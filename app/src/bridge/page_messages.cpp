@@ -2,11 +2,10 @@
 
 #include "events/event_bus.hpp"
 #include "ulo/log.hpp"
+#include "runtime/log_targets.hpp"
 
 namespace ulo::app {
 namespace {
-
-constexpr std::string_view target = "ulo_voice::pages";
 
 // Page text may carry ill-formed UTF-8; it must not stop a reply.
 std::string script_json(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
@@ -30,15 +29,16 @@ void connect_pages(const PagesContext& context, const CommandRouter& router) {
   context.pages->on_page_message([&runtime, &router, &shell](const std::string& label, const std::string& text) {
     auto call = parse_page_call(text);
     if (!call) {
-      log::warn(target, "page message refused", {{"window", label}, {"error", call.error().message}});
-      if (call.error().id > 0) (void)shell.run_script(label, reply_script(call.error().id, shell_rejection(call.error().message)));
+      log::warn(log_targets::pages, "page message refused", {{"window", label}, {"error", call.error().message}});
+      if (call.error().id > 0)
+        (void)shell.run_script(label, reply_script(call.error().id, shell_rejection(call.error().message)));
       return;
     }
     // Dispatched like a bridge call: handlers that wait run on the blocking pool.
     router.dispatch(call->command, call->args, runtime,
                     [&shell, label, id = call->id, command = call->command](CommandOutcome outcome) {
                       const auto reply = call_reply(outcome);
-                      log::debug(target, "page call answered",
+                      log::debug(log_targets::pages, "page call answered",
                                  {{"window", label}, {"command", command}, {"status", reply.status}});
                       (void)shell.run_script(label, reply_script(id, reply));
                     });

@@ -2,9 +2,9 @@
 
 #include <cstdio>
 #include <iostream>
-#include <iterator>
 #include <optional>
 
+#include "cli/standard_input.hpp"
 #include "ulo/atomic_file.hpp"
 #include "ulo/itn.hpp"
 #include "ulo/json_text.hpp"
@@ -18,8 +18,6 @@
 namespace ulo::app {
 namespace {
 
-constexpr int exit_bad_input = 2;
-
 // What a text tool read: its input or the message explaining why it cannot run.
 template <typename T>
 using Input = std::expected<T, std::string>;
@@ -27,12 +25,6 @@ using Input = std::expected<T, std::string>;
 Input<std::string> require_utf8(std::string text, const std::string& what) {
   if (!unicode::is_valid_utf8(text)) return std::unexpected(what + " is not valid UTF-8");
   return text;
-}
-
-Input<std::string> read_stdin() {
-  std::string text{std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
-  if (std::cin.bad()) return std::unexpected("cannot read standard input");
-  return require_utf8(std::move(text), "standard input");
 }
 
 Input<std::string> read_text_file(const std::string& path) {
@@ -87,7 +79,7 @@ int run_filter(const std::string& name, auto&& step) {
 // A filter whose step needs nothing but its input.
 int run_plain_step(const std::string& name, std::string (*step)(std::string_view)) {
   return run_filter(name, [step]() -> Input<std::string> {
-    const auto input = read_stdin();
+    const auto input = read_standard_input();
     if (!input) return input;
     return step(*input);
   });
@@ -99,7 +91,7 @@ int run_vocab_step(const VocabOptions& options) {
   return run_filter("vocab", [&]() -> Input<std::string> {
     const auto vocabulary = read_vocabulary(options.terms, options.vocab_file);
     if (!vocabulary) return std::unexpected(vocabulary.error());
-    const auto input = read_stdin();
+    const auto input = read_standard_input();
     if (!input) return input;
     return vocab_correct::correct(*input, *vocabulary);
   });
@@ -109,7 +101,7 @@ int run_snippets_step(const SnippetsOptions& options) {
   return run_filter("snippets", [&]() -> Input<std::string> {
     const auto snippets = read_snippets(options.snippets_file);
     if (!snippets) return std::unexpected(snippets.error());
-    const auto input = read_stdin();
+    const auto input = read_standard_input();
     if (!input) return input;
     return snippets::expand(*input, *snippets, options.focused_app);
   });
@@ -127,7 +119,7 @@ int run_learn_edit_step(const LearnEditOptions& options) {
     if (!vocabulary) return std::unexpected(vocabulary.error());
     const auto old_text = read_text_file(options.old_file);
     if (!old_text) return old_text;
-    const auto new_text = read_stdin();
+    const auto new_text = read_standard_input();
     if (!new_text) return new_text;
     std::string lines;
     for (const auto& term : vocab::terms_from_edit(*old_text, *new_text, *vocabulary)) lines += term + '\n';

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cli/standard_input.hpp"
 #include "cli/stored_settings.hpp"
 #include "cli/wav_input.hpp"
 #include "services/model_in_use.hpp"
@@ -21,7 +22,6 @@ namespace ulo::app {
 namespace {
 
 constexpr int exit_failed = 1;
-constexpr int exit_bad_input = 2;
 
 std::expected<std::filesystem::path, std::string> model_to_use(const TranscribeOptions& options) {
   if (options.model) return *options.model;

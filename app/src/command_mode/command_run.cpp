@@ -4,11 +4,10 @@
 #include "ulo/llm/command_prompt.hpp"
 #include "ulo/llm/unicode_text.hpp"
 #include "ulo/log.hpp"
+#include "runtime/log_targets.hpp"
 
 namespace ulo::command {
 namespace {
-
-constexpr std::string_view kLogTarget = "ulo_voice::command";
 
 bool is_cancelled(const RunServices& services) {
   return services.cancelled && services.cancelled->load(std::memory_order_acquire);
@@ -18,7 +17,7 @@ void return_focus(const RunServices& services, const std::optional<platform::Foc
   if (services.return_focus) return services.return_focus(target);
   if (!target) return;
   if (const auto activated = services.input.activate(*target); !activated) {
-    log::warn(kLogTarget, "focus return failed", {{"error", activated.error()}, {"bundle_id", target->bundle_id}});
+    log::warn(app::log_targets::command, "focus return failed", {{"error", activated.error()}, {"bundle_id", target->bundle_id}});
   }
 }
 
@@ -41,7 +40,7 @@ Result<CommandResult> complete_command(std::string_view recognised, const Select
   const bool had_selection = is_usable_selection(capture.selection);
   const CommandResult cancelled_result{{}, {}, had_selection, 0};
   if (is_cancelled(services)) {
-    log::info(kLogTarget, "commande annulée (avant Haiku) — génération et collage sautés");
+    log::info(app::log_targets::command, "commande annulée (avant Haiku) — génération et collage sautés");
     return cancelled_result;
   }
 
@@ -49,7 +48,7 @@ Result<CommandResult> complete_command(std::string_view recognised, const Select
                           services.connection, services.service);
   if (!output) return std::unexpected(output.error());
   if (is_cancelled(services)) {
-    log::info(kLogTarget, "commande annulée (avant collage) — collage sauté");
+    log::info(app::log_targets::command, "commande annulée (avant collage) — collage sauté");
     return cancelled_result;
   }
 

@@ -6,18 +6,17 @@
 
 #include "ulo/log.hpp"
 #include "ulo/uuid.hpp"
+#include "runtime/log_targets.hpp"
 
 namespace ulo::command {
 namespace {
-
-constexpr std::string_view kLogTarget = "ulo_voice::command";
 
 // A clipboard that could not be read is emptied all the same: what is there
 // now is our sentinel or the copy, not the user's.
 void restore(platform::DesktopInput& input, const platform::ClipboardSnapshot& saved) {
   const auto restored = input.restore_clipboard(saved.gives_nothing_back() ? platform::ClipboardSnapshot{} : saved);
   if (!restored) {
-    log::warn(kLogTarget, "clipboard restore failed", {{"error", restored.error()}});
+    log::warn(app::log_targets::command, "clipboard restore failed", {{"error", restored.error()}});
   }
 }
 
@@ -52,7 +51,7 @@ Result<SelectionCapture> capture_selection(platform::DesktopInput& input, const 
   if (auto snapshot = input.clipboard_snapshot()) {
     capture.saved = std::move(*snapshot);
   } else {
-    log::warn(kLogTarget, "clipboard unreadable before the copy", {{"error", snapshot.error()}});
+    log::warn(app::log_targets::command, "clipboard unreadable before the copy", {{"error", snapshot.error()}});
     capture.saved.unread = true;
   }
   const auto uuid = random_uuid_v4();

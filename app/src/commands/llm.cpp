@@ -5,18 +5,10 @@
 #include "services/model_service.hpp"
 #include "state/settings_slot.hpp"
 #include "ulo/llm/unicode_text.hpp"
+#include "ulo/net/endpoint.hpp"
 
 namespace ulo::app {
 namespace {
-
-Json reach_name(net::Reach reach) {
-  switch (reach) {
-    case net::Reach::loopback: return "loopback";
-    case net::Reach::private_network: return "private_network";
-    case net::Reach::internet: return "internet";
-  }
-  return nullptr;
-}
 
 Json refusal(std::string reason, std::string message) {
   return Json{{"ok", false}, {"reason", std::move(reason)}, {"message", std::move(message)}};
@@ -66,9 +58,9 @@ Result<Json> status(const Args&, const LlmContext& context) {
              {"proxyAvailable", !endpoints.proxy_base_url.empty() && !endpoints.proxy_token.empty()},
              {"key", key_json(key)}};
   if (service) {
-    reply["reach"] = reach_name(service->reach);
+    reply["reach"] = net::reach_name(service->reach);
   } else if (const auto url = net::parse_endpoint_url(choice.base_url)) {
-    reply["reach"] = reach_name(net::reach_of_host(url->host));
+    reply["reach"] = net::reach_name(net::reach_of_host(url->host));
   }
   return reply;
 }
@@ -103,7 +95,7 @@ Result<Json> test(const Args&, const LlmContext& context) {
               {"totalMs", times->total.count()}};
 }
 
-Result<Json> set_key(const Args& args, const LlmContext& context) {
+Result<Json> set_llm_key(const Args& args, const LlmContext& context) {
   const auto target = key_target(args, context);
   if (!target) return std::unexpected(target.error());
   if (target->provider == LlmProvider::anthropic) {
@@ -123,7 +115,7 @@ Result<Json> set_key(const Args& args, const LlmContext& context) {
   return Json(nullptr);
 }
 
-Result<Json> clear_key(const Args& args, const LlmContext& context) {
+Result<Json> clear_llm_key(const Args& args, const LlmContext& context) {
   const auto target = key_target(args, context);
   if (!target) return std::unexpected(target.error());
   const auto account = llm::key_account(target->provider, target->base_url);
@@ -136,7 +128,7 @@ Result<Json> clear_key(const Args& args, const LlmContext& context) {
   return Json(nullptr);
 }
 
-Result<Json> key_status(const Args& args, const LlmContext& context) {
+Result<Json> llm_key_status(const Args& args, const LlmContext& context) {
   const auto target = key_target(args, context);
   if (!target) return std::unexpected(target.error());
   const auto secrets = secret_store(context.secrets);
@@ -151,9 +143,9 @@ void register_llm_commands(CommandRouter& router, LlmContext context) {
   router.add("llm_models", {arg::optional_text("baseUrl")}, with(context, models));
   router.add("llm_test", {}, with(context, test));
   const std::vector<ArgSpec> target{arg::optional_text("provider"), arg::optional_text("baseUrl")};
-  router.add("llm_set_key", {arg::text("key"), target[0], target[1]}, with(context, set_key));
-  router.add("llm_clear_key", target, with(context, clear_key));
-  router.add("llm_key_status", target, with(context, key_status));
+  router.add("llm_set_key", {arg::text("key"), target[0], target[1]}, with(context, set_llm_key));
+  router.add("llm_clear_key", target, with(context, clear_llm_key));
+  router.add("llm_key_status", target, with(context, llm_key_status));
 }
 
 }  // namespace ulo::app

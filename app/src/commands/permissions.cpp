@@ -10,11 +10,10 @@
 #include "services/audio_stream.hpp"
 #include "ulo/log.hpp"
 #include "ulo/platform/opener.hpp"
+#include "runtime/log_targets.hpp"
 
 namespace ulo::app {
 namespace {
-
-constexpr std::string_view target = "ulo_voice::permissions";
 
 // Granted when the default input device answers with a configuration; denied
 // when there is none or it cannot be opened.
@@ -42,7 +41,7 @@ Result<Json> permissions_prompt_microphone(const Args&, const PermissionsContext
   auto finished = context.runtime.spawn_blocking([audio = context.audio] {
     auto capture = services::AudioStream::start(audio, std::nullopt);
     if (!capture) {
-      log::info(target, "prompt micro : capture non ouverte", {{"error", capture.error().message()}});
+      log::info(log_targets::permissions, "prompt micro : capture non ouverte", {{"error", capture.error().message()}});
       return;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(400));

@@ -13,7 +13,7 @@
 namespace ulo::app {
 namespace {
 
-Result<Json> set_key(const Args& args, const RecognitionContext& context) {
+Result<Json> set_recognizer_key(const Args& args, const RecognitionContext& context) {
   const auto key = llm::trim(args.get<std::string>("key"));
   if (key.empty()) return fail(Refusal::recognition_key_empty, "Clé du serveur de reconnaissance vide");
   const auto secrets = secret_store(context.secrets);
@@ -24,7 +24,7 @@ Result<Json> set_key(const Args& args, const RecognitionContext& context) {
   return Json(nullptr);
 }
 
-Result<Json> clear_key(const Args&, const RecognitionContext& context) {
+Result<Json> clear_recognizer_key(const Args&, const RecognitionContext& context) {
   const auto secrets = secret_store(context.secrets);
   if (!secrets) return std::unexpected(secrets.error());
   if (auto removed = (*secrets)->remove(kRecognizerKeyService, kRecognizerKeyAccount); !removed) {
@@ -33,7 +33,7 @@ Result<Json> clear_key(const Args&, const RecognitionContext& context) {
   return Json(nullptr);
 }
 
-Result<Json> key_status(const Args&, const RecognitionContext& context) {
+Result<Json> recognizer_key_status(const Args&, const RecognitionContext& context) {
   const bool from_store = recognizer_key_stored(context.secrets.get());
   const bool configured = from_store || read_recognizer_key(nullptr).has_value();
   return Json{{"configured", configured}, {"fromKeychain", from_store}};
@@ -53,15 +53,6 @@ std::vector<std::int16_t> test_recording() {
   return samples;
 }
 
-std::string_view reach_name(net::Reach reach) {
-  switch (reach) {
-    case net::Reach::loopback: return "loopback";
-    case net::Reach::private_network: return "private_network";
-    case net::Reach::internet: return "internet";
-  }
-  return "internet";
-}
-
 // The server of the settings, or of the page's unsaved fields.
 Result<Json> test_server(const Args& args, const RecognitionContext& context) {
   auto settings = context.settings.get();
@@ -79,7 +70,7 @@ Result<Json> test_server(const Args& args, const RecognitionContext& context) {
   if (!transcript) return std::unexpected(transcript.error());
   return Json{{"roundTripMs", trace.round_trip.count()},
               {"text", transcript->text},
-              {"reach", reach_name(admitted->reach)},
+              {"reach", net::reach_name(admitted->reach)},
               {"cleartext", admitted->cleartext}};
 }
 
@@ -99,9 +90,9 @@ Result<Json> kept_status(const Args&, const RecognitionContext& context) {
 }  // namespace
 
 void register_recognition_commands(CommandRouter& router, RecognitionContext context) {
-  router.add("recognizer_set_key", {arg::text("key")}, with(context, set_key));
-  router.add("recognizer_clear_key", {}, with(context, clear_key));
-  router.add("recognizer_key_status", {}, with(context, key_status));
+  router.add("recognizer_set_key", {arg::text("key")}, with(context, set_recognizer_key));
+  router.add("recognizer_clear_key", {}, with(context, clear_recognizer_key));
+  router.add("recognizer_key_status", {}, with(context, recognizer_key_status));
   router.add("recognizer_test", {arg::optional_text("url"), arg::optional_text("kind"), arg::optional_text("model")},
              with(context, test_server));
   router.add("retry_dictation", {}, with(context, retry_dictation));

@@ -6,13 +6,13 @@
 #include "state/settings_slot.hpp"
 #include "ulo/platform/window_shell.hpp"
 #include "ulo/log.hpp"
+#include "runtime/log_targets.hpp"
 
 namespace ulo::app {
 namespace {
 
 using namespace std::chrono_literals;
 
-constexpr std::string_view target = "ulo_voice::overlay";
 constexpr auto resend_delay = 150ms;
 constexpr auto liveness_delay = 800ms;
 constexpr auto dead_page_after = 10s;
@@ -25,7 +25,7 @@ OverlayPosition configured_position(const SettingsSlot& settings) {
 
 void configure_overlay_panel(platform::WindowShell& shell) {
   if (auto configured = shell.configure_floating_panel(overlay_label); !configured) {
-    log::error(target, "ns_window() unavailable — overlay may not surface above active app",
+    log::error(log_targets::overlay, "ns_window() unavailable — overlay may not surface above active app",
                {{"error", configured.error()}});
   }
 }
@@ -52,13 +52,13 @@ std::string OverlayCtl::state() const {
 
 void OverlayCtl::set_interactive(bool interactive) {
   if (auto set = services_.shell.set_interactive(overlay_label, interactive); !set) {
-    log::warn(target, "run_on_main_thread failed for setIgnoresMouseEvents", {{"err", set.error()}});
+    log::warn(log_targets::overlay, "run_on_main_thread failed for setIgnoresMouseEvents", {{"err", set.error()}});
   }
 }
 
 void OverlayCtl::order_front() {
   if (auto raised = services_.shell.order_front(overlay_label); !raised) {
-    log::warn(target, "run_on_main_thread failed for orderFrontRegardless", {{"err", raised.error()}});
+    log::warn(log_targets::overlay, "run_on_main_thread failed for orderFrontRegardless", {{"err", raised.error()}});
   }
 }
 
@@ -67,19 +67,20 @@ std::uint64_t OverlayCtl::surface_overlay() {
   std::unique_lock lock(mutex_);
   const auto epoch = ++epoch_;
   if (!shell.has_window(overlay_label)) {
-    log::error(target, "overlay window not found — cannot surface");
+    log::error(log_targets::overlay, "overlay window not found — cannot surface");
     return epoch;
   }
   if (auto placed = position_overlay(shell, overlay_label, configured_position(services_.settings)); !placed) {
-    log::warn(target, "could not position overlay — keeping last position", {{"error", placed.error().message()}});
+    log::warn(log_targets::overlay, "could not position overlay — keeping last position",
+              {{"error", placed.error().message()}});
   }
   configure_overlay_panel(shell);
   if (auto shown = shell.show_window(overlay_label); !shown) {
-    log::error(target, "overlay show() failed", {{"error", shown.error()}});
+    log::error(log_targets::overlay, "overlay show() failed", {{"error", shown.error()}});
   }
   order_front();
   set_interactive(true);
-  log::debug(target, "overlay window shown", {{"epoch", epoch}});
+  log::debug(log_targets::overlay, "overlay window shown", {{"epoch", epoch}});
   lock.unlock();
   services_.runtime.post_after(resend_delay, [this, epoch] { resend_state(epoch); });
   services_.runtime.post_after(liveness_delay, [this, epoch] { check_liveness(epoch); });
@@ -105,16 +106,16 @@ void OverlayCtl::check_liveness(std::uint64_t epoch) {
   }
   if (silence <= dead_page_after) return;
   const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(silence).count();
-  log::error(target, "overlay webview looks dead — reloading it", {{"seconds_since_beat", seconds}});
+  log::error(log_targets::overlay, "overlay webview looks dead — reloading it", {{"seconds_since_beat", seconds}});
   if (auto reloaded = services_.shell.run_script(overlay_label, "window.location.reload()"); !reloaded) {
-    log::error(target, "overlay webview reload failed", {{"error", reloaded.error()}});
+    log::error(log_targets::overlay, "overlay webview reload failed", {{"error", reloaded.error()}});
   }
 }
 
 void OverlayCtl::set_overlay_state(std::uint64_t epoch, std::string_view state) {
   std::lock_guard lock(mutex_);
   if (epoch != epoch_) {
-    log::debug(target, "stale overlay state write dropped", {{"epoch", epoch}, {"state", state}});
+    log::debug(log_targets::overlay, "stale overlay state write dropped", {{"epoch", epoch}, {"state", state}});
     return;
   }
   state_ = std::string(state);
@@ -132,7 +133,7 @@ void OverlayCtl::schedule_overlay_dismissal(std::uint64_t epoch, std::chrono::mi
   services_.runtime.post_after(delay, [this, epoch] {
     std::lock_guard lock(mutex_);
     if (epoch != epoch_) {
-      log::debug(target, "stale overlay dismissal dropped", {{"epoch", epoch}});
+      log::debug(log_targets::overlay, "stale overlay dismissal dropped", {{"epoch", epoch}});
       return;
     }
     return_to_idle_locked();
@@ -148,22 +149,23 @@ void OverlayCtl::reposition_overlay() {
   auto& shell = services_.shell;
   if (!shell.has_window(overlay_label)) return;
   if (auto placed = position_overlay(shell, overlay_label, configured_position(services_.settings)); !placed) {
-    log::warn(target, "reposition_overlay failed — keeping last position", {{"error", placed.error().message()}});
+    log::warn(log_targets::overlay, "reposition_overlay failed — keeping last position",
+              {{"error", placed.error().message()}});
   }
 }
 
 void OverlayCtl::warm_overlay() {
   auto& shell = services_.shell;
   if (!shell.has_window(overlay_label)) {
-    log::warn(target, "warm_overlay: overlay window not found");
+    log::warn(log_targets::overlay, "warm_overlay: overlay window not found");
     return;
   }
   configure_overlay_panel(shell);
   if (auto placed = position_overlay(shell, overlay_label, configured_position(services_.settings)); !placed) {
-    log::warn(target, "warm_overlay: could not position overlay", {{"error", placed.error().message()}});
+    log::warn(log_targets::overlay, "warm_overlay: could not position overlay", {{"error", placed.error().message()}});
   }
   if (auto shown = shell.show_window(overlay_label); !shown) {
-    log::warn(target, "warm_overlay: show() failed", {{"error", shown.error()}});
+    log::warn(log_targets::overlay, "warm_overlay: show() failed", {{"error", shown.error()}});
     return;
   }
   order_front();
@@ -177,7 +179,7 @@ void OverlayCtl::follow_desktop_changes() {
       order_front();
     });
   });
-  if (!watched) log::warn(target, "space-change observer install failed", {{"error", watched.error()}});
+  if (!watched) log::warn(log_targets::overlay, "space-change observer install failed", {{"error", watched.error()}});
 }
 
 std::string OverlayCtl::overlay_current_state() {

@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "ulo/log.hpp"
+#include "runtime/log_targets.hpp"
 
 namespace ulo::app {
 namespace {
 
-constexpr std::string_view target = "ulo_voice::overlay";
 constexpr int edge_margin = 24;
 constexpr int vertical_margin = 80;
 
@@ -76,7 +76,8 @@ Result<void> position_overlay(platform::WindowShell& shell, std::string_view lab
   if (!size) return std::unexpected(size.error());
   const auto corner = overlay_corner(monitor->frame, *size, position);
   if (auto moved = window_error(shell.set_window_position(label, *corner)); !moved) return moved;
-  log::debug(target, "overlay positioned", {{"x", corner->x}, {"y", corner->y}, {"position", position_name(position)}});
+  log::debug(log_targets::overlay, "overlay positioned",
+             {{"x", corner->x}, {"y", corner->y}, {"position", position_name(position)}});
   return {};
 }
 

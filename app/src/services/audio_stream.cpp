@@ -12,6 +12,7 @@
 
 #include "ulo/audio/pipeline.hpp"
 #include "ulo/log.hpp"
+#include "runtime/log_targets.hpp"
 
 namespace ulo::services {
 
@@ -60,7 +61,6 @@ struct CaptureSignals {
 
 namespace {
 
-constexpr std::string_view kLogTarget = "ulo_voice::services::audio_stream";
 constexpr char kThreadName[] = "ulo-voice-audio";
 
 using platform::SampleFormat;
@@ -138,7 +138,7 @@ std::expected<void, std::string> capture(platform::AudioHost& host, const std::o
   if (!device) return std::unexpected(device.error());
   const auto config = (*device)->default_input_config();
   if (!config) return std::unexpected("cannot read default input config: " + config.error());
-  log::info(kLogTarget, "starting audio capture",
+  log::info(app::log_targets::audio_stream, "starting audio capture",
             {{"device", (*device)->name().value_or("")},
              {"sample_rate", config->sample_rate},
              {"channels", config->channels},
@@ -155,13 +155,13 @@ std::expected<void, std::string> capture(platform::AudioHost& host, const std::o
   const auto report_overflows = [&] {
     const auto dropped = overflows->load(std::memory_order_relaxed);
     if (dropped == reported) return;
-    log::warn(kLogTarget, "audio blocks dropped: the consumer is not keeping up", {{"dropped", dropped - reported}});
+    log::warn(app::log_targets::audio_stream, "audio blocks dropped: the consumer is not keeping up", {{"dropped", dropped - reported}});
     reported = dropped;
   };
   auto state = std::make_unique<CaptureState>(std::move(*pipeline), std::move(sender), config->format);
   auto stream = (*device)->build_input_stream(
       *config, [state = std::move(state)](const platform::InputData& data) { state->on_data(data); },
-      [](std::string_view error) { log::error(kLogTarget, "audio input stream error", {{"e", error}}); });
+      [](std::string_view error) { log::error(app::log_targets::audio_stream, "audio input stream error", {{"e", error}}); });
   if (!stream) return std::unexpected("cannot build input stream: " + stream.error());
   if (auto played = (*stream)->play(); !played) return std::unexpected("cannot start input stream: " + played.error());
 
@@ -169,7 +169,7 @@ std::expected<void, std::string> capture(platform::AudioHost& host, const std::o
   signals.wait_for_stop(report_overflows);
   stream->reset();
   report_overflows();
-  log::info(kLogTarget, "audio capture stopped");
+  log::info(app::log_targets::audio_stream, "audio capture stopped");
   return {};
 }
 
@@ -178,7 +178,7 @@ void run_capture_thread(std::shared_ptr<platform::AudioHost> host, std::optional
   pthread_setname_np(pthread_self(), kThreadName);
   auto result = capture(*host, wanted, std::move(sender), *signals);
   if (result) return;
-  log::error(kLogTarget, "audio capture thread terminated with error", {{"error", result.error()}});
+  log::error(app::log_targets::audio_stream, "audio capture thread terminated with error", {{"error", result.error()}});
   signals->report_failure(std::move(result.error()));
 }
 

@@ -9,11 +9,10 @@
 #include "ulo/llm/unicode_text.hpp"
 #include "ulo/log.hpp"
 #include "ulo/privacy/text_bytes.hpp"
+#include "runtime/log_targets.hpp"
 
 namespace ulo::cleanup {
 namespace {
-
-constexpr std::string_view kLogTarget = "ulo_voice::cleanup";
 
 // The process-wide client, built on first use.
 Result<llm::StreamingHttpClient*> shared_client() {
@@ -77,15 +76,15 @@ void warm_up(const llm::ModelService& service, const llm::HttpTimeouts& timeouts
   if (!service.warm_up) return;
   const auto client = shared_client();
   if (!client) {
-    log::debug(kLogTarget, "cleanup warm-up failed (ignoré)", {{"error", client.error().detail()}});
+    log::debug(app::log_targets::cleanup, "cleanup warm-up failed (ignoré)", {{"error", client.error().detail()}});
     return;
   }
   const llm::StreamingPost request{*service.warm_up, std::nullopt, timeouts};
   const auto result = (*client)->post(request, {});
   if (result) {
-    log::debug(kLogTarget, "cleanup warm-up done", {{"status", result->status.code}});
+    log::debug(app::log_targets::cleanup, "cleanup warm-up done", {{"status", result->status.code}});
   } else {
-    log::debug(kLogTarget, "cleanup warm-up failed (ignoré)", {{"error", result.error().detail}});
+    log::debug(app::log_targets::cleanup, "cleanup warm-up failed (ignoré)", {{"error", result.error().detail}});
   }
 }
 

@@ -5,13 +5,13 @@
 
 #include "runtime/runtime.hpp"
 #include "ulo/log.hpp"
+#include "runtime/log_targets.hpp"
 
 namespace ulo::app {
 namespace {
 
 using namespace std::chrono_literals;
 
-constexpr std::string_view target = "ulo_voice::focused_app";
 constexpr int focus_polls = 12;
 constexpr auto poll_interval = 120ms;
 // Gives the application that came back time to accept keys.
@@ -38,7 +38,8 @@ bool is_in_front(platform::DesktopInput& input, const platform::FocusedApp& app)
 }
 
 void conclude(const std::shared_ptr<FocusReturn>& run, bool refocused) {
-  log::info(target, "retour de focus avant collage", {{"origin", run->origin.bundle_id}, {"refocused", refocused}});
+  log::info(log_targets::focused_app, "retour de focus avant collage",
+            {{"origin", run->origin.bundle_id}, {"refocused", refocused}});
   run->runtime.post_after(settle_after_return, [run] { run->finished.set_value(); });
 }
 
@@ -62,17 +63,18 @@ bool own_application_focused(platform::DesktopInput& input, const platform::Wind
 
 std::future<void> return_focus(Runtime& runtime, platform::DesktopInput& input,
                                std::optional<platform::FocusedApp> origin, std::stop_token quitting) {
-  auto run = std::make_shared<FocusReturn>(runtime, input, origin.value_or(platform::FocusedApp{}), std::move(quitting));
+  auto run =
+      std::make_shared<FocusReturn>(runtime, input, origin.value_or(platform::FocusedApp{}), std::move(quitting));
   auto finished = run->finished.get_future();
   const auto current = origin ? input.frontmost_application() : std::nullopt;
   if (!origin || (current && current->bundle_id == origin->bundle_id)) {
     run->finished.set_value();
     return finished;
   }
-  log::info(target, "focus déplacé pendant la dictée — réactivation de l'app d'origine",
+  log::info(log_targets::focused_app, "focus déplacé pendant la dictée — réactivation de l'app d'origine",
             {{"origin", origin->bundle_id}, {"current", current ? current->bundle_id : std::string("none")}});
   if (auto activated = input.activate(*origin); !activated) {
-    log::warn(target, "open -b a échoué — collage au focus courant",
+    log::warn(log_targets::focused_app, "open -b a échoué — collage au focus courant",
               {{"error", activated.error()}, {"origin", origin->bundle_id}});
     run->finished.set_value();
     return finished;
@@ -91,7 +93,8 @@ Result<void> insert_text(platform::DesktopInput& input, std::string_view text, u
   }
   auto pasted = input.paste_text(text, std::move(*snapshot));
   if (pasted) return {};
-  log::warn(target, "collage impossible, repli sur la frappe simulée", {{"paste_error", pasted.error().message}});
+  log::warn(log_targets::focused_app, "collage impossible, repli sur la frappe simulée",
+            {{"paste_error", pasted.error().message}});
   if (auto typed = input.type_text(text, typing_delay_ms); !typed) {
     auto error = input_error(typed.error());
     return fail(error.kind(), "typing failed: " + error.detail());

@@ -6,22 +6,18 @@
 #include "ulo/asr/model_catalogue.hpp"
 #include "ulo/atomic_file.hpp"
 #include "ulo/log.hpp"
+#include "runtime/log_targets.hpp"
 
 namespace ulo::app {
-namespace {
-
-constexpr std::string_view target = "ulo_voice::model_files";
-
-}  // namespace
-
 void set_aside_unloadable(const std::filesystem::path& file, const AppError& failure) {
   if (!is_model_file_fault(failure)) return;
   const auto bad = asr::bad_path(file);
   if (auto moved = rename_durably(file, bad); !moved) {
-    log::error(target, "could not set the unloadable model file aside", {{"model", file}, {"error", moved.error()}});
+    log::error(log_targets::model_files, "could not set the unloadable model file aside",
+               {{"model", file}, {"error", moved.error()}});
     return;
   }
-  log::warn(target, "unloadable model file set aside", {{"model", file}, {"moved_to", bad}});
+  log::warn(log_targets::model_files, "unloadable model file set aside", {{"model", file}, {"moved_to", bad}});
 }
 
 Result<void> delete_model_files(const std::filesystem::path& file) {
@@ -30,7 +26,7 @@ Result<void> delete_model_files(const std::filesystem::path& file) {
     std::filesystem::remove(path, error);
     if (error) return fail(ErrorKind::io, path.string() + ": " + error.message());
   }
-  log::info(target, "model file deleted", {{"model", file}});
+  log::info(log_targets::model_files, "model file deleted", {{"model", file}});
   return {};
 }
 

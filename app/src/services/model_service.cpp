@@ -4,11 +4,10 @@
 
 #include "ulo/llm/unicode_text.hpp"
 #include "ulo/log.hpp"
+#include "runtime/log_targets.hpp"
 
 namespace ulo::llm {
 namespace {
-
-constexpr std::string_view kLogTarget = "ulo_voice::cleanup";
 
 std::optional<std::string> non_blank(std::string_view text) {
   const auto trimmed = trim(text);
@@ -19,7 +18,7 @@ std::optional<std::string> non_blank(std::string_view text) {
 std::optional<std::string> stored_key(std::string_view account, platform::SecretStore& secrets) {
   const auto stored = secrets.load(kKeyService, account);
   if (!stored) {
-    log::warn(kLogTarget, "keyring read failed for cleanup key", {{"error", stored.error()}});
+    log::warn(app::log_targets::cleanup, "keyring read failed for cleanup key", {{"error", stored.error()}});
     return std::nullopt;
   }
   return *stored ? non_blank(**stored) : std::nullopt;

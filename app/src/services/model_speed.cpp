@@ -13,12 +13,12 @@
 #include "ulo/atomic_file.hpp"
 #include "ulo/json_text.hpp"
 #include "ulo/log.hpp"
+#include "runtime/log_targets.hpp"
 
 namespace ulo::app {
 namespace {
 
 using Json = nlohmann::ordered_json;
-constexpr std::string_view target = "ulo_voice::model_speed";
 constexpr int kObservationsLogged = 3;
 
 std::string cpu_model_name() {
@@ -63,7 +63,9 @@ const asr::ModelVariant* recommend(const Estimates& estimates) {
 }
 
 ModelSpeed::ModelSpeed(std::filesystem::path cache_file, MachineKey machine, Measure measure)
-    : cache_file_(std::move(cache_file)), machine_(std::move(machine)), measure_(measure ? std::move(measure) : probe) {}
+    : cache_file_(std::move(cache_file)),
+      machine_(std::move(machine)),
+      measure_(measure ? std::move(measure) : probe) {}
 
 ModelSpeed::~ModelSpeed() {
   worker_.request_stop();
@@ -80,8 +82,8 @@ bool ModelSpeed::load_cache() {
   const auto parsed = parse_json(*text);
   if (!parsed || !parsed->is_object()) return false;
   const auto machine = parsed->value("machine", nlohmann::json::object());
-  if (!machine.is_object() || machine.value("cpu", "") != machine_.cpu || machine.value("threads", -1) != machine_.threads ||
-      machine.value("backend", "") != machine_.backend) {
+  if (!machine.is_object() || machine.value("cpu", "") != machine_.cpu ||
+      machine.value("threads", -1) != machine_.threads || machine.value("backend", "") != machine_.backend) {
     return false;
   }
   const auto stored = parsed->value("estimatesMs", nlohmann::json::object());
@@ -110,14 +112,15 @@ void ModelSpeed::ensure_measured(std::function<void()> measured) {
 }
 
 void ModelSpeed::measure_all(std::stop_token stop, const std::function<void()>& measured) {
-  log::info(target, "measuring model speed", {{"cpu", machine_.cpu}, {"threads", machine_.threads}});
+  log::info(log_targets::model_speed, "measuring model speed", {{"cpu", machine_.cpu}, {"threads", machine_.threads}});
   const OtherCpuUse others;
   Json estimates = Json::object();
   for (const auto* variant : asr::kCatalogue) {
     const auto ms = measure_(*variant, stop);
     if (!ms) {
       if (!stop.stop_requested()) {
-        log::warn(target, "model speed not measured", {{"variant", variant->id}, {"error", ms.error().message()}});
+        log::warn(log_targets::model_speed, "model speed not measured",
+                  {{"variant", variant->id}, {"error", ms.error().message()}});
       }
       return;
     }
@@ -125,15 +128,15 @@ void ModelSpeed::measure_all(std::stop_token stop, const std::function<void()>& 
     const std::scoped_lock lock(mutex_);
     estimates_[std::string(variant->id)] = *ms;
   }
-  log::info(target, "model speed measured", {{"estimates_ms", estimates.dump()}});
+  log::info(log_targets::model_speed, "model speed measured", {{"estimates_ms", estimates.dump()}});
   if (const auto busy = others.cores(); busy && *busy > kBusyMachineCores) {
     // Kept for this run only: the next start measures again.
-    log::warn(target, "model speed measured while other programs kept the processors busy; not kept",
+    log::warn(log_targets::model_speed, "model speed measured while other programs kept the processors busy; not kept",
               {{"other_cores", fmt::format("{:.2f}", *busy)}});
   } else {
     const Json cache{{"machine", machine_json(machine_)}, {"estimatesMs", estimates}};
     if (auto saved = write_file_atomically(cache_file_, cache.dump(), 0644); !saved) {
-      log::warn(target, "model speed not saved", {{"error", saved.error()}});
+      log::warn(log_targets::model_speed, "model speed not saved", {{"error", saved.error()}});
     } else {
       const std::scoped_lock lock(mutex_);
       kept_ = true;
@@ -171,7 +174,7 @@ void ModelSpeed::observe(std::string_view variant, std::size_t samples, std::chr
   }
   // The encoder dominates and its cost follows the audio context.
   const double scaled = *estimate * static_cast<double>(asr::audio_ctx(samples)) / asr::audio_ctx(160'000);
-  log::info(target, "model speed estimate checked",
+  log::info(log_targets::model_speed, "model speed estimate checked",
             {{"variant", variant},
              {"seconds_of_audio", static_cast<double>(samples) / 16000.0},
              {"estimated_ms", static_cast<std::uint64_t>(scaled)},

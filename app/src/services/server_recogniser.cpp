@@ -15,14 +15,12 @@
 #include "ulo/log.hpp"
 #include "ulo/privacy/audio_bytes.hpp"
 #include "ulo/random.hpp"
+#include "runtime/log_targets.hpp"
 
 namespace ulo::app {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-constexpr std::string_view target = "ulo_voice::recognition_server";
-constexpr std::size_t kMinVoicedMs = 250;
 
 AppError unreachable(std::string_view why) {
   return AppError(Refusal::recognition_server_unreachable,
@@ -54,8 +52,8 @@ Result<Transcript> ServerRecogniser::transcribe(const TranscribeRequest& request
   std::optional<std::string> language;
   if (request.language) language = asr::normalise_language(*request.language);
   // Near-silence never leaves the machine: the model would only invent text.
-  if (audio::vad::voiced_stretches(request.samples) * audio::vad::kVoicedStretchMs < kMinVoicedMs) {
-    log::info(target, "audio quasi muet — transcription sautée (anti-hallucination)");
+  if (audio::vad::voiced_stretches(request.samples) * audio::vad::kVoicedStretchMs < audio::vad::kMinVoicedMs) {
+    log::info(log_targets::recognition_server, "audio quasi muet — transcription sautée (anti-hallucination)");
     return Transcript{"", language};
   }
   const auto bounds = audio::vad::speech_bounds(request.samples);
@@ -74,10 +72,10 @@ Result<Transcript> ServerRecogniser::transcribe(const TranscribeRequest& request
   auto text = asr::recognised_text({reply->status, reply->body});
   if (!text) return std::unexpected(unreachable(text.error()));
   if (asr::is_known_hallucination(*text)) {
-    log::info(target, "hallucination Whisper connue — sortie vidée", {{"text", *text}});
+    log::info(log_targets::recognition_server, "hallucination Whisper connue — sortie vidée", {{"text", *text}});
     text->clear();
   }
-  log::debug(target, "segment reconnu par le serveur",
+  log::debug(log_targets::recognition_server, "segment reconnu par le serveur",
              {{"seconds", kept.size() / asr::kSampleRate}, {"round_trip_ms", round_trip.count()}});
   return Transcript{std::move(*text), language};
 }

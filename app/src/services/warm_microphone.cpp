@@ -9,6 +9,7 @@
 
 #include "ulo/audio/preroll_ring.hpp"
 #include "ulo/log.hpp"
+#include "runtime/log_targets.hpp"
 
 namespace ulo::services {
 namespace {
@@ -16,7 +17,6 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-constexpr std::string_view kLogTarget = "ulo_voice::services::warm_microphone";
 // How long a take waits at most for the feeder to let go of the queue.
 constexpr auto kFeedSlice = 20ms;
 
@@ -32,17 +32,17 @@ struct WarmMicrophone::Kept {
     pthread_setname_np(pthread_self(), "ulo-voice-warm");
     while (!stop_asked.load()) {
       if (close_asked.load()) {
-        log::info(kLogTarget, "microphone closed: no longer kept open");
+        log::info(app::log_targets::warm_microphone, "microphone closed: no longer kept open");
         return release();
       }
       if (Clock::now() >= until) {
-        log::info(kLogTarget, "microphone closed: the time it stays open is up");
+        log::info(app::log_targets::warm_microphone, "microphone closed: the time it stays open is up");
         return release();
       }
       if (!capture->blocks.wait_for(kFeedSlice)) continue;
       while (auto block = capture->blocks.try_receive()) ring.push(*block);
       if (capture->blocks.finished()) {
-        log::warn(kLogTarget, "the microphone kept open stopped delivering");
+        log::warn(app::log_targets::warm_microphone, "the microphone kept open stopped delivering");
         return release();
       }
     }
@@ -82,10 +82,10 @@ void WarmMicrophone::keep(OpenCapture capture, std::chrono::milliseconds duratio
   try {
     kept->thread = std::thread([raw = kept.get()] { raw->feed(); });
   } catch (const std::system_error& error) {
-    log::warn(kLogTarget, "the microphone cannot be kept open", {{"error", error.what()}});
+    log::warn(app::log_targets::warm_microphone, "the microphone cannot be kept open", {{"error", error.what()}});
     return;
   }
-  log::info(kLogTarget, "microphone kept open", {{"seconds", duration.count() / 1'000}});
+  log::info(app::log_targets::warm_microphone, "microphone kept open", {{"seconds", duration.count() / 1'000}});
   std::unique_ptr<Kept> before;
   {
     std::lock_guard lock(mutex_);

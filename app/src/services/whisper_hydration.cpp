@@ -4,11 +4,10 @@
 #include "services/model_in_use.hpp"
 #include "ulo/asr/model_catalogue.hpp"
 #include "ulo/log.hpp"
+#include "runtime/log_targets.hpp"
 
 namespace ulo::app {
 namespace {
-
-constexpr std::string_view target = "ulo_voice::startup";
 
 // A choice whose file was deleted must not leave the user without a
 // recogniser: another file on disk is loaded (see model_in_use.hpp).
@@ -28,7 +27,7 @@ void hydrate_recogniser(const std::filesystem::path& models_dir, RecogniserSlot&
   for (auto model = model_to_load(models_dir, chosen); model; model = model_to_load(models_dir, chosen)) {
     engine = WhisperEngine::load(*model, backend);
     if (engine) break;
-    log::error(target, "failed to hydrate Whisper engine", {{"error", engine.error().message()}});
+    log::error(log_targets::startup, "failed to hydrate Whisper engine", {{"error", engine.error().message()}});
     set_aside_unloadable(*model, engine.error());
     if (asr::is_model_present(*model)) return;  // left in place, or could not be moved: do not try it forever
   }
@@ -36,7 +35,7 @@ void hydrate_recogniser(const std::filesystem::path& models_dir, RecogniserSlot&
   // The warm-up holds its own clone; it never touches the slot.
   engine->warm_up();
   slot.replace(std::move(*engine));
-  log::info(target, "Whisper engine hydrated from disk");
+  log::info(log_targets::startup, "Whisper engine hydrated from disk");
 }
 
 std::string_view first_window(const RecogniserSlot& slot, Recognizer recognizer) {

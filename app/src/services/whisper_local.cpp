@@ -24,8 +24,6 @@
 namespace ulo::app {
 namespace {
 
-constexpr std::size_t kMinVoicedMs = 250;
-
 whisper_context_params context_params(bool use_gpu) {
   auto params = whisper_context_default_params();
   params.use_gpu = use_gpu;
@@ -257,7 +255,7 @@ Result<Transcript> WhisperEngine::recognise(const TranscribeRequest& request, Tr
 
   auto plan = plan_decode(request, trace);
   if (!plan) return std::unexpected(plan.error());
-  if (audio::vad::voiced_stretches(request.samples) * audio::vad::kVoicedStretchMs < kMinVoicedMs) {
+  if (audio::vad::voiced_stretches(request.samples) * audio::vad::kVoicedStretchMs < audio::vad::kMinVoicedMs) {
     log::info(whisper_log_target, "audio quasi muet — transcription sautée (anti-hallucination)");
     return Transcript{"", plan->language};
   }

@@ -13,6 +13,9 @@
 #include "sessions/dictation_controller.hpp"
 #include "ulo/audio/levels.hpp"
 #include "ulo/log.hpp"
+#include "runtime/log_targets.hpp"
+#include "sessions/recogniser_choice.hpp"
+#include "sessions/elapsed.hpp"
 
 namespace ulo::app {
 namespace {
@@ -20,7 +23,6 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-constexpr std::string_view target = "ulo_voice::command";
 // 30 s at 16 kHz: ordinary instructions never grow the buffer while recording.
 constexpr std::size_t recording_capacity = 480'000;
 
@@ -39,13 +41,8 @@ constexpr std::string_view no_service =
     "Aucun service d'IA utilisable pour le Mode commande : choisissez-en un dans Réglages, onglet Dictée.";
 constexpr std::string_view dictation_running = "Une dictée est déjà en cours. Relâchez d'abord ce raccourci.";
 constexpr std::string_view own_focus = "Ulo Voice a le focus. Passez dans l'app cible et réessayez.";
-constexpr std::string_view no_model = "Modèle Whisper non chargé. Téléchargez-le dans Réglages, onglet Général.";
 
 bool has_ended(const CommandSessionHandle& handle) { return handle.task.wait_for(0s) == std::future_status::ready; }
-
-std::uint64_t elapsed_ms(Clock::time_point since) {
-  return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - since).count());
-}
 
 // Every block until the stop signal (or until the capture ends by itself);
 // blocks the capture delivered before the stop are part of the instruction.
@@ -155,7 +152,7 @@ Result<std::uint64_t> CommandSession::start() {
   auto chosen = recogniser();
   if (!chosen) return refuse_start(epoch, chosen.error());
   auto engine = std::move(*chosen);
-  if (!engine) return refuse_start(epoch, AppError(Refusal::model_not_loaded, std::string(no_model)));
+  if (!engine) return refuse_start(epoch, AppError(Refusal::model_not_loaded, std::string(kNoModelMessage)));
 
   auto inputs = std::make_shared<Inputs>(Inputs{settings.language, settings.custom_vocabulary, std::move(engine),
                                                 std::make_shared<std::atomic<bool>>(false), epoch,
@@ -216,7 +213,7 @@ Result<CommandSessionHandle> CommandSession::stop() {
 }
 
 Result<command::CommandResult> CommandSession::finish(const CommandSessionHandle& handle) {
-  const auto duration_ms = elapsed_ms(handle.started_at);
+  const auto duration_ms = static_cast<std::uint64_t>(milliseconds_since(handle.started_at));
   auto& overlay = ports_.overlay;
   std::optional<Result<command::CommandResult>> outcome;
   try {
@@ -257,7 +254,8 @@ void CommandSession::abandon(std::uint64_t epoch) {
   ports_.overlay.dismiss(epoch);
   dictation_.in_background([this, handle = std::move(*handle)] {
     if (auto finished = finish(handle); !finished) {
-      log::warn(target, "abandoned command session ended with error", {{"error", finished.error().message()}});
+      log::warn(log_targets::command, "abandoned command session ended with error",
+                {{"error", finished.error().message()}});
     }
   });
 }

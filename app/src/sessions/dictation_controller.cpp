@@ -8,19 +8,15 @@
 #include "services/cleanup.hpp"
 #include "ulo/llm/cleanup_prompt.hpp"
 #include "ulo/log.hpp"
+#include "runtime/log_targets.hpp"
+#include "sessions/recogniser_choice.hpp"
+#include "sessions/elapsed.hpp"
 
 namespace ulo::app {
 namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
-
-constexpr std::string_view target = "ulo_voice::dictation";
-constexpr std::string_view no_model = "Modèle Whisper non chargé. Téléchargez-le dans Réglages, onglet Général.";
-
-std::int64_t elapsed_ms(Clock::time_point since) {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - since).count();
-}
 
 }  // namespace
 
@@ -93,7 +89,7 @@ void DictationController::in_background(std::function<void()> work) {
     try {
       work();
     } catch (const std::exception& error) {
-      log::error(target, "background dictation work failed", {{"error", error.what()}});
+      log::error(log_targets::dictation, "background dictation work failed", {{"error", error.what()}});
     }
   });
 }
@@ -119,7 +115,7 @@ void DictationController::reap(SessionHandle handle) {
   handle.stop->send();
   in_background([this, handle = std::move(handle)] {
     if (auto finished = finish(handle); !finished) {
-      log::warn(target, "reaped session finished with error", {{"error", finished.error().message()}});
+      log::warn(log_targets::dictation, "reaped session finished with error", {{"error", finished.error().message()}});
     }
   });
 }
@@ -145,7 +141,7 @@ Result<SessionSnapshot> DictationController::snapshot(std::uint64_t epoch) {
   auto chosen = recogniser();
   if (chosen) snapshot.recogniser = std::move(*chosen);
   if (!snapshot.recogniser) {
-    const AppError error = chosen ? AppError(Refusal::model_not_loaded, std::string(no_model)) : chosen.error();
+    const AppError error = chosen ? AppError(Refusal::model_not_loaded, std::string(kNoModelMessage)) : chosen.error();
     ports_.events.emit("app:error", error.to_json());
     ports_.overlay.show(epoch, overlay_state::error);
     ports_.overlay.dismiss_after(epoch, overlay_dismissal::after_error);
@@ -236,7 +232,7 @@ Result<DictationResult> DictationController::finish(const SessionHandle& handle)
     return std::unexpected(outcome->error());
   }
   auto result = std::move(**outcome);
-  if (result.duration_ms == 0) result.duration_ms = elapsed_ms(handle.started_at);
+  if (result.duration_ms == 0) result.duration_ms = milliseconds_since(handle.started_at);
   ports_.history.store(result);
   overlay.show(handle.overlay_epoch, overlay_state::done);
   overlay.dismiss_after(handle.overlay_epoch, overlay_dismissal::after_done);
@@ -248,7 +244,8 @@ bool DictationController::confirm() {
   if (!handle) return false;
   in_background([this, handle = std::move(*handle)] {
     if (auto finished = finish(handle); !finished) {
-      log::warn(target, "overlay_confirm dictation finish_stop failed", {{"error", finished.error().message()}});
+      log::warn(log_targets::dictation, "overlay_confirm dictation finish_stop failed",
+                {{"error", finished.error().message()}});
     }
   });
   return true;
@@ -260,7 +257,8 @@ bool DictationController::cancel_taken(std::optional<SessionHandle> handle, std:
     ports_.overlay.show(handle->overlay_epoch, overlay_state::processing);
     in_background([this, handle = std::move(*handle)] {
       if (auto finished = finish(handle); !finished) {
-        log::warn(target, "overlay_cancel dictation tail error", {{"error", finished.error().message()}});
+        log::warn(log_targets::dictation, "overlay_cancel dictation tail error",
+                  {{"error", finished.error().message()}});
       }
     });
   }

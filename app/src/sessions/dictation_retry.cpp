@@ -7,11 +7,10 @@
 #include "sessions/segmenter.hpp"
 #include "sessions/text_insertion.hpp"
 #include "ulo/llm/unicode_text.hpp"
+#include "sessions/recogniser_choice.hpp"
 
 namespace ulo::app {
 namespace {
-
-constexpr std::string_view no_model = "Modèle Whisper non chargé. Téléchargez-le dans Réglages, onglet Général.";
 
 void ignore_progress(const std::string&) {}
 
@@ -19,7 +18,7 @@ Result<std::string> recognised(const DictationPorts& ports, const VoiceSettings&
                                std::vector<std::int16_t> samples) {
   auto recogniser = ports.recogniser();
   if (!recogniser) return std::unexpected(recogniser.error());
-  if (!*recogniser) return fail(Refusal::model_not_loaded, std::string(no_model));
+  if (!*recogniser) return fail(Refusal::model_not_loaded, std::string(kNoModelMessage));
   const TranscribeRequest request{std::move(samples), settings.custom_vocabulary, settings.language,
                                   settings.auto_punctuation};
   auto transcript = recognise(**recogniser, request);

@@ -17,14 +17,13 @@
 #include "ulo/log.hpp"
 #include "ulo/snippets.hpp"
 #include "ulo/vocab_correct.hpp"
+#include "runtime/log_targets.hpp"
 
 namespace ulo::app {
 namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
-
-constexpr std::string_view target = "ulo_voice::dictation";
 
 std::string join_two(const std::string& first, const std::string& second) {
   if (first.empty()) return second;
@@ -48,7 +47,8 @@ void record(services::WarmStart& start, Segmenter& segmenter, StopSignal& stop) 
   }
   start.preroll.clear();
   if (!wanted) return;
-  take_blocks_until_stop(start.capture, stop, [&](const audio::AudioBlock& block) { return segmenter.on_block(block); });
+  take_blocks_until_stop(start.capture, stop,
+                         [&](const audio::AudioBlock& block) { return segmenter.on_block(block); });
 }
 
 // The capture asked for at the press, once its device streams.
@@ -77,7 +77,7 @@ void insert_final_text(const DictationPorts& ports, const SessionSnapshot& snaps
   try {
     inserted.get();
   } catch (const std::exception& crash) {
-    log::error(target, "insertion task crashed", {{"join_error", crash.what()}});
+    log::error(log_targets::dictation, "insertion task crashed", {{"join_error", crash.what()}});
   }
 }
 
@@ -130,7 +130,7 @@ Result<DictationResult> DictationRun::run() {
   auto [tail, length, committed, committed_texts] = recording_.remainder();
   if (tail.empty() && committed_texts.empty()) return DictationResult{};
   if (cancelled("dictée annulée (avant passe finale) — reconnaissance sautée")) return DictationResult{};
-  log::debug(target, "passe finale sur la fin de dictée",
+  log::debug(log_targets::dictation, "passe finale sur la fin de dictée",
              {{"committed_seconds", committed / 16'000}, {"tail_seconds", (length - committed) / 16'000}});
 
   auto tail_text = final_pass(tail, !committed_texts.empty());
@@ -166,7 +166,7 @@ Result<std::string> DictationRun::final_pass(const std::vector<std::int16_t>& ta
   if (transcript) observe_speed(tail.size(), started);
   if (transcript) return std::string(llm::trim(transcript->text));
   if (!has_committed) return std::unexpected(transcript.error());
-  log::warn(target, "passe finale échouée, on garde les segments committés",
+  log::warn(log_targets::dictation, "passe finale échouée, on garde les segments committés",
             {{"error", transcript.error().message()}});
   return std::string();
 }
@@ -178,7 +178,7 @@ std::string DictationRun::cleaned_text(const std::string& processed, const std::
   }
   if (!tail_text.empty()) cleanup_->add(tail_text);
   if (auto cleaned = cleanup_->finish()) return *cleaned;
-  log::warn(target, "worker de nettoyage perdu — texte restauré utilisé");
+  log::warn(log_targets::dictation, "worker de nettoyage perdu — texte restauré utilisé");
   return processed;
 }
 
@@ -209,22 +209,23 @@ void DictationRun::abandon_slow_segment() {
     return;
   }
   live->abandon->requested.store(true);
-  log::info(target, "segment en cours abandonné à l'arrêt",
+  log::info(log_targets::dictation, "segment en cours abandonné à l'arrêt",
             {{"segment_seconds", (live->to - live->from) / 16'000}, {"tail_seconds", live->tail / 16'000}});
 }
 
 // Nothing was recognised: the audio waits for `retry_dictation`.
 void DictationRun::keep_for_retry(const std::vector<std::int16_t>& samples) {
   if (auto kept = ports_.kept_audio.keep(samples); !kept) {
-    log::warn(target, "audio de la dictée non gardé", {{"error", kept.error().message()}});
+    log::warn(log_targets::dictation, "audio de la dictée non gardé", {{"error", kept.error().message()}});
     return;
   }
-  log::info(target, "audio de la dictée gardé pour un nouvel essai", {{"seconds", samples.size() / 16'000}});
+  log::info(log_targets::dictation, "audio de la dictée gardé pour un nouvel essai",
+            {{"seconds", samples.size() / 16'000}});
 }
 
 bool DictationRun::cancelled(std::string_view message) const {
   if (!context_.cancelled->load()) return false;
-  log::info(target, message);
+  log::info(log_targets::dictation, message);
   return true;
 }
 

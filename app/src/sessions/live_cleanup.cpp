@@ -8,11 +8,10 @@
 #include "ulo/log.hpp"
 #include "ulo/snippets.hpp"
 #include "ulo/vocab_correct.hpp"
+#include "runtime/log_targets.hpp"
 
 namespace ulo::app {
 namespace {
-
-constexpr std::string_view target = "ulo_voice::dictation";
 
 std::string join_with_space(const std::string& earlier, const std::string& piece) {
   if (earlier.empty()) return piece;
@@ -65,7 +64,7 @@ void LiveCleanup::run(const DictationPorts& ports, const SessionSnapshot& snapsh
         result = std::move(*answer);
         partial(join_with_space(cleaned, result));
       } else {
-        log::warn(target, "cleanup pass failed", {{"error", answer.error().message()}});
+        log::warn(log_targets::dictation, "cleanup pass failed", {{"error", answer.error().message()}});
         ports.events.emit("app:error", {{"code", "cleanup"}, {"message", answer.error().message()}});
         result = french_text::uncorrected(snapshot.french_text, std::move(processed));
       }

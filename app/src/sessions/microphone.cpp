@@ -5,11 +5,10 @@
 #include "events/event_bus.hpp"
 #include "ulo/log.hpp"
 #include "ulo/platform/sound_server.hpp"
+#include "runtime/log_targets.hpp"
 
 namespace ulo::app {
 namespace {
-
-constexpr std::string_view target = "ulo_voice::audio";
 
 bool has(const std::vector<platform::SoundSource>& sources, const std::string& id) {
   return std::ranges::any_of(sources, [&](const auto& source) { return source.id == id; });
@@ -30,7 +29,8 @@ Result<services::AudioStream> start_microphone(const std::optional<std::string>&
     return services::AudioStream::start(hosts.sound_server, *chosen);
   }
   if (missing.newly_missing(*chosen)) {
-    log::warn(target, "the chosen microphone is missing: recording from the default one", {{"microphone", *chosen}});
+    log::warn(log_targets::audio, "the chosen microphone is missing: recording from the default one",
+              {{"microphone", *chosen}});
     events.emit("microphone:missing", {{"id", *chosen}});
   }
   return services::AudioStream::start(hosts.system, std::nullopt);

@@ -7,14 +7,9 @@
 #include "services/server_recogniser.hpp"
 #include "ulo/log.hpp"
 #include "ulo/net/endpoint.hpp"
+#include "runtime/log_targets.hpp"
 
 namespace ulo::app {
-namespace {
-
-constexpr std::string_view target = "ulo_voice::recognition_server";
-
-}  // namespace
-
 Result<std::shared_ptr<const ServerRecogniser>> server_recogniser(const VoiceSettings& settings,
                                                                   platform::SecretStore* secrets) {
   const auto admitted = net::admit_endpoint(settings.recognizer_url, settings.local_only);
@@ -39,7 +34,8 @@ Result<std::shared_ptr<const Recogniser>> choose_recogniser(const VoiceSettings&
   auto server = server_recogniser(settings, secrets);
   if (!server) {
     if (!local) return std::unexpected(server.error());
-    log::warn(target, "serveur de reconnaissance refusé, transcription locale", {{"error", server.error().message()}});
+    log::warn(log_targets::recognition_server, "serveur de reconnaissance refusé, transcription locale",
+              {{"error", server.error().message()}});
     return std::make_shared<WhisperRecogniser>(std::move(*local));
   }
   if (!local) return std::shared_ptr<const Recogniser>(std::move(*server));

@@ -15,6 +15,10 @@
 
 namespace ulo::app {
 
+// Why a dictation or a command cannot start: no server chosen and no model loaded.
+inline constexpr std::string_view kNoModelMessage =
+    "Modèle Whisper non chargé. Téléchargez-le dans Réglages, onglet Général.";
+
 inline constexpr std::string_view kServerFallbackNotice =
     "Serveur de reconnaissance injoignable : transcription locale";
 

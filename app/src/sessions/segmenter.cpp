@@ -8,14 +8,9 @@
 #include "ulo/llm/unicode_text.hpp"
 #include "ulo/log.hpp"
 #include "ulo/vocab_correct.hpp"
+#include "runtime/log_targets.hpp"
 
 namespace ulo::app {
-namespace {
-
-constexpr std::string_view target = "ulo_voice::dictation";
-
-}  // namespace
-
 TranscribeRequest transcribe_request(const SessionSnapshot& snapshot, std::vector<std::int16_t> samples) {
   return {std::move(samples), snapshot.custom_vocabulary, snapshot.language, snapshot.auto_punctuation};
 }
@@ -43,7 +38,7 @@ bool Segmenter::on_block(const audio::AudioBlock& block) {
     if (auto cut = planner_.take_cut(recording_.cut_basis())) start_segment(*cut);
   }
   if (length >= kSafetyCapSamples) {
-    log::warn(target, "recording hit the safety cap — stopping capture", {{"seconds", 300}});
+    log::warn(log_targets::dictation, "recording hit the safety cap — stopping capture", {{"seconds", 300}});
     return false;
   }
   return true;
@@ -51,7 +46,7 @@ bool Segmenter::on_block(const audio::AudioBlock& block) {
 
 void Segmenter::start_segment(const Cut& cut) {
   auto segment = recording_.begin_segment(cut);
-  log::debug(target, "pré-transcription d'un segment",
+  log::debug(log_targets::dictation, "pré-transcription d'un segment",
              {{"from_sample", cut.from}, {"to_sample", cut.to}, {"seconds", (cut.to - cut.from) / 16'000},
               {"forced", cut.forced}});
   // The recognition outlives this segmenter (it ends with the recording);
@@ -76,9 +71,10 @@ void Segmenter::recognise_segment(const DictationPorts& ports, const WorkerConte
   if (previous.valid()) previous.wait();
   if (!transcript) {
     if (request.abandon && request.abandon->requested.load()) {
-      log::info(target, "segment abandonné à l'arrêt, reconnu avec la fin", {{"seconds", length / 16'000}});
+      log::info(log_targets::dictation, "segment abandonné à l'arrêt, reconnu avec la fin",
+                {{"seconds", length / 16'000}});
     } else {
-      log::warn(target, "pré-transcription échouée, le segment repartira dans la passe finale",
+      log::warn(log_targets::dictation, "pré-transcription échouée, le segment repartira dans la passe finale",
                 {{"error", transcript.error().message()}});
     }
     recording.give_up();
@@ -89,7 +85,8 @@ void Segmenter::recognise_segment(const DictationPorts& ports, const WorkerConte
   // An earlier segment that failed left its samples to the final pass, which
   // recognises these with them.
   if (!committed_text) {
-    log::info(target, "segment laissé à la passe finale après un segment échoué", {{"seconds", length / 16'000}});
+    log::info(log_targets::dictation, "segment laissé à la passe finale après un segment échoué",
+              {{"seconds", length / 16'000}});
     return;
   }
   if (!text.empty() && cleanup != nullptr) cleanup->add(text);

@@ -4,11 +4,10 @@
 #include "state/settings_slot.hpp"
 #include "store/kv_store.hpp"
 #include "ulo/log.hpp"
+#include "runtime/log_targets.hpp"
 
 namespace ulo::app {
 namespace {
-
-constexpr std::string_view target = "ulo_voice::settings";
 
 Result<std::shared_ptr<KvStore>> open_settings_store(KvStoreService& stores) {
   auto store = stores.open(settings_store_name);
@@ -22,13 +21,13 @@ Result<void> load_or_seed(KvStoreService& stores, SettingsSlot& settings) {
   const auto stored = (*store)->get("settings");
   if (!stored) {
     if (auto saved = save_settings(stores, settings.get()); !saved) return saved;
-    log::info(target, "seeded default settings on disk");
+    log::info(log_targets::settings, "seeded default settings on disk");
     return {};
   }
   auto decoded = settings_from_json(*stored);
   if (!decoded) return fail(ErrorKind::settings, "could not read stored settings: " + decoded.error());
   settings.replace(std::move(*decoded));
-  log::info(target, "loaded settings from disk");
+  log::info(log_targets::settings, "loaded settings from disk");
   return {};
 }
 
@@ -36,7 +35,8 @@ Result<void> load_or_seed(KvStoreService& stores, SettingsSlot& settings) {
 
 void hydrate_settings(KvStoreService& stores, SettingsSlot& settings) {
   if (auto loaded = load_or_seed(stores, settings); !loaded) {
-    log::error(target, "failed to hydrate settings — continuing with defaults", {{"error", loaded.error().message()}});
+    log::error(log_targets::settings, "failed to hydrate settings — continuing with defaults",
+               {{"error", loaded.error().message()}});
   }
 }
 

@@ -4,14 +4,13 @@
 #include "sessions/command_session.hpp"
 #include "sessions/dictation_controller.hpp"
 #include "ulo/log.hpp"
+#include "runtime/log_targets.hpp"
 
 namespace ulo::app {
 namespace {
 
-constexpr std::string_view target = "ulo_voice::hotkeys";
-
 void report(EventBus& events, std::string_view message, const AppError& error) {
-  log::error(target, message, {{"error", error.message()}});
+  log::error(log_targets::hotkeys, message, {{"error", error.message()}});
   events.emit("app:error", error.to_json());
 }
 

@@ -6,10 +6,10 @@
 #include <pthread.h>
 
 #include "ulo/log.hpp"
+#include "runtime/log_targets.hpp"
 
 namespace ulo::app {
 namespace {
-constexpr std::string_view target = "ulo_voice::hotkeys";
 }
 
 std::string_view name_of(HotkeyEvent event) {
@@ -34,7 +34,8 @@ HotkeyDispatcher::HotkeyDispatcher(Handler handle) : queue_(std::make_shared<Cha
         handle(*event);
       } catch (const std::exception& error) {
         // A failure never ends the loop.
-        log::error(target, "hotkey event handler failed", {{"event", name_of(*event)}, {"error", error.what()}});
+        log::error(log_targets::hotkeys, "hotkey event handler failed",
+                   {{"event", name_of(*event)}, {"error", error.what()}});
       }
     }
   });
@@ -66,9 +67,9 @@ std::shared_ptr<HotkeyDispatcher> HotkeyDispatcherSlot::get() const {
 void HotkeyDispatcherSlot::send(HotkeyEvent event) const {
   const auto dispatcher = get();
   if (!dispatcher) {
-    log::error(target, "hotkey dispatcher not initialized", {{"event", name_of(event)}});
+    log::error(log_targets::hotkeys, "hotkey dispatcher not initialized", {{"event", name_of(event)}});
   } else if (!dispatcher->send(event)) {
-    log::error(target, "hotkey dispatcher task is gone", {{"event", name_of(event)}});
+    log::error(log_targets::hotkeys, "hotkey dispatcher task is gone", {{"event", name_of(event)}});
   }
 }
 

@@ -11,11 +11,10 @@
 #include "shortcuts/registered_shortcuts.hpp"
 #include "state/settings_slot.hpp"
 #include "ulo/log.hpp"
+#include "runtime/log_targets.hpp"
 
 namespace ulo::app {
 namespace {
-
-constexpr std::string_view target = "ulo_voice::shortcuts";
 
 // One pass at a time: two interleaved passes could each add their shortcuts
 // after the other's removal and leave four registrations.
@@ -54,7 +53,7 @@ Result<void> register_shortcuts(const ShortcutServices& services, const std::str
   const std::lock_guard pass(registration_pass);
   auto& hotkeys = services.hotkeys;
   if (auto removed = hotkeys.unregister_all(); !removed) {
-    log::warn(target, "unregister_all failed; continuing anyway", {{"error", removed.error()}});
+    log::warn(log_targets::shortcuts, "unregister_all failed; continuing anyway", {{"error", removed.error()}});
   }
   services.registered.clear();
   const auto record = parse_shortcut(record_text);
@@ -65,7 +64,7 @@ Result<void> register_shortcuts(const ShortcutServices& services, const std::str
     return fail(ErrorKind::shortcut, fmt::format("register record `{}` failed: {}", record_text, registered.error()));
   }
   services.registered.set_record(record_text);
-  log::info(target, "recording shortcut registered", {{"shortcut", record_text}});
+  log::info(log_targets::shortcuts, "recording shortcut registered", {{"shortcut", record_text}});
   if (!command_enabled) return {};
 
   if (same_text_ignoring_ascii_case(command_text, record_text)) {
@@ -82,7 +81,7 @@ Result<void> register_shortcuts(const ShortcutServices& services, const std::str
                 fmt::format("register command `{}` failed: {}", command_text, registered.error()));
   }
   services.registered.set_command(command_text);
-  log::info(target, "command shortcut registered", {{"shortcut", command_text}});
+  log::info(log_targets::shortcuts, "command shortcut registered", {{"shortcut", command_text}});
   return {};
 }
 

@@ -17,11 +17,10 @@
 #include "ulo/llm/unicode_text.hpp"
 #include "ulo/log.hpp"
 #include "vocab/learning.hpp"
+#include "runtime/log_targets.hpp"
 
 namespace ulo::app {
 namespace {
-
-constexpr std::string_view target = "ulo_voice::dictation";
 
 // The microphone, kept open between dictations for the minutes the settings
 // say ("Micro toujours prêt"), closed at once when they go back to 0 or
@@ -144,7 +143,7 @@ class AppHistory final : public HistorySink {
                                              result.app_context};
     std::lock_guard lock(app_.history.mutex);
     if (auto stored = db::history::insert(app_.history.connection, entry); !stored) {
-      log::error(target, "échec d'insertion dans l'historique", {{"error", stored.error()}});
+      log::error(log_targets::dictation, "échec d'insertion dans l'historique", {{"error", stored.error()}});
     }
   }
 

@@ -9,18 +9,19 @@
 #include "startup/app_state.hpp"
 #include "startup/service_views.hpp"
 #include "ulo/log.hpp"
+#include "runtime/log_targets.hpp"
 
 namespace ulo::app {
 namespace {
 
-constexpr std::string_view target = "ulo_voice::startup";
-
 void start_hotkey_dispatcher(AppState& state) {
   auto actions = std::make_shared<HotkeyActions>(state.dictation, state.command_session,
                                                  [&state] { return state.settings.get(); }, state.events);
-  state.dispatcher.install(std::make_shared<HotkeyDispatcher>([actions](HotkeyEvent event) { actions->handle(event); }));
+  state.dispatcher.install(
+      std::make_shared<HotkeyDispatcher>([actions](HotkeyEvent event) { actions->handle(event); }));
   if (auto registered = register_shortcuts_from_settings(shortcut_services(state)); !registered) {
-    log::error(target, "failed to register recording shortcut", {{"error", registered.error().message()}});
+    log::error(log_targets::startup, "failed to register recording shortcut",
+               {{"error", registered.error().message()}});
   }
 }
 
@@ -38,13 +39,14 @@ void show_first_window(AppState& state) {
 void run_setup_hook(AppState& state) {
   hydrate_settings(state.stores, state.settings);
   const auto settings = state.settings.get();
-  hydrate_recogniser(state.paths.models_dir(), state.recogniser, settings.selected_model, recognition_backend(settings));
+  hydrate_recogniser(state.paths.models_dir(), state.recogniser, settings.selected_model,
+                     recognition_backend(settings));
   start_hotkey_dispatcher(state);
   show_first_window(state);
   create_tray(tray_services(state));
   state.overlay.warm_overlay();
   state.overlay.follow_desktop_changes();
-  log::info(target, "ulo-voice ready");
+  log::info(log_targets::startup, "ulo-voice ready");
 }
 
 }  // namespace ulo::app

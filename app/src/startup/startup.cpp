@@ -30,16 +30,15 @@
 #include "ulo/platform/linux/gtk_shell.hpp"
 #include "ulo/platform/running_program.hpp"
 #include "ulo/platform/secret_service.hpp"
+#include "runtime/log_targets.hpp"
 
 namespace ulo::app {
 namespace {
 
-constexpr std::string_view target = "ulo_voice::startup";
-
 // Fatal errors of phase A: one line on the log (or stderr before the log
 // exists) and exit code 1.
 int stop_process(std::string_view what, std::string_view error) {
-  log::error(target, what, {{"error", error}});
+  log::error(log_targets::startup, what, {{"error", error}});
   return EXIT_FAILURE;
 }
 
@@ -89,7 +88,7 @@ PlatformServices headless_platform(const std::vector<platform::WindowDeclaration
 // through XWayland, and only into XWayland windows.
 void warn_without_x11(std::string_view error) {
   const bool wayland = std::getenv("WAYLAND_DISPLAY") != nullptr;
-  log::warn(target,
+  log::warn(log_targets::startup,
             wayland ? "Wayland session without a usable X server: global shortcuts, paste and typing need an X11 "
                       "session (or XWayland, for XWayland windows only); they are off"
                     : "no usable X server: global shortcuts, paste and typing are off",
@@ -121,7 +120,7 @@ PlatformServices choose_platform(const RunOptions& options, const AppPaths& path
   }
   auto shell = platform::make_gtk_shell(windows, embedded_page);
   if (!shell) {
-    log::warn(target, "desktop shell unavailable; using the headless shell", {{"error", shell.error()}});
+    log::warn(log_targets::startup, "desktop shell unavailable; using the headless shell", {{"error", shell.error()}});
     return headless_platform(windows);
   }
   PlatformServices services{std::move(shell->shell), std::make_unique<platform::HeadlessHotkeys>(),
@@ -170,7 +169,7 @@ class SignalWatcher {
         int signal = sigtimedwait(&signals_, nullptr, &tick);
         if (signal <= 0) signal = caught_signal.exchange(0);
         if (signal > 0) {
-          log::info(target, "shutdown requested", {{"signal", signal}});
+          log::info(log_targets::startup, "shutdown requested", {{"signal", signal}});
           shell.quit();
           return;
         }
@@ -211,7 +210,7 @@ std::string program_command() {
 // to the user who asks.
 void tell_how_to_open_pages(const AppState& state, std::uint16_t port) {
   const std::string label(first_window(state.recogniser, state.settings.get().recognizer));
-  log::info(target,
+  log::info(log_targets::startup,
             "no desktop: to open the pages in a browser, run this command, which prints their link with its access "
             "token (add --open to open it)",
             {{"command", program_command() + " pages-url " + label}, {"url", page_address(port, label).value_or("")}});
@@ -227,7 +226,7 @@ int run_app(const RunOptions& options) {
     std::cerr << "failed to set global default subscriber: " << installed.error() << '\n';
     return EXIT_FAILURE;
   }
-  log::info(target, "starting ulo-voice");
+  log::info(log_targets::startup, "starting ulo-voice");
 
   auto paths = resolve_app_paths();
   if (paths) {
@@ -240,10 +239,10 @@ int run_app(const RunOptions& options) {
     if (auto shown = show_running_instance(); !shown) {
       return stop_process("another ulo-voice instance holds the lock but does not answer", shown.error());
     }
-    log::info(target, "ulo-voice is already running: showing its settings window");
+    log::info(log_targets::startup, "ulo-voice is already running: showing its settings window");
     return EXIT_SUCCESS;
   }
-  log::debug(target, "resolved app paths",
+  log::debug(log_targets::startup, "resolved app paths",
              {{"paths", paths->config_dir.string() + ", " + paths->data_dir.string() + ", " +
                             paths->cache_dir.string()}});
 
@@ -280,7 +279,7 @@ int run_app(const RunOptions& options) {
 
   shut_down(state, **bridge, signals);
   if (bridge_failure) return stop_process("error while running ulo-voice", *bridge_failure);
-  log::info(target, "ulo-voice stopped");
+  log::info(log_targets::startup, "ulo-voice stopped");
   return EXIT_SUCCESS;
 }
 

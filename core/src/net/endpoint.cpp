@@ -100,6 +100,15 @@ std::optional<EndpointUrl> parse_endpoint_url(std::string_view url) {
   return parsed;
 }
 
+std::string_view reach_name(Reach reach) {
+  switch (reach) {
+    case Reach::loopback: return "loopback";
+    case Reach::private_network: return "private_network";
+    case Reach::internet: return "internet";
+  }
+  return "internet";
+}
+
 Reach reach_of_host(std::string_view host_text) {
   const auto host = lower_ascii(host_text);
   if (std::array<unsigned char, 16> v6{}; inet_pton(AF_INET6, host.c_str(), v6.data()) == 1) {

@@ -13,6 +13,8 @@ inline constexpr std::size_t kSpeechMarginSamples = 4'000;  // 250 ms on each si
 inline constexpr std::size_t kMinTrimSamples = 640;         // two frames
 inline constexpr std::size_t kVoicedStretchSamples = 1'600; // 100 ms
 inline constexpr std::size_t kVoicedStretchMs = 100;
+// Less voiced audio than this is not recognised: a model would only invent text.
+inline constexpr std::size_t kMinVoicedMs = 250;
 
 // The half-open sample range [start, end) to keep.
 struct SpeechBounds {

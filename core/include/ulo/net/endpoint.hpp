@@ -29,6 +29,9 @@ enum class Reach { loopback, private_network, internet };
 // .local, .lan, .home.arpa or .internal is on the private network.
 Reach reach_of_host(std::string_view host);
 
+// "loopback", "private_network", "internet".
+std::string_view reach_name(Reach reach);
+
 enum class EndpointRefusal { invalid_url, insecure_url, refused_by_privacy };
 
 // "invalid_url", "insecure_url", "refused_by_privacy".
