@@ -6,8 +6,14 @@
 # of exactly 1,000 ms. The app records in toggle mode and keeps each
 # dictation's audio (`kept-dictation.wav`): where the tone ends in that
 # recording, 1,000 ms minus that position is the press → first sample time.
-# Needs tests/e2e/desktop/harness.bash, a desktop and a sound server; sets
-# `here` to the bench folder's path beforehand.
+# Brings the desktop tests' harness; the script sets `binary` and `here` (the
+# bench folder) beforehand, and starts a desktop and a sound server.
+tests_e2e="$here/../tests/e2e"
+source "$tests_e2e/lib.bash"
+source "$tests_e2e/desktop.bash"
+text_window="$(dirname "$binary")/tests/ulo_test_text_window"
+source "$tests_e2e/desktop/harness.bash"
+export OMP_WAIT_POLICY=passive
 tone_ms=1000
 
 # The pipe source, and the player that feeds it and presses the keys.

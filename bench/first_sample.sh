@@ -14,18 +14,11 @@ set -u
 binary=$(realpath "$1")
 presses=${2:-10}
 here="$(cd "$(dirname "$0")" && pwd)"
-tests_e2e="$here/../tests/e2e"
-source "$tests_e2e/lib.bash"
-source "$tests_e2e/desktop.bash"
-text_window="$(dirname "$binary")/tests/ulo_test_text_window"
-source "$tests_e2e/desktop/harness.bash"
-export OMP_WAIT_POLICY=passive
+source "$here/first_sample.bash"
 
 require_app_tools
 start_desktop
 start_sound
-
-source "$here/first_sample.bash"
 
 start_player
 start_recording_app

@@ -13,21 +13,14 @@ set -u
 binary=$(realpath "$1")
 presses=${2:-10}
 here="$(cd "$(dirname "$0")" && pwd)"
-tests_e2e="$here/../tests/e2e"
-source "$tests_e2e/lib.bash"
-source "$tests_e2e/desktop.bash"
-text_window="$(dirname "$binary")/tests/ulo_test_text_window"
-source "$tests_e2e/desktop/harness.bash"
+source "$here/first_sample.bash"
 source "$tests_e2e/wayland/kde.bash"
-export OMP_WAIT_POLICY=passive
 
 require_app_tools
 require_kde_tools
 start_desktop
 start_sound
 start_kde_shortcuts
-
-source "$here/first_sample.bash"
 
 start_player
 start_recording_app WAYLAND_DISPLAY=wayland-absent XDG_CURRENT_DESKTOP=KDE GDK_BACKEND=x11
