@@ -8,6 +8,7 @@
 #include "ulo/platform/secret_service.hpp"
 
 namespace ulo::app {
+
 int run_pipeline_step(const TextPipelineOptions& options) {
   const auto settings = stored_settings();
   if (!settings) {
