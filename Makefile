@@ -64,7 +64,6 @@ test-asan: setup
 	  -DULO_PRECOMPILED_HEADERS=ON -DCMAKE_C_FLAGS_RELWITHDEBINFO="$(ASAN_FLAGS)" \
 	  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$(ASAN_FLAGS)" >/dev/null
 	@cmake --build $(ASAN_DIR) --target ulo_unit_tests ulo_integration_tests
-	@ctest --test-dir $(ASAN_DIR) -R '^whisper_server_build$$' --output-on-failure --quiet
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ./$(ASAN_DIR)/tests/ulo_unit_tests --gtest_brief=1
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 OMP_WAIT_POLICY=passive \
 	  ./$(ASAN_DIR)/tests/ulo_integration_tests --gtest_brief=1

@@ -75,24 +75,16 @@ set(ULO_WHISPER_CACHE_DIR "${ULO_USER_CACHE}/ulo-voice/whisper-${ULO_WHISPER_KEY
   CACHE PATH "Where the verified whisper.cpp source is unpacked")
 ulo_fetch_whisper_source("${ULO_WHISPER_CACHE_DIR}" "${ULO_WHISPER_SHA512}")
 
-# whisper.cpp's own server, for the tests and benchmarks that talk to a real
-# recognition server: built from this source once per machine (by the test
-# fixture whisper_server_build, cmake/BuildWhisperServer.cmake), keyed by the
-# source, the toolchain, the build script and the processor (its kernels are
-# native).
-set(ULO_WHISPER_SERVER_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/BuildWhisperServer.cmake")
-file(STRINGS /proc/cpuinfo ulo_cpu_flags REGEX "^flags" LIMIT_COUNT 1)
-file(SHA256 "${ULO_WHISPER_SERVER_SCRIPT}" ulo_server_script_digest)
-string(SHA256 ulo_server_digest "${ULO_WHISPER_SHA512};${CMAKE_CXX_COMPILER};${CMAKE_CXX_COMPILER_VERSION};\
-${ulo_server_script_digest};${ulo_cpu_flags}")
-string(SUBSTRING "${ulo_server_digest}" 0 16 ulo_server_key)
-set(ULO_WHISPER_SERVER_DIR "${ULO_USER_CACHE}/ulo-voice/whisper-server-${ulo_server_key}")
-
 # Library only, static, CPU only; the subproject keeps its own warning flags off.
 set(BUILD_SHARED_LIBS OFF CACHE BOOL "" FORCE)
 set(WHISPER_BUILD_TESTS OFF CACHE BOOL "" FORCE)
-set(WHISPER_BUILD_EXAMPLES OFF CACHE BOOL "" FORCE)
-set(WHISPER_BUILD_SERVER OFF CACHE BOOL "" FORCE)
+# whisper.cpp's own server (`whisper-server`), for the tests and benchmarks
+# that talk to a real recognition server: in the trees that build them, a
+# target compiled against the tree's own whisper and ggml, so only its few
+# sources are its own. Its other examples stay unbuilt (the subproject is
+# excluded from `all`).
+set(WHISPER_BUILD_EXAMPLES ${ULO_BUILD_TESTS} CACHE BOOL "" FORCE)
+set(WHISPER_BUILD_SERVER ${ULO_BUILD_TESTS} CACHE BOOL "" FORCE)
 set(WHISPER_ALL_WARNINGS OFF CACHE BOOL "" FORCE)
 set(GGML_ALL_WARNINGS OFF CACHE BOOL "" FORCE)
 # Our global compiler launcher already routes its objects through ccache.

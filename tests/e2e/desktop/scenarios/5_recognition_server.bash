@@ -5,7 +5,7 @@
 # start_whisper_server: whisper-server with the installed model on a free
 # loopback port; sets `server_pid` and `server_url`.
 start_whisper_server() {
-  [ -x "${ULO_WHISPER_SERVER:-}" ] || fail "ULO_WHISPER_SERVER does not name whisper-server (ctest fixture whisper_server_build)"
+  [ -x "${ULO_WHISPER_SERVER:-}" ] || fail "ULO_WHISPER_SERVER does not name whisper-server (the build tree's whisper-server target)"
   local model port
   model=$(ls "$e2e_home"/.local/share/com.quenlar.voice/models/ggml-*.bin | head -n1)
   port=$("$python" -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
