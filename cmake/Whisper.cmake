@@ -152,9 +152,11 @@ function(ulo_build_cached_ggml_vulkan source_dir prefix out_ok)
       "-DCMAKE_CXX_FLAGS=-isystem ${ULO_VULKAN_COMPAT_DIR}"
       ${ULO_GGML_VULKAN_OPTIONS}
     RESULT_VARIABLE status OUTPUT_FILE "${log}" ERROR_FILE "${log}")
-  foreach(step --build --install)
+  # ggml alone (whisper itself is compiled in each tree), installed from its
+  # own folder of the build.
+  foreach(step "--build;${staging}/build;--target;ggml" "--install;${staging}/build/ggml")
     if(status EQUAL 0)
-      execute_process(COMMAND ${CMAKE_COMMAND} ${step} "${staging}/build"
+      execute_process(COMMAND ${CMAKE_COMMAND} ${step}
         RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
       file(APPEND "${log}" "${output}")
     endif()
