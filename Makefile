@@ -16,8 +16,10 @@ export CCACHE_NOHASHDIR ?= 1
 setup:
 	@scripts/setup
 
+# The unit and integration test programs are built and run in the sanitizer
+# tree (test-asan), not here.
 configure: setup
-	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_FLAGS) >/dev/null
+	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DULO_BACKEND_TESTS=OFF $(CMAKE_FLAGS) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD_DIR)
