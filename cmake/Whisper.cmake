@@ -75,7 +75,7 @@ set(ULO_WHISPER_CACHE_DIR "${ULO_USER_CACHE}/ulo-voice/whisper-${ULO_WHISPER_KEY
   CACHE PATH "Where the verified whisper.cpp source is unpacked")
 ulo_fetch_whisper_source("${ULO_WHISPER_CACHE_DIR}" "${ULO_WHISPER_SHA512}")
 
-# Library only, static, CPU only; the subproject keeps its own warning flags off.
+# Static libraries, CPU only; the subproject keeps its own warning flags off.
 set(BUILD_SHARED_LIBS OFF CACHE BOOL "" FORCE)
 set(WHISPER_BUILD_TESTS OFF CACHE BOOL "" FORCE)
 # whisper.cpp's own server (`whisper-server`), for the tests and benchmarks
