@@ -1,6 +1,7 @@
 #include "session.hpp"
 
 #include <poll.h>
+#include <pthread.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -9,17 +10,14 @@
 #include <string_view>
 #include <vector>
 
-#include <pthread.h>
-
 #include "data-control-v1-client.h"
 #include "foreign-toplevel-v1-client.h"
 #include "ulo/log.hpp"
+#include "ulo/platform/log_targets.hpp"
 #include "virtual-keyboard-v1-client.h"
 
 namespace ulo::platform::wayland {
 namespace {
-
-constexpr std::string_view target = "ulo_voice::wayland";
 
 // Binds the first global of this interface, at most at `version` (the
 // version our protocol description stops at).
@@ -115,7 +113,7 @@ void Session::dispatch_loop() {
   }
   if (!stopping_) {
     broken_ = true;
-    log::warn(target, "the Wayland connection ended; paste and focus tracking are off",
+    log::warn(log_targets::wayland, "the Wayland connection ended; paste and focus tracking are off",
               {{"error", std::strerror(wl_display_get_error(display_))}});
   }
 }
