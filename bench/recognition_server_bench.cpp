@@ -22,6 +22,7 @@
 #include <fmt/format.h>
 
 #include "app_fixture.hpp"
+#include "elapsed_ms.hpp"
 #include "fake_desktop_input.hpp"
 #include "file_audio_host.hpp"
 #include "run_program.hpp"
@@ -38,18 +39,16 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace ulo;
 
-double ms_since(Clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
+using bench::ms_since;
 
-const testing_support::TempDir& scratch() {
+const testing_support::TempDir& server_scratch() {
   static testing_support::TempDir dir("server-stop-to-text");
   return dir;
 }
 
 const std::filesystem::path& base_model() {
   static const auto path = [] {
-    auto file = scratch() / "base.bin";
+    auto file = server_scratch() / "base.bin";
     test_model::Options options;
     options.shape = test_model::Shape::base();
     options.phrase = "Bonjour, voici le texte dicté.";
@@ -103,8 +102,8 @@ void BM_RecognitionServer(benchmark::State& state, bool on_server, int seconds) 
     settings.recognizer = on_server ? Recognizer::server : Recognizer::local;
     settings.recognizer_url = on_server ? server->url() : "";
   });
-  app.platform.audio =
-      std::make_shared<platform::FileAudioHost>(std::vector<platform::VirtualInput>{bench::spoken_microphone(seconds, scratch().path())}, 0);
+  app.platform.audio = std::make_shared<platform::FileAudioHost>(
+      std::vector<platform::VirtualInput>{bench::spoken_microphone(seconds, server_scratch().path())}, 0);
 
   for (auto _ : state) {
     bench::BlockCounter blocks(app.events);
@@ -127,7 +126,7 @@ void BM_RecognitionServer(benchmark::State& state, bool on_server, int seconds) 
   app.dictation.shut_down();
 }
 
-const int registered = [] {
+const int server_benchmarks_registered = [] {
   for (const int seconds : {10, 30}) {
     for (const bool on_server : {false, true}) {
       const auto name = fmt::format("RecognitionServer/base/{}s/{}", seconds, on_server ? "server" : "local");

@@ -34,6 +34,7 @@
 #include <fmt/format.h>
 
 #include "app_fixture.hpp"
+#include "elapsed_ms.hpp"
 #include "cli/wav_input.hpp"
 #include "fake_desktop_input.hpp"
 #include "file_audio_host.hpp"
@@ -53,14 +54,12 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using namespace ulo;
 
-double ms_since(Clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
+using bench::ms_since;
 
 // What the generated models answer for any audio.
 constexpr const char* kPhrase = "Bonjour, voici le texte dicté.";
 
-const testing_support::TempDir& scratch() {
+const testing_support::TempDir& stop_to_text_scratch() {
   static testing_support::TempDir dir("stop-to-text");
   return dir;
 }
@@ -88,7 +87,7 @@ std::shared_ptr<app::WhisperEngine> engine(const ModelKind& kind) {
   if (auto found = loaded.find(kind.name); found != loaded.end()) return found->second;
   // The variant's file name: the session finds the variant, and its
   // estimate, from the loaded model's file.
-  const auto path = scratch() / std::string(kind.variant.file_name);
+  const auto path = stop_to_text_scratch() / std::string(kind.variant.file_name);
   test_model::Options options;
   options.shape = kind.shape;
   options.weights = kind.weights;
@@ -177,7 +176,7 @@ std::map<std::pair<std::string, int>, double>& whole_recording_ms() {
 void BM_StopToText(benchmark::State& state, const ModelKind& kind, int seconds, Mode mode) {
   whisper_log_set([](ggml_log_level, const char*, void*) {}, nullptr);
   const bool live = mode != Mode::whole;
-  const auto microphone = bench::spoken_microphone(seconds, scratch().path());
+  const auto microphone = bench::spoken_microphone(seconds, stop_to_text_scratch().path());
   auto recogniser = std::make_shared<TimedRecogniser>(engine(kind), mode == Mode::abandon);
   testing_support::AppFixture fixture;
   auto& app = fixture.state();
@@ -233,7 +232,7 @@ void BM_StopToText(benchmark::State& state, const ModelKind& kind, int seconds, 
 
 // The microphone's speech as the engine takes it (16 kHz mono).
 std::expected<std::vector<std::int16_t>, std::string> recognition_samples(const platform::VirtualInput& microphone) {
-  const auto wav = scratch() / "speech.wav";
+  const auto wav = stop_to_text_scratch() / "speech.wav";
   std::vector<std::int16_t> samples(microphone.bytes.size() / 2);
   std::memcpy(samples.data(), microphone.bytes.data(), samples.size() * 2);
   test::write_wav(wav, microphone.config.sample_rate, microphone.config.channels, samples);
@@ -244,7 +243,7 @@ std::expected<std::vector<std::int16_t>, std::string> recognition_samples(const 
 // shape of a recognition's cost that the stop's rule predicts from.
 void BM_RecognitionTime(benchmark::State& state, const ModelKind& kind, int seconds) {
   whisper_log_set([](ggml_log_level, const char*, void*) {}, nullptr);
-  const auto speech = recognition_samples(bench::spoken_microphone(seconds, scratch().path()));
+  const auto speech = recognition_samples(bench::spoken_microphone(seconds, stop_to_text_scratch().path()));
   if (!speech) {
     state.SkipWithError(speech.error().c_str());
     return;
@@ -265,7 +264,7 @@ void BM_RecognitionTime(benchmark::State& state, const ModelKind& kind, int seco
 }
 
 // Live off first, so each live run has its comparison.
-const int registered = [] {
+const int stop_to_text_benchmarks_registered = [] {
   for (const auto* kind : {&kBase, &kSmall, &kLarge}) {
     for (const int seconds : {10, 30}) {
       for (const auto& [mode, label] : {std::pair{Mode::whole, "whole"}, std::pair{Mode::live, "live"},

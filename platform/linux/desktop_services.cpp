@@ -12,14 +12,13 @@
 #include "ulo/platform/linux/portal_shortcuts.hpp"
 #include "ulo/platform/linux/wayland_input.hpp"
 #include "ulo/platform/linux/x11_input.hpp"
+#include "ulo/platform/log_targets.hpp"
 #include "wayland/evdev_devices.hpp"
 #include "wayland/session.hpp"
 #include "wayland/wayland_desktop_input.hpp"
 
 namespace ulo::platform {
 namespace {
-
-constexpr std::string_view target = "ulo_voice::desktop";
 
 bool env_set(const char* name) {
   const char* value = std::getenv(name);
@@ -45,7 +44,7 @@ struct Probed {
 void probe_compositor(Probed& probed) {
   auto session = wayland::Session::connect();
   if (!session) {
-    log::info(target, "the Wayland compositor cannot be reached", {{"error", session.error()}});
+    log::info(log_targets::desktop, "the Wayland compositor cannot be reached", {{"error", session.error()}});
     return;
   }
   const auto& globals = (*session)->globals();
@@ -61,7 +60,8 @@ Probed probe() {
   auto& offer = probed.offer;
   offer.x_server = x_server_answers();
   if (!offer.x_server) {
-    log::warn(target, "the X server named by DISPLAY does not answer: shortcuts, paste and typing through X11 are off");
+    log::warn(log_targets::desktop,
+              "the X server named by DISPLAY does not answer: shortcuts, paste and typing through X11 are off");
   }
   offer.wayland_session = env_set("WAYLAND_DISPLAY");
   if (!offer.wayland_session) return probed;
@@ -73,7 +73,7 @@ Probed probe() {
     offer.portal_shortcuts = true;
     probed.portal = std::move(*portal);
   } else {
-    log::info(target, "desktop portal shortcuts unavailable", {{"error", portal.error()}});
+    log::info(log_targets::desktop, "desktop portal shortcuts unavailable", {{"error", portal.error()}});
   }
   offer.keyboard_devices = wayland::keyboards_readable();
   return probed;
@@ -90,7 +90,7 @@ std::string offered_protocols(const SessionOffer& offer) {
 }
 
 void log_choice(const DesktopCapabilities& chosen, const SessionOffer& offer) {
-  log::info(target, "desktop abilities chosen",
+  log::info(log_targets::desktop, "desktop abilities chosen",
             {{"session", name_of(chosen.session)},
              {"clipboard", name_of(chosen.clipboard)},
              {"chords", name_of(chosen.chords)},
@@ -108,7 +108,8 @@ std::shared_ptr<KeySender> wayland_chord_keys(std::shared_ptr<KeySender> remote_
   if (auto xtest = make_xtest_keys()) {
     senders.push_back(std::move(*xtest));
   } else {
-    log::warn(target, "XTest unavailable: chords wait for the RemoteDesktop portal", {{"error", xtest.error()}});
+    log::warn(log_targets::desktop, "XTest unavailable: chords wait for the RemoteDesktop portal",
+              {{"error", xtest.error()}});
   }
   return first_ready_keys(std::move(senders));
 }
@@ -121,7 +122,7 @@ std::unique_ptr<DesktopInput> open_wayland_input(const DesktopCapabilities& chos
     if (auto xwayland = make_x11_input({})) {
       fallbacks.xwayland = std::move(*xwayland);
     } else {
-      log::warn(target, "XWayland's input cannot be opened: no typing nor focus beyond the compositor's",
+      log::warn(log_targets::desktop, "XWayland's input cannot be opened: no typing nor focus beyond the compositor's",
                 {{"error", xwayland.error()}});
     }
   }
@@ -136,7 +137,8 @@ std::unique_ptr<DesktopInput> open_input(const DesktopCapabilities& chosen, Prob
   if (chosen.clipboard != ClipboardSource::x11) return nullptr;
   auto input = make_x11_input({}, std::move(remote_desktop));
   if (input) return std::move(*input);
-  log::warn(target, "the X11 input cannot be opened: paste and typing are off", {{"error", input.error()}});
+  log::warn(log_targets::desktop, "the X11 input cannot be opened: paste and typing are off",
+            {{"error", input.error()}});
   return nullptr;
 }
 
@@ -150,7 +152,8 @@ std::unique_ptr<HotkeyService> open_hotkeys(const DesktopCapabilities& chosen, P
     case ShortcutSource::desktop_settings: return nullptr;
   }
   if (opened) return std::move(*opened);
-  log::warn(target, "the shortcut service cannot be opened: global shortcuts are off", {{"error", opened.error()}});
+  log::warn(log_targets::desktop, "the shortcut service cannot be opened: global shortcuts are off",
+            {{"error", opened.error()}});
   return nullptr;
 }
 

@@ -7,12 +7,12 @@
 #include <optional>
 
 #include "ulo/log.hpp"
+#include "ulo/platform/log_targets.hpp"
 #include "ulo/platform/sound_server.hpp"
 
 namespace ulo::platform {
 namespace {
 
-constexpr std::string_view target = "ulo_voice::audio";
 constexpr std::uint32_t capture_rate = 16'000;
 constexpr std::uint32_t fragment_ms = 20;
 
@@ -107,7 +107,7 @@ class SourceStream final : public InputStream {
   // The server moves the stream when its source goes away (to the default).
   static void on_moved(pa_stream* stream, void*) {
     const char* now = pa_stream_get_device_name(stream);
-    log::warn(target, "the microphone went away; recording goes on from another source",
+    log::warn(log_targets::audio, "the microphone went away; recording goes on from another source",
               {{"source", now != nullptr ? now : ""}});
   }
 

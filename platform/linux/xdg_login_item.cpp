@@ -1,21 +1,20 @@
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <system_error>
 
-#include <unistd.h>
-
 #include "ulo/atomic_file.hpp"
 #include "ulo/log.hpp"
 #include "ulo/platform/desktop_entry.hpp"
 #include "ulo/platform/linux/xdg_autostart.hpp"
+#include "ulo/platform/log_targets.hpp"
 #include "ulo/platform/login_item.hpp"
 #include "ulo/platform/running_program.hpp"
 
 namespace ulo::platform {
 namespace {
-
-constexpr std::string_view log_target = "ulo_voice::login_item";
 
 std::expected<std::filesystem::path, std::string> autostart_dir() {
   const char* config = std::getenv("XDG_CONFIG_HOME");
@@ -118,11 +117,12 @@ std::expected<bool, std::string> refresh_xdg_autostart_entry(const std::filesyst
 std::unique_ptr<LoginItem> make_xdg_autostart_login_item() {
   auto program = running_program();
   if (!program) {
-    log::warn(log_target, "the autostart entry could not be checked", {{"error", program.error()}});
+    log::warn(log_targets::login_item, "the autostart entry could not be checked", {{"error", program.error()}});
   } else if (auto refreshed = refresh_xdg_autostart_entry(*program); !refreshed) {
-    log::warn(log_target, "the autostart entry could not be brought to this program", {{"error", refreshed.error()}});
+    log::warn(log_targets::login_item, "the autostart entry could not be brought to this program",
+              {{"error", refreshed.error()}});
   } else if (*refreshed) {
-    log::info(log_target, "autostart entry now starts this program", {{"program", *program}});
+    log::info(log_targets::login_item, "autostart entry now starts this program", {{"program", *program}});
   }
   return std::make_unique<XdgAutostartLoginItem>();
 }

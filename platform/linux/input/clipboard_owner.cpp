@@ -8,13 +8,12 @@
 
 #include "event_thread.hpp"
 #include "ulo/log.hpp"
+#include "ulo/platform/log_targets.hpp"
 #include "utf8_text.hpp"
 #include "x_connection.hpp"
 
 namespace ulo::platform::x11 {
 namespace {
-
-constexpr std::string_view log_target = "ulo_voice::clipboard";
 
 using Clock = std::chrono::steady_clock;
 
@@ -104,7 +103,8 @@ class X11ClipboardOwner final : public ClipboardOwner {
   // Puts `snapshot` on the clipboard (an empty one empties it) as of `at`.
   std::expected<void, std::string> give_back(const ClipboardSnapshot& snapshot, Time at) {
     if (snapshot.gives_nothing_back()) {
-      log::warn(log_target, "clipboard not given back: it could not be read before the paste; it keeps the text");
+      log::warn(log_targets::clipboard,
+                "clipboard not given back: it could not be read before the paste; it keeps the text");
       return {};
     }
     if (!snapshot.entries.empty()) {
@@ -253,7 +253,7 @@ class X11ClipboardOwner final : public ClipboardOwner {
     const auto now = Clock::now();
     std::erase_if(transfers_, [&](const auto& item) {
       if (now - item.second.last_activity <= transfer_timeout) return false;
-      log::warn(log_target, "a program stopped reading the clipboard mid-transfer; dropped",
+      log::warn(log_targets::clipboard, "a program stopped reading the clipboard mid-transfer; dropped",
                 {{"sent", item.second.sent}, {"size", item.second.data.size()}});
       return true;
     });

@@ -8,14 +8,13 @@
 #include <set>
 
 #include "ulo/log.hpp"
+#include "ulo/platform/log_targets.hpp"
 #include "utf8_text.hpp"
 
 namespace ulo::platform::x11 {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-constexpr std::string_view log_target = "ulo_voice::clipboard";
 
 constexpr auto answer_timeout = std::chrono::milliseconds(1000);
 // The whole snapshot; types that would exceed it are left out.
@@ -106,7 +105,7 @@ ClipboardSnapshot ClipboardReader::snapshot(std::chrono::milliseconds budget) {
     auto type = connection_.atom_name(static_cast<Atom>(atom));
     if (type.empty() || meta_types.contains(type)) continue;
     if (Clock::now() >= deadline) {
-      log::debug(log_target, "clipboard snapshot out of time: a type is not kept", {{"type", type}});
+      log::debug(log_targets::clipboard, "clipboard snapshot out of time: a type is not kept", {{"type", type}});
       continue;
     }
     auto value = convert(static_cast<Atom>(atom), deadline);

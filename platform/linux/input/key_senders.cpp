@@ -12,12 +12,11 @@
 #include "synthesised_keys.hpp"
 #include "ulo/log.hpp"
 #include "ulo/platform/linux/key_sender.hpp"
+#include "ulo/platform/log_targets.hpp"
 #include "x_connection.hpp"
 
 namespace ulo::platform {
 namespace {
-
-constexpr std::string_view log_target = "ulo_voice::input";
 
 class XTestKeys final : public KeySender {
  public:
@@ -61,7 +60,9 @@ class FirstReadyKeys final : public KeySender {
     std::optional<std::string> failure;
     for (const auto& sender : senders_) {
       if (!sender->ready()) continue;
-      if (failure) log::warn(log_target, "chord through the key sender failed; trying the next", {{"error", *failure}});
+      if (failure) {
+        log::warn(log_targets::input, "chord through the key sender failed; trying the next", {{"error", *failure}});
+      }
       auto sent = sender->send(events);
       if (sent) return sent;
       failure = std::move(sent.error());

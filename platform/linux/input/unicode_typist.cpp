@@ -9,12 +9,11 @@
 #include "synthesised_keys.hpp"
 #include "typed_text.hpp"
 #include "ulo/log.hpp"
+#include "ulo/platform/log_targets.hpp"
 #include "utf8_text.hpp"
 
 namespace ulo::platform::x11 {
 namespace {
-
-constexpr std::string_view log_target = "ulo_voice::typing";
 
 // Before lending a key another character, the time the target gets to
 // handle the events that used its previous one.
@@ -107,7 +106,7 @@ std::expected<void, std::string> UnicodeTypist::type(std::string_view text, unsi
   if (!decoded) return std::unexpected(std::string("the text is not valid UTF-8"));
   const auto typeable = typeable_text(*decoded, terminal);
   if (typeable.dropped > 0) {
-    log::info(log_target, "typing: control characters are not sent as keys",
+    log::info(log_targets::typing, "typing: control characters are not sent as keys",
               {{"count", typeable.dropped}, {"terminal", terminal}});
   }
   const auto keys = usable_keys();

@@ -18,6 +18,7 @@
 #include "ulo/log.hpp"
 #include "ulo/platform/linux/key_sender.hpp"
 #include "ulo/platform/linux/x11_input.hpp"
+#include "ulo/platform/log_targets.hpp"
 #include "unicode_typist.hpp"
 #include "x_connection.hpp"
 
@@ -25,8 +26,6 @@ namespace ulo::platform {
 namespace {
 
 using namespace std::chrono_literals;
-
-constexpr std::string_view log_target = "ulo_voice::input";
 
 // The pasted text stays on the clipboard this long after the target fetched
 // it, and at most `unfetched_restore` when the target never asks for it.
@@ -212,7 +211,7 @@ class X11DesktopInput final : public DesktopInput {
     const auto deadline = std::chrono::steady_clock::now() + mirror_wait;
     while (!owner_->types_read(offer)) {
       if (std::chrono::steady_clock::now() >= deadline) {
-        log::debug(log_target, "no program read the clipboard's types before the chord", {});
+        log::debug(log_targets::input, "no program read the clipboard's types before the chord", {});
         return;
       }
       std::this_thread::sleep_for(mirror_poll);
@@ -231,7 +230,7 @@ class X11DesktopInput final : public DesktopInput {
     if (keys_reach_every_window()) {
       const auto sent = keys_->send(control_chord(static_cast<std::uint32_t>(letter), terminal));
       if (sent) return {};
-      log::warn(log_target, "chord through the key sender failed; using XTest", {{"error", sent.error()}});
+      log::warn(log_targets::input, "chord through the key sender failed; using XTest", {{"error", sent.error()}});
     }
     if (auto sent = x11::send_control_chord(connection_->display(), letter, terminal); !sent) {
       return keyboard_error(sent.error());

@@ -18,13 +18,12 @@
 #include "shortcut_trigger.hpp"
 #include "ulo/log.hpp"
 #include "ulo/platform/linux/portal_shortcuts.hpp"
+#include "ulo/platform/log_targets.hpp"
 
 namespace ulo::platform {
 namespace {
 
-constexpr std::string_view target = "ulo_voice::shortcuts";
 constexpr const char* interface = "org.freedesktop.portal.GlobalShortcuts";
-constexpr const char* session_interface = "org.freedesktop.portal.Session";
 // CreateSession shows no dialog; the application's start waits for it.
 constexpr auto session_wait = std::chrono::seconds(5);
 // Long enough for a person to answer the desktop's dialog, if it shows one.
@@ -143,7 +142,7 @@ class PortalShortcuts final : public HotkeyService {
     g_main_context_wakeup(context_);
     thread_.join();
     if (open_) {
-      g_dbus_connection_call(bus_.get(), portal::service, session_.c_str(), session_interface, "Close", nullptr,
+      g_dbus_connection_call(bus_.get(), portal::service, session_.c_str(), portal::session_interface, "Close", nullptr,
                              nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START, -1, nullptr, nullptr, nullptr);
       g_dbus_connection_flush_sync(bus_.get(), nullptr, nullptr);
     }
@@ -213,7 +212,7 @@ class PortalShortcuts final : public HotkeyService {
         subscribe(interface, "Activated", portal::object_path),
         subscribe(interface, "Deactivated", portal::object_path),
         subscribe(interface, "ShortcutsChanged", portal::object_path),
-        subscribe(session_interface, "Closed", session_.c_str()),
+        subscribe(portal::session_interface, "Closed", session_.c_str()),
     };
     // The portal's sessions end with its process.
     const guint watch = g_bus_watch_name_on_connection(bus_.get(), portal::service, G_BUS_NAME_WATCHER_FLAGS_NONE,
@@ -261,7 +260,7 @@ class PortalShortcuts final : public HotkeyService {
     if (const auto held = list(); held && lists_all(*held, wanted)) {
       bound_ = wanted;
       remember_keys(*held);
-      log::info(target, "desktop portal shortcuts in place; the desktop keeps its keys",
+      log::info(log_targets::shortcuts, "desktop portal shortcuts in place; the desktop keeps its keys",
                 {{"triggers", triggers_of(*held)}});
       report_keyless();
       return;
@@ -274,12 +273,14 @@ class PortalShortcuts final : public HotkeyService {
         },
         bind_wait);
     if (!response) {
-      if (!stopping_) log::warn(target, "the desktop did not bind the shortcuts", {{"error", response.error()}});
+      if (!stopping_) {
+        log::warn(log_targets::shortcuts, "the desktop did not bind the shortcuts", {{"error", response.error()}});
+      }
       return;
     }
     bound_ = wanted;
     remember_keys(*response);
-    log::info(target, "desktop portal shortcuts bound", {{"triggers", triggers_of(*response)}});
+    log::info(log_targets::shortcuts, "desktop portal shortcuts bound", {{"triggers", triggers_of(*response)}});
     report_keyless();
   }
 
@@ -287,7 +288,8 @@ class PortalShortcuts final : public HotkeyService {
   // (it takes no suggestion later); nothing fires until the user sets one.
   void report_keyless() {
     if (desktop_keys().dictation) return;
-    log::info(target, "the desktop holds the dictation shortcut without a key: set one in its shortcut settings");
+    log::info(log_targets::shortcuts,
+              "the desktop holds the dictation shortcut without a key: set one in its shortcut settings");
   }
 
   // A key the portal's trigger syntax has no name for: the desktop is
@@ -295,7 +297,7 @@ class PortalShortcuts final : public HotkeyService {
   void report_unsuggestable(const std::vector<Bound>& wanted) {
     for (const auto& bound : wanted) {
       if (bound.trigger) continue;
-      log::info(target, "the desktop cannot be offered this key: set one in its own shortcut settings",
+      log::info(log_targets::shortcuts, "the desktop cannot be offered this key: set one in its own shortcut settings",
                 {{"shortcut", bound.id}});
     }
   }
@@ -332,7 +334,8 @@ class PortalShortcuts final : public HotkeyService {
 
   void session_ended(std::string_view why) {
     if (!open_.exchange(false)) return;
-    log::warn(target, "the desktop closed the shortcuts session; global shortcuts are off until the next start",
+    log::warn(log_targets::shortcuts,
+              "the desktop closed the shortcuts session; global shortcuts are off until the next start",
               {{"reason", why}, {"session", session_}});
   }
 
@@ -348,7 +351,8 @@ class PortalShortcuts final : public HotkeyService {
       portal::Variant shortcuts(g_variant_get_child_value(parameters, 1));
       const auto listed = listed_of(shortcuts.get());
       remember_keys(listed);
-      log::info(target, "the desktop's keys for our shortcuts changed", {{"triggers", triggers_of(listed)}});
+      log::info(log_targets::shortcuts, "the desktop's keys for our shortcuts changed",
+                {{"triggers", triggers_of(listed)}});
       return;
     }
     portal::Variant id(g_variant_get_child_value(parameters, 1));

@@ -27,6 +27,8 @@ using Bus = std::unique_ptr<GDBusConnection, ObjectUnref>;
 
 constexpr const char* service = "org.freedesktop.portal.Desktop";
 constexpr const char* object_path = "/org/freedesktop/portal/desktop";
+// The interface of the sessions the portal's CreateSession methods open.
+constexpr const char* session_interface = "org.freedesktop.portal.Session";
 
 // The user's session bus, or why it cannot be reached.
 std::expected<Bus, std::string> session_bus();

@@ -14,15 +14,14 @@
 #include "remote_desktop_grant.hpp"
 #include "ulo/log.hpp"
 #include "ulo/platform/linux/key_sender.hpp"
+#include "ulo/platform/log_targets.hpp"
 
 namespace ulo::platform {
 namespace {
 
 using namespace std::chrono_literals;
 
-constexpr std::string_view target = "ulo_voice::remote_desktop";
 constexpr const char* remote_desktop = "org.freedesktop.portal.RemoteDesktop";
-constexpr const char* session_interface = "org.freedesktop.portal.Session";
 // Requests without a dialog answer at once; the one with a dialog waits for
 // a person, and ends early at quit.
 constexpr auto quick_answer = 30s;
@@ -117,11 +116,11 @@ class RemoteDesktopKeyboard final : public KeySender {
   void run() {
     if (auto started = start(); !started) {
       if (!stopping_) {
-        log::warn(target, "RemoteDesktop keyboard unavailable; keys reach XWayland windows only",
+        log::warn(log_targets::remote_desktop, "RemoteDesktop keyboard unavailable; keys reach XWayland windows only",
                   {{"error", started.error()}});
       }
     } else {
-      log::info(target, "RemoteDesktop keyboard allowed", {{"interface_version", version_}});
+      log::info(log_targets::remote_desktop, "RemoteDesktop keyboard allowed", {{"interface_version", version_}});
       ready_ = true;
       wait_for_end();
     }
@@ -187,8 +186,8 @@ class RemoteDesktopKeyboard final : public KeySender {
     const char* token = nullptr;
     if (g_variant_lookup(results, "restore_token", "&s", &token) && token != nullptr && *token != '\0') {
       if (auto kept = portal::keep_restore_token(token_file_, token); !kept) {
-        log::warn(target, "the RemoteDesktop grant could not be kept; the user will be asked again",
-                  {{"error", kept.error()}});
+        log::warn(log_targets::remote_desktop,
+                  "the RemoteDesktop grant could not be kept; the user will be asked again", {{"error", kept.error()}});
       }
     }
     return {};
@@ -217,9 +216,9 @@ class RemoteDesktopKeyboard final : public KeySender {
   // it, the portal went away).
   void wait_for_end() {
     g_main_context_push_thread_default(context_);
-    const guint closed = g_dbus_connection_signal_subscribe(bus_.get(), portal::service, session_interface, "Closed",
-                                                            session_.c_str(), nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
-                                                            on_closed, this, nullptr);
+    const guint closed = g_dbus_connection_signal_subscribe(bus_.get(), portal::service, portal::session_interface,
+                                                            "Closed", session_.c_str(), nullptr,
+                                                            G_DBUS_SIGNAL_FLAGS_NONE, on_closed, this, nullptr);
     const guint vanished = g_bus_watch_name_on_connection(bus_.get(), portal::service, G_BUS_NAME_WATCHER_FLAGS_NONE,
                                                           nullptr, on_vanished, this, nullptr);
     while (!stopping_ && !closed_by_desktop_) g_main_context_iteration(context_, TRUE);
@@ -229,7 +228,8 @@ class RemoteDesktopKeyboard final : public KeySender {
     }
     g_main_context_pop_thread_default(context_);
     if (closed_by_desktop_) {
-      log::warn(target, "the desktop ended the RemoteDesktop session; keys reach XWayland windows only", {});
+      log::warn(log_targets::remote_desktop,
+                "the desktop ended the RemoteDesktop session; keys reach XWayland windows only", {});
     }
   }
 
@@ -241,9 +241,9 @@ class RemoteDesktopKeyboard final : public KeySender {
     ready_ = false;
     std::lock_guard lock(mutex_);
     if (session_.empty() || closed_by_desktop_) return;
-    GVariant* reply = g_dbus_connection_call_sync(bus_.get(), portal::service, session_.c_str(), session_interface,
-                                                  "Close", nullptr, nullptr, G_DBUS_CALL_FLAGS_NONE, call_timeout_ms,
-                                                  nullptr, nullptr);
+    GVariant* reply =
+        g_dbus_connection_call_sync(bus_.get(), portal::service, session_.c_str(), portal::session_interface, "Close",
+                                    nullptr, nullptr, G_DBUS_CALL_FLAGS_NONE, call_timeout_ms, nullptr, nullptr);
     if (reply != nullptr) g_variant_unref(reply);
   }
 

@@ -1,11 +1,11 @@
 #include "ulo/platform/linux/gtk_shell.hpp"
 
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+
 #include <atomic>
 #include <cstdlib>
 #include <map>
-
-#include <gdk/gdkx.h>
-#include <gtk/gtk.h>
 
 #include "desktop_watch.hpp"
 #include "drawn_shape.hpp"
@@ -14,14 +14,13 @@
 #include "pointer_drag.hpp"
 #include "software_gl.hpp"
 #include "ulo/log.hpp"
+#include "ulo/platform/log_targets.hpp"
 #include "ulo/platform/top_panel.hpp"
 #include "web_view.hpp"
 #include "window_styles.hpp"
 
 namespace ulo::platform {
 namespace {
-
-constexpr std::string_view target = "ulo_voice::shell";
 
 std::unexpected<std::string> missing(std::string_view label) {
   return std::unexpected("no window labelled " + std::string(label));
@@ -423,7 +422,7 @@ class GtkShell final : public WindowShell, public PageHost {
     if (window.page_wanted) return;
     window.page_wanted = true;
     window.shell->attach_page(window);
-    log::info(target, "page built again", {{"window", window.label}});
+    log::info(log_targets::shell, "page built again", {{"window", window.label}});
   }
 
   static void window_hidden(GtkWidget*, gpointer data) {
@@ -445,7 +444,7 @@ class GtkShell final : public WindowShell, public PageHost {
     if (window.view == nullptr) return G_SOURCE_REMOVE;
     gtk_widget_destroy(window.view);
     window.view = nullptr;
-    log::info(target, "page released", {{"window", window.label}});
+    log::info(log_targets::shell, "page released", {{"window", window.label}});
     return G_SOURCE_REMOVE;
   }
 

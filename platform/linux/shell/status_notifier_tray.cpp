@@ -1,18 +1,18 @@
-#include <filesystem>
-
 #include <gio/gio.h>
 #include <gtk/gtk.h>
 #include <libayatana-appindicator/app-indicator.h>
+
+#include <filesystem>
 
 #include "tray_icon.hpp"
 #include "ulo/atomic_file.hpp"
 #include "ulo/log.hpp"
 #include "ulo/platform/linux/gtk_shell.hpp"
+#include "ulo/platform/log_targets.hpp"
 
 namespace ulo::platform {
 namespace {
 
-constexpr std::string_view target = "ulo_voice::tray";
 constexpr const char* tray_id = "aurelo-tray";
 constexpr int icon_pixels = 44;
 
@@ -58,7 +58,8 @@ void report_missing_host(GDBusConnection* bus) {
     g_variant_unref(reply);
   }
   if (!present) {
-    log::warn(target, "no tray host (StatusNotifier watcher) on the session bus: the tray icon shows once one starts");
+    log::warn(log_targets::tray,
+              "no tray host (StatusNotifier watcher) on the session bus: the tray icon shows once one starts");
   }
 }
 
@@ -77,7 +78,7 @@ GtkWidget* menu_item(GtkWidget* menu, const char* label, Action action) {
 }
 
 void connection_changed(AppIndicator*, gboolean connected, gpointer) {
-  if (connected) log::info(target, "tray icon registered with the tray host");
+  if (connected) log::info(log_targets::tray, "tray icon registered with the tray host");
 }
 
 class StatusNotifierTray final : public Tray {
@@ -92,7 +93,7 @@ class StatusNotifierTray final : public Tray {
     GError* error = nullptr;
     bus_ = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
     if (bus_ == nullptr) {
-      log::warn(target, "no session bus: the tray icon cannot be shown", {{"error", error->message}});
+      log::warn(log_targets::tray, "no session bus: the tray icon cannot be shown", {{"error", error->message}});
       g_error_free(error);
       return {};
     }

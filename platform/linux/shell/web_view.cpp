@@ -1,12 +1,12 @@
 #include "web_view.hpp"
 
 #include "ulo/log.hpp"
+#include "ulo/platform/log_targets.hpp"
 #include "ulo/platform/opener.hpp"
 
 namespace ulo::platform {
 namespace {
 
-constexpr std::string_view target = "ulo_voice::shell";
 constexpr std::string_view page_origin = "ulo://app/";
 
 bool is_own_page(const char* uri) { return uri != nullptr && std::string_view(uri).starts_with(page_origin); }
@@ -43,7 +43,7 @@ gboolean decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPol
   const std::string_view text = uri == nullptr ? "" : uri;
   if (text.starts_with("https://") || text.starts_with("http://") || text.starts_with("mailto:")) {
     if (auto opened = open_url(std::string(text)); !opened) {
-      log::warn(target, "could not open link", {{"url", text}, {"error", opened.error()}});
+      log::warn(log_targets::shell, "could not open link", {{"url", text}, {"error", opened.error()}});
     }
   }
   webkit_policy_decision_ignore(decision);
@@ -83,10 +83,10 @@ gboolean editing_context_menu_only(WebKitWebView*, WebKitContextMenu* menu, GdkE
 }
 
 void report_termination(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data) {
-  log::warn(target, "web process ended",
-            {{"reason", reason == WEBKIT_WEB_PROCESS_CRASHED                    ? "crashed"
+  log::warn(log_targets::shell, "web process ended",
+            {{"reason", reason == WEBKIT_WEB_PROCESS_CRASHED                 ? "crashed"
                         : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "memory limit"
-                                                                              : "ended"},
+                                                                             : "ended"},
              {"url", webkit_web_view_get_uri(view) == nullptr ? "" : webkit_web_view_get_uri(view)}});
   static_cast<PageViewOptions*>(data)->on_process_ended();
 }
@@ -95,7 +95,7 @@ void message_received(WebKitUserContentManager*, WebKitJavascriptResult* result,
   auto* options = static_cast<PageViewOptions*>(data);
   JSCValue* value = webkit_javascript_result_get_js_value(result);
   if (!jsc_value_is_string(value)) {
-    log::warn(target, "page message dropped: not a string");
+    log::warn(log_targets::shell, "page message dropped: not a string");
     return;
   }
   gchar* text = jsc_value_to_string(value);

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -9,10 +10,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include <pthread.h>
-
 #include "data-control-v1-client.h"
 #include "ulo/log.hpp"
+#include "ulo/platform/log_targets.hpp"
 
 namespace ulo::platform::wayland {
 namespace {
@@ -20,7 +20,6 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-constexpr std::string_view target = "ulo_voice::wayland";
 // Offered beside our entries so that our own clipboard is told from others'.
 constexpr const char* own_marker = "application/x-ulo-voice-own";
 // Bounds of a snapshot: every type together, and the wait for each type.
@@ -121,7 +120,7 @@ void DataControlClipboard::on_selection(void* data, zwlr_data_control_device_v1*
 }
 
 void DataControlClipboard::on_finished(void* data, zwlr_data_control_device_v1*) {
-  log::warn(target, "the compositor withdrew the clipboard control", {});
+  log::warn(log_targets::wayland, "the compositor withdrew the clipboard control", {});
   static_cast<DataControlClipboard*>(data)->withdrawn_ = true;
 }
 
@@ -268,7 +267,8 @@ std::expected<void, std::string> DataControlClipboard::restore(const ClipboardSn
   std::lock_guard lock(mutex_);
   pending_.reset();
   if (snapshot.gives_nothing_back()) {
-    log::warn(target, "clipboard not given back: it could not be read before the paste; it keeps the text");
+    log::warn(log_targets::wayland,
+              "clipboard not given back: it could not be read before the paste; it keeps the text");
     return {};
   }
   if (snapshot.entries.empty()) {
@@ -295,12 +295,13 @@ void DataControlClipboard::restore_when_due() {
     auto previous = std::move(pending_->previous);
     pending_.reset();
     if (previous.gives_nothing_back()) {
-      log::warn(target, "clipboard not given back: it could not be read before the paste; it keeps the text");
+      log::warn(log_targets::wayland,
+                "clipboard not given back: it could not be read before the paste; it keeps the text");
     } else if (previous.entries.empty()) {
       zwlr_data_control_device_v1_set_selection(device_, nullptr);
       session_.flush();
     } else if (auto restored = offer_locked(std::move(previous.entries)); !restored) {
-      log::warn(target, "the clipboard could not be given back", {{"error", restored.error()}});
+      log::warn(log_targets::wayland, "the clipboard could not be given back", {{"error", restored.error()}});
     }
   }
 }

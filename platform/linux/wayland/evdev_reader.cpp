@@ -1,22 +1,20 @@
 #include "evdev_reader.hpp"
 
 #include <poll.h>
+#include <pthread.h>
 #include <sys/eventfd.h>
-#include <sys/ioctl.h>
 #include <sys/inotify.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <vector>
 
-#include <pthread.h>
-
 #include "ulo/log.hpp"
+#include "ulo/platform/log_targets.hpp"
 
 namespace ulo::platform::wayland {
 namespace {
-
-constexpr std::string_view target = "ulo_voice::shortcuts";
 
 bool is_event_node(const std::filesystem::path& node) { return node.filename().string().starts_with("event"); }
 
@@ -83,7 +81,7 @@ void EvdevReader::add(const std::filesystem::path& node, bool announce) {
   if (!fd) return;
   std::lock_guard lock(mutex_);
   devices_.insert_or_assign(*fd, Device{node, next_serial_++, {}, false});
-  if (announce) log::info(target, "keyboard device added", {{"device", node.string()}});
+  if (announce) log::info(log_targets::shortcuts, "keyboard device added", {{"device", node.string()}});
 }
 
 void EvdevReader::drop_node(const std::filesystem::path& node) {
@@ -104,7 +102,7 @@ void EvdevReader::drop(int fd, std::optional<std::uint64_t> serial) {
     std::lock_guard lock(mutex_);
     const auto found = devices_.find(fd);
     if (found == devices_.end() || (serial && found->second.serial != *serial)) return;
-    log::info(target, "keyboard device removed", {{"device", found->second.node.string()}});
+    log::info(log_targets::shortcuts, "keyboard device removed", {{"device", found->second.node.string()}});
     for (const auto key : found->second.held) releases.push_back(release_of(key));
     close(fd);
     devices_.erase(found);

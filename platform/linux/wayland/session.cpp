@@ -1,6 +1,7 @@
 #include "session.hpp"
 
 #include <poll.h>
+#include <pthread.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -9,23 +10,20 @@
 #include <string_view>
 #include <vector>
 
-#include <pthread.h>
-
 #include "data-control-v1-client.h"
 #include "foreign-toplevel-v1-client.h"
 #include "ulo/log.hpp"
+#include "ulo/platform/log_targets.hpp"
 #include "virtual-keyboard-v1-client.h"
 
 namespace ulo::platform::wayland {
 namespace {
 
-constexpr std::string_view target = "ulo_voice::wayland";
-
 // Binds the first global of this interface, at most at `version` (the
 // version our protocol description stops at).
 template <typename T>
-T* bind(wl_registry* registry, const std::vector<Advertised>& advertised, const wl_interface& interface,
-        std::uint32_t version) {
+T* bind_global(wl_registry* registry, const std::vector<Advertised>& advertised, const wl_interface& interface,
+               std::uint32_t version) {
   const auto found = std::find_if(advertised.begin(), advertised.end(),
                                   [&](const Advertised& global) { return global.interface == interface.name; });
   if (found == advertised.end()) return nullptr;
@@ -56,13 +54,13 @@ std::expected<std::unique_ptr<Session>, std::string> Session::connect() {
   if (wl_display_roundtrip(display) < 0) return std::unexpected(std::string("the Wayland compositor hung up"));
   const auto& advertised = session->advertised_;
   auto& globals = session->globals_;
-  globals.seat = bind<wl_seat>(session->registry_, advertised, wl_seat_interface, 1);
-  globals.virtual_keyboard = bind<zwp_virtual_keyboard_manager_v1>(session->registry_, advertised,
-                                                                    zwp_virtual_keyboard_manager_v1_interface, 1);
-  globals.data_control =
-      bind<zwlr_data_control_manager_v1>(session->registry_, advertised, zwlr_data_control_manager_v1_interface, 1);
-  globals.toplevels = bind<zwlr_foreign_toplevel_manager_v1>(session->registry_, advertised,
-                                                             zwlr_foreign_toplevel_manager_v1_interface, 1);
+  globals.seat = bind_global<wl_seat>(session->registry_, advertised, wl_seat_interface, 1);
+  globals.virtual_keyboard = bind_global<zwp_virtual_keyboard_manager_v1>(session->registry_, advertised,
+                                                                          zwp_virtual_keyboard_manager_v1_interface, 1);
+  globals.data_control = bind_global<zwlr_data_control_manager_v1>(session->registry_, advertised,
+                                                                   zwlr_data_control_manager_v1_interface, 1);
+  globals.toplevels = bind_global<zwlr_foreign_toplevel_manager_v1>(session->registry_, advertised,
+                                                                    zwlr_foreign_toplevel_manager_v1_interface, 1);
   if (globals.seat == nullptr) return std::unexpected(std::string("the Wayland compositor offers no seat"));
   session->wake_fd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   if (session->wake_fd_ < 0) return std::unexpected(std::string("eventfd: ") + std::strerror(errno));
@@ -115,7 +113,7 @@ void Session::dispatch_loop() {
   }
   if (!stopping_) {
     broken_ = true;
-    log::warn(target, "the Wayland connection ended; paste and focus tracking are off",
+    log::warn(log_targets::wayland, "the Wayland connection ended; paste and focus tracking are off",
               {{"error", std::strerror(wl_display_get_error(display_))}});
   }
 }

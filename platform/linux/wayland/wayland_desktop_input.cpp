@@ -4,6 +4,8 @@
 // fallbacks it was given: chords through another key sender (the
 // RemoteDesktop portal, XTest), focus and typing through XWayland.
 
+#include "wayland_desktop_input.hpp"
+
 #include <errno.h>
 
 #include <cstring>
@@ -19,8 +21,8 @@
 #include "toplevels.hpp"
 #include "ulo/log.hpp"
 #include "ulo/platform/linux/wayland_input.hpp"
+#include "ulo/platform/log_targets.hpp"
 #include "virtual_keyboard.hpp"
-#include "wayland_desktop_input.hpp"
 
 namespace ulo::platform {
 namespace {
@@ -31,8 +33,6 @@ using namespace std::chrono_literals;
 // and at most `unfetched_restore` when the target never asks for it.
 constexpr auto fetched_grace = 120ms;
 constexpr auto unfetched_restore = 1500ms;
-
-constexpr std::string_view log_target = "ulo_voice::typing";
 
 std::unexpected<InputError> keyboard_error(std::string message) {
   return std::unexpected(InputError{InputErrorKind::keyboard, std::move(message)});
@@ -107,7 +107,7 @@ class WaylandDesktopInput final : public DesktopInput {
     const bool terminal = focused_terminal();
     const auto typed = wayland::typed_keys(*code_points, terminal);
     if (typed.dropped > 0) {
-      log::info(log_target, "typing: control characters are not sent as keys",
+      log::info(log_targets::typing, "typing: control characters are not sent as keys",
                 {{"count", typed.dropped}, {"terminal", terminal}});
     }
     if (auto sent = keyboard_.type(typed.keys, delay_ms); !sent) return keyboard_error(sent.error());
