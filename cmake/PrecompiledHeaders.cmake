@@ -16,8 +16,6 @@ option(ULO_PRECOMPILED_HEADERS "Precompile the standard, fmt and JSON headers mo
 set(ULO_STANDARD_HEADERS
   <algorithm> <chrono> <expected> <filesystem> <memory> <mutex> <optional> <string> <string_view> <thread>
   <unordered_map> <vector> <fmt/format.h>)
-# Not for the platform library: it names its own `bind`, which std::bind
-# (from <functional>, which nlohmann's header includes) would shadow there.
 set(ULO_COMMON_HEADERS ${ULO_STANDARD_HEADERS} <functional> <map> <nlohmann/json.hpp>)
 
 # ulo_precompile_headers(target header...): the headers, for the target's C++
@@ -38,15 +36,16 @@ function(ulo_precompile_library_headers target)
 endfunction()
 
 # Batched sources (CMake's unity build). Each source of a target compiles
-# GoogleTest's, nlohmann's and our own inline code again; compiled eight to
-# a batch, a target emits it once per batch, which halves the CPU time of
-# the test programs, the core and the application library (most under the
-# sanitizers). File-local names must not clash across a target's sources; a
+# GoogleTest's, nlohmann's, GTK's and our own inline code again; compiled
+# eight to a batch, a target emits it once per batch, which halves the CPU
+# time of the test programs, the libraries and the benchmarks (most under the
+# sanitizers). File-local names must not clash across a target's sources. A
 # source that includes X11's headers (their macros break the headers after
-# them) or whose classes hold file-local types (GCC's -Wsubobject-linkage) is
-# marked SKIP_UNITY_BUILD_INCLUSION. Off, each source compiles alone: the
-# quicker loop when editing one source.
-option(ULO_BATCH_SOURCES "Compile the sources of the test programs, the core and the app library eight to a batch" ON)
+# them) compiles alone or, in the platform library, in batches of such
+# sources only; one whose classes hold file-local types (GCC's
+# -Wsubobject-linkage) is marked SKIP_UNITY_BUILD_INCLUSION. Off, each source
+# compiles alone: the quicker loop when editing one source.
+option(ULO_BATCH_SOURCES "Compile the sources of the test programs, the libraries and the benchmarks eight to a batch" ON)
 
 # ulo_batch_sources(target): the target's sources in batches, with ULO_BATCH_SOURCES.
 function(ulo_batch_sources target)
