@@ -1,7 +1,7 @@
 #pragma once
-// whisper.cpp's own server (built from the pinned source by the
-// whisper_server_build test fixture), started on a free loopback port with a
-// given model and stopped (killed) with the object.
+// whisper.cpp's own server (the build tree's `whisper-server` target, built
+// with the tests), started on a free loopback port with a given model and
+// stopped (killed) with the object.
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -56,7 +56,7 @@ class WhisperServer {
                 const std::string& inference_path = "/inference", const std::vector<std::string>& options = {})
       : port_(free_loopback_port()), log_(model.parent_path() / ("whisper-server-" + std::to_string(port_) + ".log")) {
     if (!std::filesystem::exists(program)) {
-      throw std::runtime_error(program.string() + " is missing: run `ctest --test-dir build -R whisper_server_build`");
+      throw std::runtime_error(program.string() + " is missing: build the tree's whisper-server target");
     }
     std::vector<std::string> args{program.string(), "--host", "127.0.0.1", "--port", std::to_string(port_),
                                   "--model", model.string(), "--inference-path", inference_path, "--threads", "2"};
